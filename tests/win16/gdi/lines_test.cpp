@@ -1,0 +1,156 @@
+// Pen output: which pixels a line paints, pen widths, styles and the null pen.
+#include "tests/win16/gdi/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace win16::test {
+namespace {
+
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+void Line(HDC dc, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+  MoveTo(dc, x0, y0);
+  LineTo(dc, x1, y1);
+}
+
+TEST(Lines, OnePixelLinePaintsItsStartAndNotItsEnd) {
+  struct Case {
+    const char* name;
+    int16_t x0, y0, x1, y1;
+  };
+  const Case cases[] = {
+      {"right", 2, 5, 12, 5}, {"left", 12, 5, 2, 5},   {"down", 4, 1, 4, 13},      {"up", 4, 13, 4, 1},
+      {"diagonal", 1, 1, 11, 11}, {"anti-diagonal", 13, 2, 3, 12}, {"shallow", 0, 3, 14, 7}, {"steep", 9, 0, 6, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas canvas(16, 16);
+    Line(canvas.dc(), c.x0, c.y0, c.x1, c.y1);
+    EXPECT_EQ(GetPixel(canvas.dc(), c.x0, c.y0), kBlack);
+    EXPECT_EQ(GetPixel(canvas.dc(), c.x1, c.y1), kWhite);
+    EXPECT_EQ(canvas.Count(kBlack), std::max(std::abs(c.x1 - c.x0), std::abs(c.y1 - c.y0)));
+    EXPECT_EQ(GetCurrentPosition(canvas.dc()), MAKELONG(static_cast<WORD>(c.x1), static_cast<WORD>(c.y1)));
+  }
+}
+
+TEST(Lines, MoveToReturnsThePreviousPosition) {
+  Canvas canvas(4, 4);
+  MoveTo(canvas.dc(), 3, -2);
+  EXPECT_EQ(MoveTo(canvas.dc(), 1, 1), MAKELONG(3, static_cast<WORD>(-2)));
+}
+
+TEST(Lines, WidthZeroIsOnePixelWhateverTheMapping) {
+  struct Case {
+    const char* name;
+    int16_t width;
+    int want;  // rows covered by a horizontal line
+  };
+  // Ten logical units to one pixel would make width 10 one pixel; width 0 is one pixel anyway.
+  const Case cases[] = {{"width 0", 0, 1}, {"width 1", 1, 1}, {"width 30", 30, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas canvas(20, 20);
+    SetMapMode(canvas.dc(), MM_ANISOTROPIC);
+    SetWindowExt(canvas.dc(), 10, 10);
+    SetViewportExt(canvas.dc(), 1, 1);
+    HPEN pen = CreatePen(PS_SOLID, c.width, kBlack);
+    HGDIOBJ old = SelectObject(canvas.dc(), pen);
+    Line(canvas.dc(), 20, 100, 150, 100);
+    int rows = 0;
+    for (int16_t y = 0; y < 20; ++y) rows += GetPixel(canvas.dc(), 80, static_cast<int16_t>(y * 10)) == kBlack;
+    EXPECT_EQ(rows, c.want);
+    SelectObject(canvas.dc(), old);
+    DeleteObject(pen);
+  }
+}
+
+TEST(Lines, WidePenIsCentredWithRoundEnds) {
+  Canvas canvas(12, 9);
+  HPEN pen = CreatePen(PS_SOLID, 5, kBlack);
+  HGDIOBJ old = SelectObject(canvas.dc(), pen);
+  Line(canvas.dc(), 3, 4, 8, 4);
+  SelectObject(canvas.dc(), old);
+  DeleteObject(pen);
+  // Centre line from 3.5 to 8.5 at y 4.5, radius 2.5: x 1 to 11 on the middle row.
+  EXPECT_EQ(canvas.Picture(), Rows({"............", "............", "..########..", ".##########.", ".##########.",
+                                    ".##########.", "..########..", "............", "............"}));
+}
+
+TEST(Lines, NullPenPaintsNothing) {
+  Canvas canvas(8, 8);
+  SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
+  Line(canvas.dc(), 0, 0, 7, 7);
+  EXPECT_EQ(canvas.Count(kBlack), 0);
+  SelectObject(canvas.dc(), GetStockObject(BLACK_PEN));
+}
+
+TEST(Lines, DottedPenLeavesGapsOrPaintsThemOpaque) {
+  struct Case {
+    const char* name;
+    int16_t bkMode;
+    const char* want;
+  };
+  const Case cases[] = {{"transparent", TRANSPARENT, "###...###...###.\n"},
+                        {"opaque", OPAQUE, "###rrr###rrr###r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas canvas(16, 1);
+    HPEN pen = CreatePen(PS_DOT, 1, kBlack);
+    HGDIOBJ old = SelectObject(canvas.dc(), pen);
+    SetBkMode(canvas.dc(), c.bkMode);
+    SetBkColor(canvas.dc(), kRed);
+    Line(canvas.dc(), 0, 0, 17, 0);
+    Pixels p = canvas.pixels();
+    std::string got;
+    for (int x = 0; x < 16; ++x) got += p.at(x, 0) == kBlack ? '#' : p.at(x, 0) == kRed ? 'r' : '.';
+    EXPECT_EQ(got + "\n", c.want);
+    SelectObject(canvas.dc(), old);
+    DeleteObject(pen);
+  }
+}
+
+TEST(Lines, PolylineWithXorPaintsEachJointOnce) {
+  Canvas canvas(10, 10, kBlack);
+  HPEN pen = CreatePen(PS_SOLID, 0, kWhite);
+  HGDIOBJ old = SelectObject(canvas.dc(), pen);
+  SetROP2(canvas.dc(), R2_XORPEN);
+  POINT zigzag[] = {{0, 0}, {6, 0}, {6, 6}, {2, 2}, {2, 9}};
+  Polyline(canvas.dc(), zigzag, 5);
+  // 6 + 6 + 4 + 7 pixels; a joint painted twice would vanish under XOR.
+  EXPECT_EQ(canvas.Count(kWhite), 23);
+  EXPECT_EQ(GetPixel(canvas.dc(), 6, 0), kWhite);
+  EXPECT_EQ(GetPixel(canvas.dc(), 2, 9), kBlack);
+  SelectObject(canvas.dc(), old);
+  DeleteObject(pen);
+}
+
+TEST(Lines, RectangleOutlineSitsInsideAndFillsTheRest) {
+  Canvas canvas(8, 7);
+  HBRUSH brush = CreateSolidBrush(kRed);
+  HGDIOBJ old = SelectObject(canvas.dc(), brush);
+  Rectangle(canvas.dc(), 1, 1, 7, 6);
+  Pixels p = canvas.pixels();
+  std::string got;
+  for (int y = 0; y < 7; ++y) {
+    for (int x = 0; x < 8; ++x) got += p.at(x, y) == kBlack ? '#' : p.at(x, y) == kRed ? 'r' : '.';
+    got += '\n';
+  }
+  EXPECT_EQ(got, Rows({"........", ".######.", ".#rrrr#.", ".#rrrr#.", ".#rrrr#.", ".######.", "........"}));
+  // Without a pen the fill loses the right column and bottom row too.
+  SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
+  canvas.Clear(kWhite);
+  Rectangle(canvas.dc(), 1, 1, 7, 6);
+  EXPECT_EQ(canvas.Count(kRed), 5 * 4);
+  EXPECT_EQ(GetPixel(canvas.dc(), 1, 1), kRed);
+  EXPECT_EQ(GetPixel(canvas.dc(), 6, 1), kWhite);
+  SelectObject(canvas.dc(), GetStockObject(BLACK_PEN));
+  SelectObject(canvas.dc(), old);
+  DeleteObject(brush);
+}
+
+}  // namespace
+}  // namespace win16::test
