@@ -21,8 +21,12 @@ Placed Place(Dc& dc, int32_t x, int32_t y, int32_t w, int32_t h) {
   Box area = DcArea(dc);
   IntPoint a = ToDevice(dc.state.mapping, x, y), b = ToDevice(dc.state.mapping, x + w, y + h);
   a.x += area.left, a.y += area.top, b.x += area.left, b.y += area.top;
-  return Placed{Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, b.x < a.x,
+  // A negative extent runs from the origin pixel back: x = 5, width -6 covers pixels 0 to 5.
+  Placed placed{Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, b.x < a.x,
                 b.y < a.y};
+  if (placed.flipX) ++placed.box.left, ++placed.box.right;
+  if (placed.flipY) ++placed.box.top, ++placed.box.bottom;
+  return placed;
 }
 
 // The source rectangle copied out first, so a blit within one surface reads what was there.

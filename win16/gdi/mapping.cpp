@@ -17,10 +17,10 @@ int32_t MulDivRound(int64_t a, int64_t b, int64_t c) {
   return static_cast<int32_t>(negative ? -q : q);
 }
 
-// The metric modes fix both extents from the device's size: units per millimetre * 10.
-void SetMetricExtents(Mapping& m, const DeviceCaps& caps, int32_t unitsPerTenthMm) {
-  m.windowExtX = int32_t(caps.horzSize) * unitsPerTenthMm / 10;
-  m.windowExtY = int32_t(caps.vertSize) * unitsPerTenthMm / 10;
+// The metric modes fix both extents from the device's size in millimetres, y growing upward.
+void SetMetricExtents(Mapping& m, const DeviceCaps& caps, int32_t unitsPerMm) {
+  m.windowExtX = int32_t(caps.horzSize) * unitsPerMm;
+  m.windowExtY = int32_t(caps.vertSize) * unitsPerMm;
   m.viewportExtX = caps.horzRes;
   m.viewportExtY = -caps.vertRes;
 }
