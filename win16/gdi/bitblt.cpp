@@ -65,6 +65,22 @@ bool Blit(Dc& dest, int32_t x, int32_t y, int32_t w, int32_t h, Dc& src, int32_t
   int32_t srcW = from.box.right - from.box.left, srcH = from.box.bottom - from.box.top;
   if (dw == 0 || dh == 0 || srcW == 0 || srcH == 0) return true;
   bool mirrorX = to.flipX != from.flipX, mirrorY = to.flipY != from.flipY;
+  if (rop == 0xCC && source != target && source->mono == target->mono && !mirrorX && !mirrorY && srcW == dw &&
+      srcH == dh && from.box.left >= 0 && from.box.top >= 0 && from.box.right <= source->width &&
+      from.box.bottom <= source->height) {
+    // The common case, a plain copy from another surface: straight row copies.
+    Region clip = EffectiveClip(dest).Clipped(to.box);
+    for (const Band& band : clip.Bands()) {
+      const int32_t* xs = clip.Spans(band);
+      for (int32_t row = band.top; row < band.bottom; ++row) {
+        const uint32_t* in = source->Row(row - to.box.top + from.box.top) + from.box.left - to.box.left;
+        uint32_t* out = target->Row(row);
+        for (uint32_t k = 0; k < band.count; k += 2)
+          std::memcpy(out + xs[k], in + xs[k], static_cast<size_t>(xs[k + 1] - xs[k]) * sizeof(uint32_t));
+      }
+    }
+    return true;
+  }
   std::vector<uint32_t> pixels = CopySource(*source, from.box);
 
   // Monochrome to colour: black takes the text colour, white the background colour; colour to

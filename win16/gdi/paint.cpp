@@ -57,6 +57,13 @@ uint32_t Rop3(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {
     case 0xF0: return p;
     case 0x00: return 0;
     case 0xFF: return 0x00FFFFFF;
+    case 0x66: return s ^ d;
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x33: return ~s & 0x00FFFFFF;
+    case 0x55: return ~d & 0x00FFFFFF;
+    case 0x5A: return p ^ d;
+    case 0xC0: return p & s;
     default: break;
   }
   uint32_t out = 0;
@@ -84,6 +91,15 @@ void PaintRegion(Surface& surface, const Region& region, const Paint& paint) {
     return;
   }
   const Paint& p = paint;
+  if (rop == R2_COPYPEN && p.opaque) {
+    PaintSpans(surface, region, [&p](uint32_t* row, int32_t y, int32_t x0, int32_t x1) {
+      uint8_t bits = p.pattern[static_cast<uint32_t>(y - p.originY) & 7];
+      uint32_t colours[8];
+      for (int i = 0; i < 8; ++i) colours[i] = bits & (0x80 >> i) ? p.color : p.bk;
+      for (int32_t x = x0; x < x1; ++x) row[x] = colours[static_cast<uint32_t>(x - p.originX) & 7];
+    });
+    return;
+  }
   PaintSpans(surface, region, [&p, rop](uint32_t* row, int32_t y, int32_t x0, int32_t x1) {
     uint8_t bits = p.pattern[static_cast<uint32_t>(y - p.originY) & 7];
     for (int32_t x = x0; x < x1; ++x) {
