@@ -117,8 +117,8 @@ TEST(Brush, CreateBrushIndirectTakesTheThreeStyles) {
     if (!brush) continue;
     LOGBRUSH back{};
     EXPECT_EQ(GetObject(brush, sizeof back, &back), static_cast<int16_t>(sizeof back));
-    EXPECT_EQ(back.lbStyle, c.brush.lbStyle);
-    EXPECT_EQ(back.lbColor, c.brush.lbColor);
+    EXPECT_EQ(UINT{back.lbStyle}, UINT{c.brush.lbStyle});
+    EXPECT_EQ(COLORREF{back.lbColor}, COLORREF{c.brush.lbColor});
     DeleteObject(brush);
   }
 }

@@ -78,9 +78,9 @@ TEST(Objects, GetObjectFillsTheWindowsRecords) {
   HPEN pen = CreatePen(PS_DASHDOT, 3, RGB(10, 20, 30));
   LOGPEN logPen{};
   EXPECT_EQ(GetObject(pen, sizeof logPen, &logPen), 10);
-  EXPECT_EQ(logPen.lopnStyle, PS_DASHDOT);
+  EXPECT_EQ(UINT{logPen.lopnStyle}, PS_DASHDOT);
   EXPECT_EQ(logPen.lopnWidth.x, 3);
-  EXPECT_EQ(logPen.lopnColor, RGB(10, 20, 30));
+  EXPECT_EQ(COLORREF{logPen.lopnColor}, RGB(10, 20, 30));
   HBITMAP bitmap = CreateBitmap(17, 5, 1, 1, nullptr);
   BITMAP bm{};
   EXPECT_EQ(GetObject(bitmap, sizeof bm, &bm), 14);
