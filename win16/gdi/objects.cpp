@@ -261,8 +261,19 @@ void LoadBits(Surface& surface, const BYTE* bits) {
 
 }  // namespace
 
+namespace {
+
+// Windows fails a bitmap it has no memory for; this bound stands in for that memory.
+constexpr int64_t kMaxBitmapPixels = int64_t(1) << 26;
+
+bool BitmapSizeOk(int16_t width, int16_t height) {
+  return width > 0 && height > 0 && int64_t(width) * height <= kMaxBitmapPixels;
+}
+
+}  // namespace
+
 HBITMAP CreateBitmap(int16_t width, int16_t height, UINT planes, UINT bitsPerPixel, const void* bits) {
-  if (width <= 0 || height <= 0 || planes != 1) return 0;
+  if (!BitmapSizeOk(width, height) || planes != 1) return 0;
   if (bitsPerPixel != 1 && bitsPerPixel != 24 && bitsPerPixel != 32) return 0;
   BitmapObject bitmap{Surface(width, height, bitsPerPixel == 1, RGB(0, 0, 0))};
   LoadBits(bitmap.surface, static_cast<const BYTE*>(bits));
@@ -271,7 +282,7 @@ HBITMAP CreateBitmap(int16_t width, int16_t height, UINT planes, UINT bitsPerPix
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int16_t width, int16_t height) {
   Dc* dc = FindDc(hdc);
-  if (!dc || width <= 0 || height <= 0) return 0;
+  if (!dc || !BitmapSizeOk(width, height)) return 0;
   Surface* surface = DcSurface(*dc);
   bool mono = surface && surface->mono;
   return AddObject(BitmapObject{Surface(width, height, mono, RGB(0, 0, 0))});

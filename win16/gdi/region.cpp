@@ -215,10 +215,9 @@ Region PolygonRegion(const IntPoint* points, const int32_t* counts, int32_t poly
     }
     crossings.clear();
     for (const Edge* e : active) {
-      // The first pixel whose centre lies at or right of the edge at the row's centre y + 0.5:
-      // ceil(x0 + (y + 0.5 - y0) * dx / dy - 0.5), in integers.
-      int64_t num = 2 * e->x0 * e->dy + (2 * int64_t(y) + 1 - 2 * e->y0) * e->dx - e->dy;
-      crossings.push_back(Crossing{static_cast<int32_t>(CeilDiv(num, 2 * e->dy)), e->direction});
+      // The first pixel at or right of the edge on this row: ceil(x0 + (y - y0) * dx / dy).
+      int64_t num = e->x0 * e->dy + (int64_t(y) - e->y0) * e->dx;
+      crossings.push_back(Crossing{static_cast<int32_t>(CeilDiv(num, e->dy)), e->direction});
     }
     std::sort(crossings.begin(), crossings.end());
     xs.clear();

@@ -55,12 +55,15 @@ class RegionBuilder {
   Region region_;
 };
 
-// Shapes by the pixel-centre rule: a pixel belongs when its centre (x + 0.5, y + 0.5) is inside,
-// a centre exactly on a left or top boundary counts, one on a right or bottom boundary does not.
+// Polygons by GDI's fill convention: pixel (x, y) is the point (x, y), the same point a pen line
+// through it passes, and belongs when inside; a point exactly on a left or top boundary counts,
+// one on a right or bottom boundary does not. So a square 0..10 covers pixels 0..9 and faces
+// sharing an edge split its pixels between them.
 struct IntPoint {
   int32_t x, y;
 };
 Region PolygonRegion(const IntPoint* points, const int32_t* counts, int32_t polygons, bool winding);
+// The ellipse inscribed in the box, sampled at pixel centres half a pixel in, so it is symmetric.
 Region EllipseRegion(const Box& box);
 
 }  // namespace win16::gdi

@@ -56,8 +56,8 @@ TEST(Polygon, AxisAlignedShapesCoverExactlyTheirPixels) {
 TEST(Polygon, TriangleFollowsPixelCentres) {
   Canvas canvas(6, 5);
   FillPolygon(canvas.dc(), {{0, 0}, {6, 0}, {0, 5}}, kBlack);
-  // Row y holds the centres x + 0.5 < 6 - 6 * (y + 0.5) / 5.
-  EXPECT_EQ(canvas.Picture(), Rows({"#####.", "####..", "###...", "##....", "#....."}));
+  // Row y holds the pixels x < 6 - 6 * y / 5; the hypotenuse is a right edge, so on it is out.
+  EXPECT_EQ(canvas.Picture(), Rows({"######", "#####.", "####..", "###...", "##...."}));
 }
 
 TEST(Polygon, FillModesDifferOnlyWhereTheOutlineWindsTwice) {
@@ -80,14 +80,14 @@ TEST(Polygon, FillModesDifferOnlyWhereTheOutlineWindsTwice) {
     }
 }
 
-// Reference: is the centre of pixel (x, y) inside, by even-odd crossings in exact integers
-// (doubled coordinates)? Returns -1 when the centre lies exactly on an edge.
+// Reference: is the point (x, y) inside, by even-odd crossings in exact integers? Returns -1 when
+// it lies exactly on an edge, where the tie rule decides.
 int ReferenceInside(const std::vector<POINT>& poly, int x, int y) {
-  int64_t px = 2 * x + 1, py = 2 * y + 1;
+  int64_t px = x, py = y;
   bool inside = false;
   for (size_t i = 0; i < poly.size(); ++i) {
-    int64_t ax = 2 * poly[i].x, ay = 2 * poly[i].y;
-    int64_t bx = 2 * poly[(i + 1) % poly.size()].x, by = 2 * poly[(i + 1) % poly.size()].y;
+    int64_t ax = poly[i].x, ay = poly[i].y;
+    int64_t bx = poly[(i + 1) % poly.size()].x, by = poly[(i + 1) % poly.size()].y;
     int64_t cross = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
     if (cross == 0 && px >= std::min(ax, bx) && px <= std::max(ax, bx) && py >= std::min(ay, by) &&
         py <= std::max(ay, by))

@@ -23,9 +23,10 @@ TEST(Region, PointsInsideOutsideAndOnTheEdge) {
       {"rect last pixel", [] { return CreateRectRgn(2, 3, 8, 9); }, 7, 8, true},
       {"rect corners swapped", [] { return CreateRectRgn(8, 9, 2, 3); }, 2, 3, true},
       {"diamond centre", [] { return CreatePolygonRgn(shape, 4, ALTERNATE); }, 10, 10, true},
-      // The top row's centre line runs from 9.5 to 10.5: the left end counts, the right does not.
-      {"diamond top row, left edge", [] { return CreatePolygonRgn(shape, 4, ALTERNATE); }, 9, 0, true},
-      {"diamond top row, right edge", [] { return CreatePolygonRgn(shape, 4, ALTERNATE); }, 10, 0, false},
+      // Row 1 runs from x 9 to 11: the left end counts, the right does not; row 0 is empty.
+      {"diamond top vertex", [] { return CreatePolygonRgn(shape, 4, ALTERNATE); }, 10, 0, false},
+      {"diamond row 1, left edge", [] { return CreatePolygonRgn(shape, 4, ALTERNATE); }, 9, 1, true},
+      {"diamond row 1, right edge", [] { return CreatePolygonRgn(shape, 4, ALTERNATE); }, 11, 1, false},
       {"diamond left vertex", [] { return CreatePolygonRgn(shape, 4, ALTERNATE); }, 0, 10, true},
       {"diamond right vertex", [] { return CreatePolygonRgn(shape, 4, ALTERNATE); }, 20, 10, false},
       {"diamond outside corner", [] { return CreatePolygonRgn(shape, 4, ALTERNATE); }, 2, 2, false},
