@@ -34,7 +34,7 @@ class Bytes {
 
 }  // namespace
 
-std::vector<uint8_t> WriteDialogTemplate(const DialogSpec& dialog) {
+std::vector<uint8_t> WriteDialogTemplate(const DialogDef& dialog) {
   Bytes out;
   out.Dword(dialog.style);
   out.Byte(static_cast<uint8_t>(dialog.controls.size()));
@@ -54,7 +54,7 @@ std::vector<uint8_t> WriteDialogTemplate(const DialogSpec& dialog) {
     out.Word(dialog.pointSize);
     out.String(dialog.faceName);
   }
-  for (const ControlSpec& c : dialog.controls) {
+  for (const ControlDef& c : dialog.controls) {
     out.Word(c.x);
     out.Word(c.y);
     out.Word(c.cx);

@@ -21,7 +21,7 @@ struct MenuName {
   std::string text;  // empty for no menu
 };
 
-struct ControlSpec {
+struct ControlDef {
   uint16_t x = 0, y = 0, cx = 0, cy = 0;  // dialog units, as 16-bit words
   uint16_t id = 0;
   uint32_t style = 0;
@@ -30,7 +30,7 @@ struct ControlSpec {
   std::string text;
 };
 
-struct DialogSpec {
+struct DialogDef {
   uint32_t style = 0;
   uint16_t x = 0, y = 0, cx = 0, cy = 0;
   MenuName menu;
@@ -38,9 +38,9 @@ struct DialogSpec {
   std::string caption;
   uint16_t pointSize = 0;  // written only when style has DS_SETFONT
   std::string faceName;
-  std::vector<ControlSpec> controls;  // at most 255
+  std::vector<ControlDef> controls;  // at most 255
 };
 
-std::vector<uint8_t> WriteDialogTemplate(const DialogSpec& dialog);
+std::vector<uint8_t> WriteDialogTemplate(const DialogDef& dialog);
 
 }  // namespace rc

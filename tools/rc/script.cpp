@@ -7,12 +7,25 @@
 #include "win16_user.h"
 
 #include <cctype>
-#include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <utility>
 
 namespace rc {
+
+RcError::RcError(const std::string& file, int line, const std::string& message)
+    : std::runtime_error(line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message) {}
+
+bool ReadDiskFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return true;
+}
 
 namespace {
 
@@ -181,7 +194,7 @@ class Parser {
 
   std::vector<uint8_t> Dialog() {
     SkipMemoryOptions();
-    DialogSpec d;
+    DialogDef d;
     d.x = Coordinate("the x coordinate");
     Expect(',', "the x coordinate");
     d.y = Coordinate("the y coordinate");
@@ -242,7 +255,7 @@ class Parser {
     return m;
   }
 
-  ControlSpec Control() {
+  ControlDef Control() {
     const Token& keyword = Peek();
     if (keyword.kind != TokenKind::Identifier) Fail(keyword, "expected a control statement or END, found " + Describe(keyword));
     std::string word = Upper(keyword.text);
@@ -250,7 +263,7 @@ class Parser {
     if (word == "CONTROL") return GenericControl();
     for (const ControlKind& kind : kControlKinds) {
       if (word != kind.keyword) continue;
-      ControlSpec c;
+      ControlDef c;
       c.classByte = kind.classByte;
       if (kind.hasText) {
         c.text = ExpectTemplateString("the text of " + word);
@@ -270,8 +283,8 @@ class Parser {
   }
 
   // CONTROL text, id, class, style, x, y, cx, cy
-  ControlSpec GenericControl() {
-    ControlSpec c;
+  ControlDef GenericControl() {
+    ControlDef c;
     c.text = ExpectTemplateString("the text of CONTROL");
     Expect(',', "the text");
     c.id = static_cast<uint16_t>(Ranged(-32768, 0xFFFF, "the control id"));
@@ -296,7 +309,7 @@ class Parser {
     return c;
   }
 
-  void Geometry(ControlSpec& c) {
+  void Geometry(ControlDef& c) {
     c.x = Coordinate("the x coordinate");
     Expect(',', "the x coordinate");
     c.y = Coordinate("the y coordinate");
