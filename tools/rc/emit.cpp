@@ -48,7 +48,8 @@ std::string EmitResourceTable(const std::vector<Resource>& resources, const std:
     out << "\n};\n\n";
   }
   out << "}  // namespace\n\n";
-  out << "const win16::ResourceEntry kKdxResources[" << (resources.empty() ? 1 : resources.size()) << "] = {\n";
+  out << "const win16::ResourceEntry kKdxResources[" << (resources.empty() ? 1 : resources.size())
+      << "] = {\n";
   for (size_t k = 0; k < resources.size(); ++k) {
     const Resource& r = resources[k];
     out << "    {" << r.type << ", " << r.id << ", " << (r.id ? std::string("nullptr") : Quoted(r.name))

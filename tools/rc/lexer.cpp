@@ -64,7 +64,8 @@ class Scanner {
     char c = s_[i_];
     if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
       t.kind = TokenKind::Identifier;
-      while (!AtEnd() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_')) t.text += s_[i_++];
+      while (!AtEnd() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_'))
+        t.text += s_[i_++];
       return t;
     }
     if (std::isdigit(static_cast<unsigned char>(c))) return LexNumber(t);

@@ -16,7 +16,8 @@
 namespace rc {
 
 RcError::RcError(const std::string& file, int line, const std::string& message)
-    : std::runtime_error(line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message) {}
+    : std::runtime_error(line > 0 ? file + ":" + std::to_string(line) + ": " + message
+                                  : file + ": " + message) {}
 
 bool ReadDiskFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
@@ -85,12 +86,12 @@ constexpr uint32_t kControlBase = WS_CHILD | WS_VISIBLE;
 constexpr uint32_t kDialogDefault = WS_POPUP | WS_BORDER | WS_SYSMENU;
 
 const std::pair<const char*, uint8_t> kClassNames[] = {
-    {"BUTTON", kClassButton},       {"EDIT", kClassEdit},           {"STATIC", kClassStatic},
-    {"LISTBOX", kClassListBox},     {"SCROLLBAR", kClassScrollBar}, {"COMBOBOX", kClassComboBox},
+    {"BUTTON", kClassButton},   {"EDIT", kClassEdit},           {"STATIC", kClassStatic},
+    {"LISTBOX", kClassListBox}, {"SCROLLBAR", kClassScrollBar}, {"COMBOBOX", kClassComboBox},
 };
 
-const char* const kMemoryOptions[] = {"PRELOAD", "LOADONCALL", "FIXED", "MOVEABLE",
-                                      "DISCARDABLE", "PURE", "IMPURE"};
+const char* const kMemoryOptions[] = {"PRELOAD",     "LOADONCALL", "FIXED", "MOVEABLE",
+                                      "DISCARDABLE", "PURE",       "IMPURE"};
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -132,12 +133,14 @@ class Parser {
   }
 
   void Expect(char c, const std::string& after) {
-    if (!IsPunct(c)) Fail(Peek(), std::string("expected '") + c + "' after " + after + ", found " + Describe(Peek()));
+    if (!IsPunct(c))
+      Fail(Peek(), std::string("expected '") + c + "' after " + after + ", found " + Describe(Peek()));
     Take();
   }
 
   std::string ExpectString(const std::string& what) {
-    if (Peek().kind != TokenKind::String) Fail(Peek(), "expected " + what + " in quotes, found " + Describe(Peek()));
+    if (Peek().kind != TokenKind::String)
+      Fail(Peek(), "expected " + what + " in quotes, found " + Describe(Peek()));
     return Take().text;
   }
 
@@ -162,7 +165,8 @@ class Parser {
     const Token& nameToken = Take();
     Resource r{0, 0, "", {}};
     if (nameToken.kind == TokenKind::Number) {
-      if (nameToken.value == 0 || nameToken.value > 0xFFFF) Fail(nameToken, "resource id " + std::to_string(nameToken.value) + " out of range 1 to 65535");
+      if (nameToken.value == 0 || nameToken.value > 0xFFFF)
+        Fail(nameToken, "resource id " + std::to_string(nameToken.value) + " out of range 1 to 65535");
       r.id = static_cast<uint16_t>(nameToken.value);
     } else if (nameToken.kind == TokenKind::Identifier || nameToken.kind == TokenKind::String) {
       r.name = Upper(nameToken.text);
@@ -182,12 +186,14 @@ class Parser {
       Fail(Peek(), "unsupported resource type " + Describe(Peek()));
     }
     std::string key = std::to_string(r.type) + "/" + (r.id ? std::to_string(r.id) : r.name);
-    if (!keys_.insert(key).second) Fail(nameToken, "resource " + (r.id ? std::to_string(r.id) : r.name) + " defined twice");
+    if (!keys_.insert(key).second)
+      Fail(nameToken, "resource " + (r.id ? std::to_string(r.id) : r.name) + " defined twice");
     resources_.push_back(std::move(r));
   }
 
   void Begin(const std::string& after) {
-    if (!IsWord("BEGIN") && !IsPunct('{')) Fail(Peek(), "expected BEGIN after " + after + ", found " + Describe(Peek()));
+    if (!IsWord("BEGIN") && !IsPunct('{'))
+      Fail(Peek(), "expected BEGIN after " + after + ", found " + Describe(Peek()));
     Take();
   }
   bool AtEnd() const { return IsWord("END") || IsPunct('}'); }
@@ -257,7 +263,8 @@ class Parser {
 
   ControlDef Control() {
     const Token& keyword = Peek();
-    if (keyword.kind != TokenKind::Identifier) Fail(keyword, "expected a control statement or END, found " + Describe(keyword));
+    if (keyword.kind != TokenKind::Identifier)
+      Fail(keyword, "expected a control statement or END, found " + Describe(keyword));
     std::string word = Upper(keyword.text);
     Take();
     if (word == "CONTROL") return GenericControl();
@@ -298,8 +305,10 @@ class Parser {
       if (Upper(name) == known) c.classByte = byte;
     }
     if (c.classByte == 0) {
-      if (classToken.kind != TokenKind::String) Fail(classToken, "unknown control class " + Describe(classToken));
-      if (name.empty() || (static_cast<unsigned char>(name[0]) & 0x80)) Fail(classToken, "malformed class name");
+      if (classToken.kind != TokenKind::String)
+        Fail(classToken, "unknown control class " + Describe(classToken));
+      if (name.empty() || (static_cast<unsigned char>(name[0]) & 0x80))
+        Fail(classToken, "malformed class name");
       c.className = name;
     }
     Expect(',', "the class");
@@ -338,8 +347,10 @@ class Parser {
       int64_t v = Expr();
       // A number with L is a DWORD, any other a WORD.
       int bytes = sawLong_ ? 4 : 2;
-      if (!sawLong_ && (v < -32768 || v > 0xFFFF)) Fail(at, "RCDATA word " + std::to_string(v) + " out of range; write it with L for a DWORD");
-      for (int k = 0; k < bytes; ++k) data.push_back(static_cast<uint8_t>((static_cast<uint64_t>(v) >> (8 * k)) & 0xFF));
+      if (!sawLong_ && (v < -32768 || v > 0xFFFF))
+        Fail(at, "RCDATA word " + std::to_string(v) + " out of range; write it with L for a DWORD");
+      for (int k = 0; k < bytes; ++k)
+        data.push_back(static_cast<uint8_t>((static_cast<uint64_t>(v) >> (8 * k)) & 0xFF));
     }
     Take();
     return data;
@@ -351,7 +362,8 @@ class Parser {
     const Token& at = Peek();
     int64_t v = Expr();
     if (v < low || v > high) {
-      Fail(at, what + " " + std::to_string(v) + " out of range " + std::to_string(low) + " to " + std::to_string(high));
+      Fail(at, what + " " + std::to_string(v) + " out of range " + std::to_string(low) + " to " +
+                   std::to_string(high));
     }
     return v;
   }

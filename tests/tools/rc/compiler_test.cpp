@@ -103,12 +103,12 @@ TEST(ResourceCompiler, DialogHeaderFromItsOptions) {
   EXPECT_TRUE(d.items.empty());
 
   std::vector<rc::Resource> full = Compile({{"main.rc",
-      "7 DIALOG DISCARDABLE 10, 20, 300, 400\n"
-      "STYLE WS_POPUP | WS_CAPTION\n"
-      "CAPTION \"Say \"\"hi\"\"\"\n"
-      "FONT 10, \"Arial\"\n"
-      "MENU 3\n"
-      "{\n}\n"}});
+                                             "7 DIALOG DISCARDABLE 10, 20, 300, 400\n"
+                                             "STYLE WS_POPUP | WS_CAPTION\n"
+                                             "CAPTION \"Say \"\"hi\"\"\"\n"
+                                             "FONT 10, \"Arial\"\n"
+                                             "MENU 3\n"
+                                             "{\n}\n"}});
   d = ReadDialog(full.at(0));
   EXPECT_EQ(full[0].id, 7);
   EXPECT_EQ(d.style, static_cast<DWORD>(WS_POPUP | WS_CAPTION | DS_SETFONT));  // FONT sets DS_SETFONT
@@ -154,8 +154,8 @@ TEST(ResourceCompiler, IncludedDefinesNameIdsAndValues) {
 }
 
 TEST(ResourceCompiler, RcdataWritesStringsWordsAndDwords) {
-  std::vector<rc::Resource> r = Compile({{"main.rc",
-      "DlgInclude RCDATA DISCARDABLE\nBEGIN\n  \"ab\\0\", 0x1234, -1, 0x10000L\nEND\n"}});
+  std::vector<rc::Resource> r = Compile(
+      {{"main.rc", "DlgInclude RCDATA DISCARDABLE\nBEGIN\n  \"ab\\0\", 0x1234, -1, 0x10000L\nEND\n"}});
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].type, rc::kTypeRcdata);
   EXPECT_EQ(r[0].id, 0);
@@ -178,14 +178,11 @@ TEST(ResourceCompiler, ErrorsNameFileAndLine) {
        "main.rc:3: the y coordinate 70000 out of range -32768 to 65535"},
       {{{"main.rc", head + "  LISTBOX 1, 0, 0, 1, 1\nEND\n"}},
        "main.rc:3: unsupported control statement 'LISTBOX'"},
-      {{{"main.rc", head + "  LTEXT \"open, 1, 0, 0, 1, 1\nEND\n"}},
-       "main.rc:3: unterminated string"},
+      {{{"main.rc", head + "  LTEXT \"open, 1, 0, 0, 1, 1\nEND\n"}}, "main.rc:3: unterminated string"},
       {{{"main.rc", head + "  LTEXT \"a\", NOT 1, 0, 0, 1, 1\nEND\n"}},
        "main.rc:3: NOT is allowed only in a style"},
-      {{{"main.rc", head + "  LTEXT \"a\", 1, 0, 0, 1, 1\n"}},
-       "main.rc:4: missing END of the dialog"},
-      {{{"main.rc", "#include \"missing.h\"\n"}},
-       "main.rc:1: cannot open include file 'missing.h'"},
+      {{{"main.rc", head + "  LTEXT \"a\", 1, 0, 0, 1, 1\n"}}, "main.rc:4: missing END of the dialog"},
+      {{{"main.rc", "#include \"missing.h\"\n"}}, "main.rc:1: cannot open include file 'missing.h'"},
       {{{"main.rc", "\n#include \"ids.h\"\n"}, {"ids.h", "#define A 1\n\n#define A 2\n"}},
        "ids.h:3: 'A' redefined with another value"},
       {{{"main.rc", "#if 1\n"}}, "main.rc:1: unsupported directive #if"},
@@ -214,7 +211,8 @@ TEST(ResourceCompiler, MoreThan255ControlsAreRefusedAtTheFirstExtraOne) {
 }
 
 TEST(ResourceCompiler, EmittedTableListsEveryResource) {
-  std::vector<rc::Resource> r = {{rc::kTypeDialog, 691, "", {1, 2}}, {rc::kTypeRcdata, 0, "DLGINCLUDE", {0xAB}}};
+  std::vector<rc::Resource> r = {{rc::kTypeDialog, 691, "", {1, 2}},
+                                 {rc::kTypeRcdata, 0, "DLGINCLUDE", {0xAB}}};
   std::string source = rc::EmitResourceTable(r, "kdx.rc");
   EXPECT_NE(source.find("{5, 691, nullptr, kResource0, 2},"), std::string::npos) << source;
   EXPECT_NE(source.find("{10, 0, \"DLGINCLUDE\", kResource1, 1},"), std::string::npos) << source;
