@@ -203,8 +203,8 @@ Chart::Chart(int16_t barCount, int16_t legendCount) {
   h.bars = bars_;
   h.legendCount = legendCount;
   h.legends = legends_;
-  for (int16_t i = 0; i < barCount; ++i) INITKDX(bars_ + sizeof(KDXBAR) * static_cast<DWORD>(i));
-  for (int16_t i = 0; i < legendCount; ++i) INITKDXLEGEND(legends_ + sizeof(KDXLEGEND) * static_cast<DWORD>(i));
+  for (int16_t i = 0; i < barCount; ++i) INITKDX(FarAdd(bars_, i * static_cast<int32_t>(sizeof(KDXBAR))));
+  for (int16_t i = 0; i < legendCount; ++i) INITKDXLEGEND(FarAdd(legends_, i * static_cast<int32_t>(sizeof(KDXLEGEND))));
 }
 
 Chart::~Chart() {
