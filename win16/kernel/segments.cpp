@@ -10,8 +10,12 @@ namespace {
 
 constexpr size_t kMaxSelectors = 8192;
 
+// The first entries stay reserved, as the system's own are, so every handle is above 32 and
+// never mistaken for LoadLibrary's error codes.
+constexpr size_t kFirstSelectorIndex = 32;
+
 struct SelectorTable {
-  std::vector<Segment> segments = std::vector<Segment>(1);  // index 0 is the null selector
+  std::vector<Segment> segments = std::vector<Segment>(kFirstSelectorIndex);
   std::deque<size_t> freed;
 };
 
@@ -34,7 +38,7 @@ Segment* FindSegment(WORD selector) {
   if ((selector & 7) != kSelectorRpl) return nullptr;
   size_t index = selector >> 3;
   SelectorTable& t = Table();
-  if (index == 0 || index >= t.segments.size() || !t.segments[index].inUse) return nullptr;
+  if (index < kFirstSelectorIndex || index >= t.segments.size() || !t.segments[index].inUse) return nullptr;
   return &t.segments[index];
 }
 
