@@ -57,7 +57,8 @@ const std::map<std::string, uint32_t> kSymbols = {
 
 #undef SYMBOL
 
-// Styles each control statement adds, from the resource-definition statement reference: every
+// Styles each control statement adds, from the resource compiler's statement reference (the
+// LTEXT, EDITTEXT, PUSHBUTTON, ... control pages of the resource-definition statements): every
 // control gets WS_CHILD | WS_VISIBLE; LTEXT adds SS_LEFT | WS_GROUP; EDITTEXT ES_LEFT |
 // WS_BORDER | WS_TABSTOP; PUSHBUTTON BS_PUSHBUTTON | WS_TABSTOP; DEFPUSHBUTTON BS_DEFPUSHBUTTON |
 // WS_TABSTOP; CHECKBOX BS_CHECKBOX | WS_TABSTOP; AUTOCHECKBOX BS_AUTOCHECKBOX | WS_TABSTOP;
@@ -149,6 +150,14 @@ class Parser {
     const Token& at = Peek();
     std::string s = ExpectString(what);
     if (s.find('\0') != std::string::npos) Fail(at, what + " holds a NUL character");
+    return s;
+  }
+
+  // In a field that may hold an ordinal, a leading 0xFF byte would be read as one.
+  std::string ExpectOrdinalFreeString(const std::string& what) {
+    const Token& at = Peek();
+    std::string s = ExpectTemplateString(what);
+    if (!s.empty() && static_cast<unsigned char>(s[0]) == 0xFF) Fail(at, what + " begins with the byte 0xFF");
     return s;
   }
 
@@ -252,8 +261,10 @@ class Parser {
 
   MenuName Menu() {
     MenuName m;
-    if (Peek().kind == TokenKind::Identifier || Peek().kind == TokenKind::String) {
+    if (Peek().kind == TokenKind::Identifier) {
       m.text = Upper(Take().text);
+    } else if (Peek().kind == TokenKind::String) {
+      m.text = Upper(ExpectOrdinalFreeString("the menu name"));
     } else {
       m.isOrdinal = true;
       m.ordinal = static_cast<uint16_t>(Ranged(1, 0xFFFF, "the menu id"));
@@ -273,7 +284,7 @@ class Parser {
       ControlDef c;
       c.classByte = kind.classByte;
       if (kind.hasText) {
-        c.text = ExpectTemplateString("the text of " + word);
+        c.text = ExpectOrdinalFreeString("the text of " + word);
         Expect(',', "the text");
       }
       c.id = static_cast<uint16_t>(Ranged(-32768, 0xFFFF, "the control id"));
@@ -292,7 +303,7 @@ class Parser {
   // CONTROL text, id, class, style, x, y, cx, cy
   ControlDef GenericControl() {
     ControlDef c;
-    c.text = ExpectTemplateString("the text of CONTROL");
+    c.text = ExpectOrdinalFreeString("the text of CONTROL");
     Expect(',', "the text");
     c.id = static_cast<uint16_t>(Ranged(-32768, 0xFFFF, "the control id"));
     Expect(',', "the control id");

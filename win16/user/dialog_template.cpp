@@ -1,8 +1,9 @@
-// Reader of Windows 3.1 dialog templates. Layout: DWORD style, BYTE item count, WORD x, y, cx,
-// cy, menu (string or 0xFF + ordinal), class (string), caption, and with DS_SETFONT a WORD
-// point size and the face; then per item WORD x, y, cx, cy, WORD id, DWORD style, the class
-// (a byte from 0x80 or a string), the text (string or 0xFF + ordinal), a BYTE count of extra
-// bytes and those bytes. Fields are packed with no alignment.
+// Reader of Windows 3.1 dialog templates, in the 16-bit classic format (described publicly in
+// "The evolution of dialog templates - 16-bit Classic Templates", The Old New Thing, 2004):
+// DWORD style, BYTE item count, WORD x, y, cx, cy, menu (string or 0xFF + ordinal), class
+// (string), caption, and with DS_SETFONT a WORD point size and the face; then per item WORD x,
+// y, cx, cy, WORD id, DWORD style, the class (a byte from 0x80 or a string), the text (string or
+// 0xFF + ordinal), a BYTE count of extra bytes and those bytes. Fields are packed, unaligned.
 #include "win16/user/dialog_template.h"
 
 #include "win16_user.h"

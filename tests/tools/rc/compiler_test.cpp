@@ -1,5 +1,6 @@
 // The resource compiler on small scripts: statement defaults, directives, expressions, RCDATA
 // and its error messages. Templates are read back with the platform's own reader.
+#include "tools/rc/dialog_writer.h"
 #include "tools/rc/emit.h"
 #include "tools/rc/script.h"
 #include "win16/user/dialog_template.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,8 @@ TEST(ResourceCompiler, ErrorsNameFileAndLine) {
       {{{"main.rc", "X RCDATA BEGIN 70000 END\n"}},
        "main.rc:1: RCDATA word 70000 out of range; write it with L for a DWORD"},
       {{{"main.rc", "0 DIALOG 0, 0, 1, 1 BEGIN END\n"}}, "main.rc:1: resource id 0 out of range 1 to 65535"},
+      {{{"main.rc", head + "  PUSHBUTTON \"\\xFFx\", 1, 0, 0, 1, 1\nEND\n"}},
+       "main.rc:3: the text of PUSHBUTTON begins with the byte 0xFF"},
       {{}, "main.rc: cannot open file"},
   };
   for (const Case& c : cases) {
@@ -208,6 +212,69 @@ TEST(ResourceCompiler, MoreThan255ControlsAreRefusedAtTheFirstExtraOne) {
   for (int k = 0; k < 256; ++k) script += "  LTEXT \"a\", 1, 0, 0, 1, 1\n";
   script += "END\n";
   EXPECT_EQ(ErrorOf({{"main.rc", script}}), "main.rc:258: more than 255 controls in one dialog");
+}
+
+// Whatever the writer is given, the platform's reader gives back: random headers and controls,
+// strings of any byte but NUL (and no leading 0xFF where an ordinal may stand).
+TEST(ResourceCompiler, WriterAndReaderAgreeOnRandomTemplates) {
+  std::mt19937 random(8);
+  auto word = [&random] { return static_cast<uint16_t>(random() & 0xFFFF); };
+  auto text = [&random](bool ordinalField) {
+    std::string s(random() % 12, ' ');
+    for (char& c : s) c = static_cast<char>(1 + random() % 255);
+    if (ordinalField && !s.empty() && static_cast<unsigned char>(s[0]) == 0xFF) s[0] = 'x';
+    return s;
+  };
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    rc::DialogDef d;
+    d.style = static_cast<uint32_t>(random());
+    d.x = word(), d.y = word(), d.cx = word(), d.cy = word();
+    d.menu.isOrdinal = random() % 2;
+    d.menu.ordinal = word();
+    if (!d.menu.isOrdinal) d.menu.text = text(true);
+    d.className = text(false);
+    d.caption = text(false);
+    d.pointSize = word();
+    d.faceName = text(false);
+    d.controls.resize(random() % 6);
+    for (rc::ControlDef& c : d.controls) {
+      c.x = word(), c.y = word(), c.cx = word(), c.cy = word(), c.id = word();
+      c.style = static_cast<uint32_t>(random());
+      c.classByte = static_cast<uint8_t>(random() % 2 ? 0x80 + random() % 6 : 0);
+      if (c.classByte == 0) c.className = "C" + text(false);
+      c.text = text(true);
+    }
+    std::vector<uint8_t> bytes = rc::WriteDialogTemplate(d);
+    win16::DialogTemplate t;
+    ASSERT_TRUE(win16::ReadDialogTemplate(bytes.data(), bytes.size(), t));
+    EXPECT_EQ(t.style, d.style);
+    EXPECT_EQ(static_cast<uint16_t>(t.x), d.x);
+    EXPECT_EQ(static_cast<uint16_t>(t.cy), d.cy);
+    EXPECT_EQ(t.menu.isOrdinal, d.menu.isOrdinal);
+    EXPECT_EQ(t.menu.isOrdinal ? t.menu.ordinal : 0, d.menu.isOrdinal ? d.menu.ordinal : 0);
+    EXPECT_EQ(t.menu.text, d.menu.text);
+    EXPECT_EQ(t.className, d.className);
+    EXPECT_EQ(t.caption, d.caption);
+    const bool font = d.style & DS_SETFONT;
+    EXPECT_EQ(t.pointSize, font ? d.pointSize : 0);
+    EXPECT_EQ(t.faceName, font ? d.faceName : "");
+    ASSERT_EQ(t.items.size(), d.controls.size());
+    for (size_t k = 0; k < d.controls.size(); ++k) {
+      const rc::ControlDef& c = d.controls[k];
+      const win16::DialogItemTemplate& item = t.items[k];
+      EXPECT_EQ(static_cast<uint16_t>(item.x), c.x);
+      EXPECT_EQ(static_cast<uint16_t>(item.y), c.y);
+      EXPECT_EQ(static_cast<uint16_t>(item.cx), c.cx);
+      EXPECT_EQ(static_cast<uint16_t>(item.cy), c.cy);
+      EXPECT_EQ(item.id, c.id);
+      EXPECT_EQ(item.style, c.style);
+      EXPECT_EQ(item.classByte, c.classByte);
+      EXPECT_EQ(item.className, c.className);
+      EXPECT_FALSE(item.text.isOrdinal);
+      EXPECT_EQ(item.text.text, c.text);
+    }
+  }
 }
 
 TEST(ResourceCompiler, EmittedTableListsEveryResource) {
