@@ -1,4 +1,4 @@
-// USER: message boxes (windows, dialogs and controls come with the screen).
+// USER: message boxes, top-level windows and their DCs, rectangles (dialogs come later).
 #pragma once
 
 #include "win16_types.h"
@@ -35,3 +35,59 @@
 
 // A null caption shows the default caption "Error".
 int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
+// Window styles.
+#define WS_OVERLAPPED 0x00000000L
+#define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_MINIMIZE 0x20000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_DISABLED 0x08000000L
+#define WS_CLIPSIBLINGS 0x04000000L
+#define WS_CLIPCHILDREN 0x02000000L
+#define WS_MAXIMIZE 0x01000000L
+#define WS_CAPTION 0x00C00000L
+#define WS_BORDER 0x00800000L
+#define WS_DLGFRAME 0x00400000L
+#define WS_VSCROLL 0x00200000L
+#define WS_HSCROLL 0x00100000L
+#define WS_SYSMENU 0x00080000L
+#define WS_THICKFRAME 0x00040000L
+#define WS_MINIMIZEBOX 0x00020000L
+#define WS_MAXIMIZEBOX 0x00010000L
+#define WS_OVERLAPPEDWINDOW \
+  (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define CW_USEDEFAULT (static_cast<int16_t>(0x8000))
+
+// Top-level windows on the virtual display. Until window classes and messages arrive the class
+// name is kept but not looked up; the frame is a border (1 pixel, 4 with WS_THICKFRAME) and a
+// caption bar of 19 pixels under WS_CAPTION.
+HWND CreateWindow(const char* className, const char* windowName, DWORD style, int16_t x, int16_t y,
+                  int16_t width, int16_t height, HWND parent, HMENU menu, HINSTANCE instance, FARPTR param);
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+void GetClientRect(HWND window, RECT* rect);
+void GetWindowRect(HWND window, RECT* rect);  // screen coordinates
+BOOL MoveWindow(HWND window, int16_t x, int16_t y, int16_t width, int16_t height, BOOL repaint);
+void ClientToScreen(HWND window, POINT* point);
+void ScreenToClient(HWND window, POINT* point);
+
+// Display contexts: GetDC(0) is the whole screen, GetDC(window) its client area.
+HDC GetDC(HWND window);
+HDC GetWindowDC(HWND window);
+int16_t ReleaseDC(HWND window, HDC dc);
+
+// Rectangles. FillRect paints with the brush (PATCOPY), leaving out the right and bottom edges.
+int16_t FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+int16_t FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+void InvertRect(HDC dc, const RECT* rect);
+void SetRect(RECT* rect, int16_t left, int16_t top, int16_t right, int16_t bottom);
+void SetRectEmpty(RECT* rect);
+void CopyRect(RECT* dest, const RECT* src);
+BOOL IsRectEmpty(const RECT* rect);
+BOOL PtInRect(const RECT* rect, POINT point);
+void OffsetRect(RECT* rect, int16_t x, int16_t y);
+void InflateRect(RECT* rect, int16_t x, int16_t y);
+BOOL IntersectRect(RECT* dest, const RECT* a, const RECT* b);
+BOOL UnionRect(RECT* dest, const RECT* a, const RECT* b);
+BOOL EqualRect(const RECT* a, const RECT* b);
