@@ -140,5 +140,31 @@ int16_t LayoutBars(KDXINFO& info) {
     int16_t deepest = static_cast<int16_t>(layouts[i].z + layouts[i].depth);
     if (deepest > info.deepestBar) info.deepestBar = deepest;
   }
+  MakeBarBrushes(info);
   return 1;
+}
+
+void MakeBarBrushes(KDXINFO& info) {
+  int16_t count = ChartHeader(info).barCount;
+  if (count <= 0) return;
+  const KDXBAR* bars = ChartBars(info, count);
+  KDXBARLAYOUT* layouts = BarLayouts(info, count);
+  for (int16_t i = 0; i < count; ++i) {
+    LOGBRUSH front = bars[i].frontBrush;
+    LOGBRUSH side = bars[i].sideBrush;
+    layouts[i].frontBrush = CreateBrushIndirect(&front);
+    layouts[i].sideBrush = CreateBrushIndirect(&side);
+  }
+}
+
+void DeleteBarBrushes(KDXINFO& info) {
+  int16_t count = ChartHeader(info).barCount;
+  if (count <= 0 || !info.layouts) return;
+  KDXBARLAYOUT* layouts = BarLayouts(info, count);
+  for (int16_t i = 0; i < count; ++i) {
+    if (layouts[i].frontBrush) DeleteObject(layouts[i].frontBrush);
+    if (layouts[i].sideBrush) DeleteObject(layouts[i].sideBrush);
+    layouts[i].frontBrush = 0;
+    layouts[i].sideBrush = 0;
+  }
 }

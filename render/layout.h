@@ -20,6 +20,11 @@ BodyExtent BodyOf(const KDXINFO& info, const KDXBAR& bar, int16_t barAxis);
 int16_t ComputeScales(KDXINFO& info);
 // Body and markers of one bar; leaves the fields of a marker the bar does not have alone.
 void LayoutBar(const KDXINFO& info, const KDXBAR& bar, int16_t barAxis, KDXBARLAYOUT& layout);
-// Checks bar values, lays out every bar, checks their extent, sets deepestBar. The brush
-// handles of every layout start as 0, so a release after any failure deletes nothing unmade.
+// Checks bar values, lays out every bar, checks their extent, sets deepestBar and makes the
+// brushes. The brush handles of every layout start as 0, so a release after any failure
+// deletes nothing that was not made.
 int16_t LayoutBars(KDXINFO& info);
+// Both brushes of every bar; one that cannot be made stays 0 and its faces go unfilled.
+void MakeBarBrushes(KDXINFO& info);
+// Deletes the brushes that were made and clears their handles.
+void DeleteBarBrushes(KDXINFO& info);

@@ -16,7 +16,7 @@
 struct ChartFixture {
   // The default chart: 150 x 130 mm, margins 20/15/30/25, legend in the bottom margin.
   explicit ChartFixture(int16_t barCount = 0)
-      : header(), bars(barCount > 0 ? barCount : 1), layouts(barCount > 0 ? barCount : 1), block() {
+      : constructedBars(barCount), header(), bars(barCount > 0 ? barCount : 1), layouts(barCount > 0 ? barCount : 1), block() {
     INITKDXHDR(header.far());
     for (int16_t i = 0; i < barCount; ++i) INITKDX(bars.far() + static_cast<FARPTR>(i * sizeof(KDXBAR)));
     header->barCount = barCount;
@@ -27,6 +27,18 @@ struct ChartFixture {
     info().header = header.far();
     info().layouts = barCount > 0 ? layouts.far() : 0;
   }
+
+  ~ChartFixture() {
+    // Brushes that a layout made; untouched handles still hold the fill pattern.
+    for (int16_t i = 0; i < constructedBars; ++i) {
+      for (HBRUSH brush : {HBRUSH(layout(i).frontBrush), HBRUSH(layout(i).sideBrush)})
+        if (brush != kUntouched && brush != 0) DeleteObject(brush);
+    }
+  }
+  ChartFixture(const ChartFixture&) = delete;
+  ChartFixture& operator=(const ChartFixture&) = delete;
+
+  static constexpr HBRUSH kUntouched = 0xA5A5;
 
   KDXINFO& info() const { return *block; }
   KDXHDR& hdr() const { return *header; }
@@ -42,6 +54,7 @@ struct ChartFixture {
     FillSineTable();
   }
 
+  int16_t constructedBars;
   FarRecord<KDXHDR> header;
   FarRecord<KDXBAR> bars;
   FarRecord<KDXBARLAYOUT> layouts;

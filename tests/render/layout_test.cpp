@@ -207,12 +207,12 @@ TEST(LayoutBars, NoBars) {
 }
 
 // A failed check must leave nothing a release could take for a brush.
-TEST(LayoutBars, BrushHandlesStartEmptyEvenWhenAChecksFails) {
+TEST(LayoutBars, BrushHandlesStayEmptyWhenACheckFails) {
   struct Case {
     const char* name;
     int16_t low, high;
   };
-  for (Case c : {Case{"bar values fail", 50, 40}, Case{"bar extent fails", -10, 40}, Case{"passes", 10, 40}}) {
+  for (Case c : {Case{"bar values fail", 50, 40}, Case{"bar extent fails", -10, 40}}) {
     SCOPED_TRACE(c.name);
     ScaledChart chart(2);
     chart.bar(1).low = c.low;
@@ -237,6 +237,61 @@ TEST(LayoutBars, ExtentFailureLeavesEveryBarLaidOut) {
   EXPECT_EQ(chart.layout(0).x, 929);
   EXPECT_EQ(chart.layout(1).x, 460);
   EXPECT_EQ(chart.layout(1).height, 286);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LayoutBrushes, MadeFromEachBarsBrushes) {
+  win16::LiveCounts before = win16::GetLiveCounts();
+  {
+    ScaledChart chart(2);
+    for (int16_t i = 0; i < 2; ++i) {
+      chart.bar(i).position = static_cast<int16_t>(20 * i);
+      chart.bar(i).frontBrush = LOGBRUSH{BS_SOLID, RGB(200, 10, 30), 0};
+      chart.bar(i).sideBrush = LOGBRUSH{BS_HATCHED, RGB(5, static_cast<BYTE>(60 + i), 90), HS_CROSS};
+    }
+    ASSERT_EQ(LayoutBars(chart.info()), 1);
+    EXPECT_EQ(win16::GetLiveCounts().gdiObjects, before.gdiObjects + 4);
+    for (int16_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      LOGBRUSH front{}, side{};
+      ASSERT_EQ(GetObject(chart.layout(i).frontBrush, sizeof front, &front), static_cast<int16_t>(sizeof front));
+      ASSERT_EQ(GetObject(chart.layout(i).sideBrush, sizeof side, &side), static_cast<int16_t>(sizeof side));
+      EXPECT_EQ(front.lbStyle, BS_SOLID);
+      EXPECT_EQ(front.lbColor, RGB(200, 10, 30));
+      EXPECT_EQ(side.lbStyle, BS_HATCHED);
+      EXPECT_EQ(side.lbColor, RGB(5, static_cast<BYTE>(60 + i), 90));
+      EXPECT_EQ(side.lbHatch, HS_CROSS);
+    }
+    DeleteBarBrushes(chart.info());
+    EXPECT_EQ(win16::GetLiveCounts().gdiObjects, before.gdiObjects);
+    EXPECT_EQ(chart.layout(0).frontBrush, 0);
+  }
+  EXPECT_EQ(win16::GetLiveCounts(), before);
+}
+
+TEST(LayoutBrushes, ABrushThatCannotBeMadeIsZero) {
+  ScaledChart chart;
+  chart.bar(0).frontBrush = LOGBRUSH{77, RGB(1, 2, 3), 0};
+  win16::ClearMessageBoxLog();
+  ASSERT_EQ(LayoutBars(chart.info()), 1) << "brush creation is not checked";
+  EXPECT_EQ(chart.layout(0).frontBrush, 0);
+  EXPECT_NE(chart.layout(0).sideBrush, 0);
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST(LayoutBrushes, NoneMadeWithoutBarsOrAfterAFailedCheck) {
+  win16::LiveCounts before = win16::GetLiveCounts();
+  ScaledChart none(0);
+  EXPECT_EQ(LayoutBars(none.info()), 1);
+  ScaledChart faulty(2);
+  faulty.bar(1).position = 101;
+  EXPECT_EQ(LayoutBars(faulty.info()), 0);
+  EXPECT_EQ(win16::GetLiveCounts().gdiObjects, before.gdiObjects);
+  DeleteBarBrushes(faulty.info());
+  EXPECT_EQ(win16::GetLiveCounts().gdiObjects, before.gdiObjects);
 }
 
 }  // namespace
