@@ -259,11 +259,11 @@ TEST(LayoutBrushes, MadeFromEachBarsBrushes) {
       LOGBRUSH front{}, side{};
       ASSERT_EQ(GetObject(chart.layout(i).frontBrush, sizeof front, &front), static_cast<int16_t>(sizeof front));
       ASSERT_EQ(GetObject(chart.layout(i).sideBrush, sizeof side, &side), static_cast<int16_t>(sizeof side));
-      EXPECT_EQ(front.lbStyle, BS_SOLID);
-      EXPECT_EQ(front.lbColor, RGB(200, 10, 30));
-      EXPECT_EQ(side.lbStyle, BS_HATCHED);
-      EXPECT_EQ(side.lbColor, RGB(5, static_cast<BYTE>(60 + i), 90));
-      EXPECT_EQ(side.lbHatch, HS_CROSS);
+      EXPECT_EQ(UINT{front.lbStyle}, BS_SOLID);
+      EXPECT_EQ(COLORREF{front.lbColor}, RGB(200, 10, 30));
+      EXPECT_EQ(UINT{side.lbStyle}, BS_HATCHED);
+      EXPECT_EQ(COLORREF{side.lbColor}, RGB(5, static_cast<BYTE>(60 + i), 90));
+      EXPECT_EQ(int16_t{side.lbHatch}, HS_CROSS);
     }
     DeleteBarBrushes(chart.info());
     EXPECT_EQ(win16::GetLiveCounts().gdiObjects, before.gdiObjects);
