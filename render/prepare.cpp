@@ -41,6 +41,14 @@ WORD PositionBlockBytes(int16_t capacity) {
   return static_cast<WORD>(static_cast<WORD>(capacity) * kPositionEntryBytes);
 }
 
+int16_t DeviceResolution(int16_t pixels, int16_t millimetres) {
+  return static_cast<int16_t>(static_cast<int32_t>(pixels) * 25 / millimetres);
+}
+
+int16_t DevicePixels(int16_t chartUnits, int16_t res) {
+  return static_cast<int16_t>(static_cast<int32_t>(chartUnits) * res / 200);
+}
+
 int16_t LabelHeight(int16_t tmHeight, int16_t resY) {
   return static_cast<int16_t>(static_cast<int32_t>(tmHeight) * 200 / resY + 1);
 }

@@ -73,6 +73,26 @@ TEST(RenderPrepare, PositionBlockSize) {
   }
 }
 
+TEST(RenderPrepare, ResolutionAndChartPixels) {
+  struct Case {
+    const char* name;
+    int16_t pixels, millimetres, wantRes, wantWidth, wantHeight;
+  };
+  // The default chart is 1200 x 1040 chart units.
+  const Case cases[] = {
+      {"display 640 pixels on 208 mm", 640, 208, 76, 456, 395},
+      {"printer at 300 dpi on A4", 2480, 210, 295, 1770, 1534},
+      {"metafile resolution", 720, 25, 720, 4320, 3744},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int16_t res = DeviceResolution(c.pixels, c.millimetres);
+    EXPECT_EQ(res, c.wantRes);
+    EXPECT_EQ(DevicePixels(1200, res), c.wantWidth);
+    EXPECT_EQ(DevicePixels(1040, res), c.wantHeight);
+  }
+}
+
 TEST(RenderPrepare, LabelHeightInChartUnitsPlusOne) {
   struct Case {
     const char* name;

@@ -141,6 +141,8 @@ TEST(ValidateMargins, MarginsAgainstTheChartSize) {
       {"vertical margins pass with the legend hidden", margins(20, 15, 30, 97, 0), 0, nullptr},
       {"fail with the legend at the bottom", margins(20, 15, 30, 97, 4), 3, "Y margins too large"},
       {"fail with the legend at the top", margins(20, 15, 30, 97, 1), 3, "Y margins too large"},
+      // 16 800 + 16 800 chart units would wrap to a negative 16-bit sum and pass.
+      {"margins whose sum exceeds 16 bits", margins(2100, 2100, 30, 25, 0), 3, "X margins too large"},
       {"both too large: only the horizontal is reported", margins(150, 0, 130, 0, 0), 3, "X margins too large"},
   });
 }
