@@ -3,4 +3,5 @@
 
 #include "win16_types.h"
 #include "win16_kernel.h"
+#include "win16_gdi.h"
 #include "win16_user.h"

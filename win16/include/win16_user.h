@@ -1,4 +1,4 @@
-// USER: message boxes (windows, dialogs and controls come with the screen).
+// USER: message boxes, top-level windows and their DCs, rectangles (dialogs come later).
 #pragma once
 
 #include "win16_types.h"
@@ -110,3 +110,38 @@ int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT type)
 #define SS_SIMPLE 0x000B
 #define SS_LEFTNOWORDWRAP 0x000C
 #define SS_NOPREFIX 0x0080
+
+#define CW_USEDEFAULT (static_cast<int16_t>(0x8000))
+
+// Top-level windows on the virtual display. Until window classes and messages arrive the class
+// name is kept but not looked up; the frame is a border (1 pixel, 4 with WS_THICKFRAME) and a
+// caption bar of 19 pixels under WS_CAPTION.
+HWND CreateWindow(const char* className, const char* windowName, DWORD style, int16_t x, int16_t y,
+                  int16_t width, int16_t height, HWND parent, HMENU menu, HINSTANCE instance, FARPTR param);
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+void GetClientRect(HWND window, RECT* rect);
+void GetWindowRect(HWND window, RECT* rect);  // screen coordinates
+BOOL MoveWindow(HWND window, int16_t x, int16_t y, int16_t width, int16_t height, BOOL repaint);
+void ClientToScreen(HWND window, POINT* point);
+void ScreenToClient(HWND window, POINT* point);
+
+// Display contexts: GetDC(0) is the whole screen, GetDC(window) its client area.
+HDC GetDC(HWND window);
+HDC GetWindowDC(HWND window);
+int16_t ReleaseDC(HWND window, HDC dc);
+
+// Rectangles. FillRect paints with the brush (PATCOPY), leaving out the right and bottom edges.
+int16_t FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+int16_t FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+void InvertRect(HDC dc, const RECT* rect);
+void SetRect(RECT* rect, int16_t left, int16_t top, int16_t right, int16_t bottom);
+void SetRectEmpty(RECT* rect);
+void CopyRect(RECT* dest, const RECT* src);
+BOOL IsRectEmpty(const RECT* rect);
+BOOL PtInRect(const RECT* rect, POINT point);
+void OffsetRect(RECT* rect, int16_t x, int16_t y);
+void InflateRect(RECT* rect, int16_t x, int16_t y);
+BOOL IntersectRect(RECT* dest, const RECT* a, const RECT* b);
+BOOL UnionRect(RECT* dest, const RECT* a, const RECT* b);
+BOOL EqualRect(const RECT* a, const RECT* b);

@@ -1,0 +1,292 @@
+// Drawing calls: lines, polygons, rectangles, ellipses, pixels, PatBlt and region fills.
+#include "win16/gdi/gdi.h"
+
+#include "win16/gdi/record.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace win16::gdi {
+namespace {
+
+IntPoint ToSurface(Dc& dc, const Box& area, int32_t x, int32_t y) {
+  IntPoint p = ToDevice(dc.state.mapping, x, y);
+  return IntPoint{p.x + area.left, p.y + area.top};
+}
+
+// A logical rectangle on the surface, ordered so left <= right and top <= bottom.
+Box SurfaceBox(Dc& dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  Box area = DcArea(dc);
+  IntPoint a = ToSurface(dc, area, left, top), b = ToSurface(dc, area, right, bottom);
+  return Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+void FillShape(Dc& dc, const Region& shape, HBRUSH brush) {
+  Paint paint;
+  Surface* surface = DcSurface(dc);
+  if (!surface || !BrushPaint(dc, brush, paint)) return;
+  PaintRegion(*surface, Region::Combine(shape, EffectiveClip(dc), RegionOp::And), paint);
+}
+
+void PaintPen(Dc& dc, const Region& shape) {
+  auto* pen = Get<PenObject>(dc.state.pen);
+  Surface* surface = DcSurface(dc);
+  if (!pen || !surface) return;
+  Paint paint;
+  paint.color = surface->Map(pen->log.lopnColor);
+  paint.rop2 = dc.state.rop2;
+  PaintRegion(*surface, Region::Combine(shape, EffectiveClip(dc), RegionOp::And), paint);
+}
+
+// The device width of the selected pen; 0 for the null pen.
+int32_t PenWidth(Dc& dc, UINT* style) {
+  auto* pen = Get<PenObject>(dc.state.pen);
+  if (!pen || pen->log.lopnStyle == PS_NULL) return 0;
+  *style = pen->log.lopnStyle;
+  return std::max<int32_t>(1, PenWidthToDevice(dc.state.mapping, pen->log.lopnWidth.x));
+}
+
+// A pen of width w centred on the outline that runs through the box's first and last pixels:
+// the outer edge lies (w - 1) / 2 outside it, the inner edge w / 2 inside. An inside-frame pen
+// keeps the whole stroke within the box.
+void FrameBoxes(const Box& box, int32_t w, UINT style, Box* outer, Box* inner) {
+  int32_t out = style == PS_INSIDEFRAME ? 0 : (w - 1) / 2;
+  int32_t in = style == PS_INSIDEFRAME ? w : w / 2 + 1;
+  *outer = Box{box.left - out, box.top - out, box.right + out, box.bottom + out};
+  *inner = Box{box.left + in, box.top + in, box.right - in, box.bottom - in};
+}
+
+bool Styled(UINT style) { return style >= PS_DASH && style <= PS_DASHDOTDOT; }
+
+}  // namespace
+
+bool DrawPolygons(Dc& dc, const POINT* points, const int16_t* counts, int16_t polygons) {
+  Box area = DcArea(dc);
+  std::vector<IntPoint> device;
+  std::vector<int32_t> sizes;
+  int32_t total = 0;
+  for (int16_t i = 0; i < polygons; ++i) {
+    if (counts[i] < 2) return false;
+    sizes.push_back(counts[i]);
+    total += counts[i];
+  }
+  for (int32_t i = 0; i < total; ++i) device.push_back(ToSurface(dc, area, points[i].x, points[i].y));
+  Region shape = PolygonRegion(device.data(), sizes.data(), polygons, dc.state.polyFillMode == WINDING);
+  FillShape(dc, shape, dc.state.brush);
+  const IntPoint* p = device.data();
+  std::vector<IntPoint> closed;
+  for (int32_t size : sizes) {
+    closed.assign(p, p + size);
+    closed.push_back(p[0]);
+    DrawPolyline(dc, closed.data(), static_cast<int32_t>(closed.size()));
+    p += size;
+  }
+  return true;
+}
+
+}  // namespace win16::gdi
+
+using namespace win16::gdi;
+
+DWORD MoveTo(HDC hdc, int16_t x, int16_t y) {
+  Dc* dc = FindDc(hdc);
+  if (!dc) return 0;
+  if (dc->recorder) dc->recorder->Record(META_MOVETO, {x, y});
+  POINT previous = dc->state.position;
+  dc->state.position = POINT{x, y};
+  return MAKELONG(static_cast<WORD>(previous.x), static_cast<WORD>(previous.y));
+}
+
+BOOL LineTo(HDC hdc, int16_t x, int16_t y) {
+  Dc* dc = FindDc(hdc);
+  if (!dc) return FALSE;
+  POINT from = dc->state.position;
+  dc->state.position = POINT{x, y};
+  if (dc->recorder) {
+    dc->recorder->Record(META_LINETO, {x, y});
+    return TRUE;
+  }
+  Box area = DcArea(*dc);
+  IntPoint points[2] = {ToSurface(*dc, area, from.x, from.y), ToSurface(*dc, area, x, y)};
+  DrawPolyline(*dc, points, 2);
+  return TRUE;
+}
+
+BOOL Polyline(HDC hdc, const POINT* points, int16_t count) {
+  Dc* dc = FindDc(hdc);
+  if (!dc || !points || count < 2) return FALSE;
+  if (dc->recorder) {
+    dc->recorder->RecordPoints(META_POLYLINE, points, &count, 1);
+    return TRUE;
+  }
+  Box area = DcArea(*dc);
+  std::vector<IntPoint> device;
+  for (int16_t i = 0; i < count; ++i) device.push_back(ToSurface(*dc, area, points[i].x, points[i].y));
+  DrawPolyline(*dc, device.data(), count);
+  return TRUE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* points, int16_t count) {
+  Dc* dc = FindDc(hdc);
+  if (!dc || !points || count < 2) return FALSE;
+  if (dc->recorder) {
+    dc->recorder->RecordPoints(META_POLYGON, points, &count, 1);
+    return TRUE;
+  }
+  return DrawPolygons(*dc, points, &count, 1) ? TRUE : FALSE;
+}
+
+BOOL PolyPolygon(HDC hdc, const POINT* points, const int16_t* counts, int16_t polygons) {
+  Dc* dc = FindDc(hdc);
+  if (!dc || !points || !counts || polygons < 1) return FALSE;
+  if (dc->recorder) {
+    dc->recorder->RecordPoints(META_POLYPOLYGON, points, counts, polygons);
+    return TRUE;
+  }
+  return DrawPolygons(*dc, points, counts, polygons) ? TRUE : FALSE;
+}
+
+BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  Dc* dc = FindDc(hdc);
+  if (!dc) return FALSE;
+  if (dc->recorder) {
+    dc->recorder->Record(META_RECTANGLE, {left, top, right, bottom});
+    return TRUE;
+  }
+  Box box = SurfaceBox(*dc, left, top, right, bottom);
+  UINT style = PS_SOLID;
+  int32_t w = PenWidth(*dc, &style);
+  if (w == 0) {
+    // Without a pen the figure loses its right and bottom pixel as well.
+    FillShape(*dc, Region::FromBox(Box{box.left, box.top, box.right - 1, box.bottom - 1}), dc->state.brush);
+    return TRUE;
+  }
+  Box outer, inner;
+  FrameBoxes(box, w, style, &outer, &inner);
+  FillShape(*dc, Region::FromBox(inner), dc->state.brush);
+  if (w == 1 && Styled(style)) {
+    IntPoint frame[5] = {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1},
+                         {box.left, box.bottom - 1}, {box.left, box.top}};
+    DrawPolyline(*dc, frame, 5);
+    return TRUE;
+  }
+  PaintPen(*dc, Region::Combine(Region::FromBox(outer), Region::FromBox(inner), RegionOp::Diff));
+  return TRUE;
+}
+
+BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  Dc* dc = FindDc(hdc);
+  if (!dc) return FALSE;
+  if (dc->recorder) {
+    dc->recorder->Record(META_ELLIPSE, {left, top, right, bottom});
+    return TRUE;
+  }
+  Box box = SurfaceBox(*dc, left, top, right, bottom);
+  UINT style = PS_SOLID;
+  int32_t w = PenWidth(*dc, &style);
+  if (w == 0) {
+    FillShape(*dc, EllipseRegion(Box{box.left, box.top, box.right - 1, box.bottom - 1}), dc->state.brush);
+    return TRUE;
+  }
+  Box outer, inner;
+  FrameBoxes(box, w, style, &outer, &inner);
+  Region inside = EllipseRegion(inner);
+  FillShape(*dc, inside, dc->state.brush);
+  PaintPen(*dc, Region::Combine(EllipseRegion(outer), inside, RegionOp::Diff));
+  return TRUE;
+}
+
+COLORREF SetPixel(HDC hdc, int16_t x, int16_t y, COLORREF color) {
+  Dc* dc = FindDc(hdc);
+  if (!dc) return 0xFFFFFFFF;
+  if (dc->recorder) {
+    dc->recorder->Record(META_SETPIXEL, {x, y, static_cast<int16_t>(LOWORD(color)), static_cast<int16_t>(HIWORD(color))});
+    return color;
+  }
+  Surface* surface = DcSurface(*dc);
+  IntPoint p = ToSurface(*dc, DcArea(*dc), x, y);
+  if (!surface || !EffectiveClip(*dc).Contains(p.x, p.y)) return 0xFFFFFFFF;
+  uint32_t value = surface->Map(color);
+  surface->Row(p.y)[p.x] = value;
+  return value;
+}
+
+COLORREF GetPixel(HDC hdc, int16_t x, int16_t y) {
+  Dc* dc = FindDc(hdc);
+  if (!dc) return 0xFFFFFFFF;
+  Surface* surface = DcSurface(*dc);
+  IntPoint p = ToSurface(*dc, DcArea(*dc), x, y);
+  if (!surface || !EffectiveClip(*dc).Contains(p.x, p.y)) return 0xFFFFFFFF;
+  return surface->Row(p.y)[p.x];
+}
+
+namespace {
+
+// A ternary code that ignores the source is a binary one: bit (p * 2 + d) of the ROP2 table is
+// bit (p * 4 + d) of the ternary one.
+bool UsesSource(uint8_t rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
+
+int16_t PatternRop2(uint8_t rop) {
+  int table = 0;
+  for (int p = 0; p < 2; ++p)
+    for (int d = 0; d < 2; ++d)
+      if (rop & (1 << (p * 4 + d))) table |= 1 << (p * 2 + d);
+  return static_cast<int16_t>(table + 1);
+}
+
+}  // namespace
+
+namespace win16::gdi {
+
+// PatBlt's work on surface coordinates, for PatBlt, FillRect and the pattern-only BitBlts.
+bool PatternBlt(Dc& dc, const Box& box, uint8_t rop, HBRUSH brush) {
+  Surface* surface = DcSurface(dc);
+  if (!surface || UsesSource(rop)) return false;
+  int16_t rop2 = PatternRop2(rop);
+  Paint paint;
+  bool needsPattern = rop2 != R2_BLACK && rop2 != R2_WHITE && rop2 != R2_NOT && rop2 != R2_NOP;
+  if (needsPattern && !BrushPaint(dc, brush, paint)) return true;
+  paint.rop2 = rop2;
+  PaintRegion(*surface, EffectiveClip(dc).Clipped(box), paint);
+  return true;
+}
+
+}  // namespace win16::gdi
+
+BOOL PatBlt(HDC hdc, int16_t x, int16_t y, int16_t width, int16_t height, DWORD rop) {
+  Dc* dc = FindDc(hdc);
+  if (!dc) return FALSE;
+  if (dc->recorder) {
+    dc->recorder->Record(META_PATBLT, {x, y, width, height, static_cast<int16_t>(LOWORD(rop)),
+                                       static_cast<int16_t>(HIWORD(rop))});
+    return TRUE;
+  }
+  Box box = SurfaceBox(*dc, x, y, x + width, y + height);
+  return PatternBlt(*dc, box, static_cast<uint8_t>(rop >> 16), dc->state.brush) ? TRUE : FALSE;
+}
+
+BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush) {
+  Dc* dc = FindDc(hdc);
+  auto* shape = Get<Region>(region);
+  if (!dc || !shape || !Get<BrushObject>(brush)) return FALSE;
+  if (dc->recorder) {
+    dc->recorder->Record(META_FILLREGION, {static_cast<int16_t>(region), static_cast<int16_t>(brush)});
+    return TRUE;
+  }
+  // Regions are in device units.
+  Region placed = *shape;
+  Box area = DcArea(*dc);
+  placed.Offset(area.left, area.top);
+  FillShape(*dc, placed, brush);
+  return TRUE;
+}
+
+BOOL PaintRgn(HDC hdc, HRGN region) {
+  Dc* dc = FindDc(hdc);
+  if (!dc) return FALSE;
+  if (dc->recorder) {
+    dc->recorder->Record(META_PAINTREGION, {static_cast<int16_t>(region)});
+    return TRUE;
+  }
+  return FillRgn(hdc, region, dc->state.brush);
+}

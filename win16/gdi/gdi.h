@@ -1,0 +1,178 @@
+// GDI internals shared by its files: surfaces, the handle table, device contexts and painting.
+#pragma once
+
+#include "win16/gdi/region.h"
+#include "win16_gdi.h"
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace win16::gdi {
+
+// Pixels are kept as COLORREF values (0x00BBGGRR); a monochrome surface holds only black and white.
+struct Surface {
+  int32_t width = 0, height = 0;
+  bool mono = false;
+  std::vector<uint32_t> pixels;
+
+  Surface() = default;
+  Surface(int32_t w, int32_t h, bool monochrome, uint32_t fill);
+  uint32_t* Row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * width; }
+  const uint32_t* Row(int32_t y) const { return pixels.data() + static_cast<size_t>(y) * width; }
+  uint32_t Map(COLORREF color) const;  // the colour as this surface stores it
+  Box Bounds() const { return Box{0, 0, width, height}; }
+};
+
+struct PenObject {
+  LOGPEN log;
+};
+struct BrushObject {
+  LOGBRUSH log;
+};
+struct BitmapObject {
+  Surface surface;
+  int selectedCount = 0;  // a bitmap is selected into one memory DC at most
+};
+// Kept for the font mapper; fonts are realised when text output arrives.
+struct FontObject {
+  LOGFONT log;
+};
+struct PaletteObject {
+  WORD entries = 0;
+};
+struct Dc;
+
+using ObjectData = std::variant<std::monostate, PenObject, BrushObject, FontObject, BitmapObject, Region,
+                                PaletteObject, std::unique_ptr<Dc>>;
+
+struct Object {
+  ObjectData data;
+  bool stock = false;
+  int selections = 0;  // DCs that have it selected now
+};
+
+// The one GDI handle table; DCs live in it too so a handle never means two things.
+HANDLE AddObject(ObjectData data, bool stock = false);
+Object* FindObject(HANDLE handle);
+void RemoveObject(HANDLE handle);
+template <class T>
+T* Get(HANDLE handle) {
+  Object* object = FindObject(handle);
+  return object ? std::get_if<T>(&object->data) : nullptr;
+}
+Dc* FindDc(HDC handle);
+
+// A metafile DC hands each call to its recorder instead of drawing. `function` is the WMF record
+// number and `params` the call's arguments in call order; the recorder lays out the record.
+class DcRecorder {
+ public:
+  virtual ~DcRecorder() = default;
+  virtual void Record(WORD function, std::initializer_list<int16_t> params) = 0;
+  virtual void RecordPoints(WORD function, const POINT* points, const int16_t* counts, int16_t polygons) = 0;
+  virtual HGDIOBJ RecordSelect(HGDIOBJ object) = 0;
+};
+
+enum class DeviceKind : uint8_t { Display, Memory, Printer, Metafile };
+
+struct DeviceCaps {
+  int16_t technology = DT_RASDISPLAY;
+  int16_t horzSize = 0, vertSize = 0;  // millimetres
+  int16_t horzRes = 0, vertRes = 0;    // pixels
+  int16_t logPixelsX = 96, logPixelsY = 96;
+  int16_t aspectX = 36, aspectY = 36, aspectXY = 51;
+};
+
+struct Mapping {
+  int16_t mode = MM_TEXT;
+  int32_t windowOrgX = 0, windowOrgY = 0, windowExtX = 1, windowExtY = 1;
+  int32_t viewportOrgX = 0, viewportOrgY = 0, viewportExtX = 1, viewportExtY = 1;
+};
+
+// Everything SaveDC keeps. Text colour, alignment and the font slot serve text output.
+struct DcState {
+  HPEN pen = 0;
+  HBRUSH brush = 0;
+  HFONT font = 0;
+  HBITMAP bitmap = 0;  // memory DCs only
+  COLORREF textColor = RGB(0, 0, 0);
+  COLORREF bkColor = RGB(255, 255, 255);
+  int16_t bkMode = OPAQUE;
+  int16_t rop2 = R2_COPYPEN;
+  int16_t polyFillMode = ALTERNATE;
+  int16_t stretchMode = BLACKONWHITE;
+  UINT textAlign = TA_LEFT | TA_TOP;
+  int16_t textCharExtra = 0;
+  POINT brushOrg{0, 0};    // device units
+  POINT position{0, 0};    // logical units
+  Mapping mapping;
+  std::shared_ptr<const Region> clip;  // device units; null: no clip region
+};
+
+struct PrintJob {
+  std::string output;  // the first page's file name
+  bool inDoc = false;
+  int page = 0;
+};
+
+struct Dc {
+  DeviceKind kind = DeviceKind::Display;
+  DeviceCaps caps;
+  HWND window = 0;        // display DCs of a window; 0 for the screen
+  bool fromGetDC = false;  // released by ReleaseDC, not DeleteDC
+  bool wholeWindow = false;  // GetWindowDC: the window with its frame
+  DcState state;
+  std::vector<DcState> saved;
+  std::unique_ptr<Surface> page;  // printers
+  PrintJob job;
+  std::unique_ptr<DcRecorder> recorder;
+  // The effective clip (device area and clip region, surface coordinates) is cached per version.
+  uint32_t clipVersion = 1;
+  uint32_t cachedVersion = 0;
+  Box cachedArea;
+  Region cachedClip;
+};
+
+// Where a DC draws, and its device area on that surface; null for a DC that draws nowhere.
+Surface* DcSurface(Dc& dc);
+Box DcArea(Dc& dc);
+const Region& EffectiveClip(Dc& dc);
+void InitDcState(Dc& dc);
+void ReleaseDcSelections(Dc& dc);
+HDC AddDc(std::unique_ptr<Dc> dc);
+HGDIOBJ StockHandle(int16_t index);  // 9: the default bitmap of memory DCs
+void ReselectState(Dc& dc, const DcState& saved);
+DeviceCaps DisplayCaps();
+
+// Logical to device (DC-relative) units, rounding to nearest like MulDiv.
+IntPoint ToDevice(const Mapping& m, int32_t x, int32_t y);
+IntPoint ToLogical(const Mapping& m, int32_t x, int32_t y);
+int32_t PenWidthToDevice(const Mapping& m, int32_t width);
+
+// How pixels are painted.
+struct Paint {
+  bool hatched = false;
+  uint32_t color = 0;   // surface colour of the pen, the brush or the hatch lines
+  uint32_t bk = 0;      // surface colour of hatch gaps
+  bool opaque = false;  // hatch gaps painted with bk
+  uint8_t pattern[8] = {};
+  int32_t originX = 0, originY = 0;  // surface position of pattern pixel (0, 0)
+  int16_t rop2 = R2_COPYPEN;
+};
+uint32_t Rop2(int16_t rop2, uint32_t pen, uint32_t dest);
+uint32_t Rop3(uint8_t rop, uint32_t pattern, uint32_t src, uint32_t dest);
+void PaintRegion(Surface& surface, const Region& region, const Paint& paint);
+// A brush as paint for this DC; false for a null or hollow brush.
+bool BrushPaint(Dc& dc, HBRUSH brush, Paint& paint);
+const uint8_t* HatchPattern(int16_t hatch);
+
+// Pen output in surface coordinates. Each segment paints its first pixel and not its last.
+void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count);
+// Fills with the selected brush, then outlines each polygon with the pen; points are logical.
+bool DrawPolygons(Dc& dc, const POINT* points, const int16_t* counts, int16_t polygons);
+// A pattern-only raster operation over a surface box, clipped; false for one that needs a source.
+bool PatternBlt(Dc& dc, const Box& box, uint8_t rop, HBRUSH brush);
+
+}  // namespace win16::gdi

@@ -1,0 +1,143 @@
+// Pen output: one-pixel lines (solid or styled) by Bresenham, wide lines as round-capped strokes.
+#include "win16/gdi/gdi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace win16::gdi {
+namespace {
+
+// Dash lengths in pixels, on and off in turn, for PS_DASH to PS_DASHDOTDOT.
+struct DashStyle {
+  int count;
+  int lengths[6];
+};
+constexpr DashStyle kDashes[4] = {
+    {2, {18, 6}}, {2, {3, 3}}, {4, {9, 6, 3, 6}}, {6, {9, 3, 3, 3, 3, 3}}};
+
+struct ThinPen {
+  Surface& surface;
+  const Region& clip;
+  Box bounds;
+  uint32_t color, bk;
+  int16_t rop2;
+  bool opaque;
+  const DashStyle* dash;
+  int dashIndex = 0, dashLeft = 0;
+
+  void Plot(int32_t x, int32_t y) {
+    bool on = true;
+    if (dash) {
+      on = (dashIndex & 1) == 0;
+      if (--dashLeft == 0) {
+        dashIndex = (dashIndex + 1) % dash->count;
+        dashLeft = dash->lengths[dashIndex];
+      }
+    }
+    if (!on && !opaque) return;
+    if (x < bounds.left || x >= bounds.right || y < bounds.top || y >= bounds.bottom) return;
+    if (!clip.Contains(x, y)) return;
+    uint32_t* pixel = surface.Row(y) + x;
+    *pixel = Rop2(rop2, on ? color : bk, *pixel);
+  }
+
+  // Paints the start pixel and every step up to, but not including, the end pixel.
+  void Segment(IntPoint a, IntPoint b) {
+    int32_t dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+    int32_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    int32_t err = dx + dy;
+    int32_t x = a.x, y = a.y;
+    while (x != b.x || y != b.y) {
+      Plot(x, y);
+      int32_t e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y += sy;
+      }
+    }
+  }
+};
+
+// Pixel rows whose centres lie within r of the segment: two end discs and the band between.
+Region StrokeRegion(double ax, double ay, double bx, double by, double r) {
+  RegionBuilder builder;
+  double len = std::hypot(bx - ax, by - ay);
+  double ux = len > 0 ? (bx - ax) / len : 0, uy = len > 0 ? (by - ay) / len : 0;
+  int32_t top = static_cast<int32_t>(std::floor(std::min(ay, by) - r));
+  int32_t bottom = static_cast<int32_t>(std::ceil(std::max(ay, by) + r));
+  for (int32_t y = top; y <= bottom; ++y) {
+    double yc = y + 0.5;
+    double lo = INFINITY, hi = -INFINITY;
+    for (auto [cx, cy] : {std::pair{ax, ay}, std::pair{bx, by}}) {
+      double d = yc - cy;
+      if (std::abs(d) >= r) continue;
+      double h = std::sqrt(r * r - d * d);
+      lo = std::min(lo, cx - h);
+      hi = std::max(hi, cx + h);
+    }
+    if (len > 0) {
+      // Along the row, t = (x - ax) ux + (yc - ay) uy runs over [0, len] and the distance
+      // n = (x - ax) uy - (yc - ay) ux over (-r, r); both are linear in x.
+      double from = -INFINITY, to = INFINITY;
+      auto limit = [&](double slope, double offset, double min, double max) {
+        if (std::abs(slope) < 1e-12) {
+          if (offset < min || offset > max) from = INFINITY;
+          return;
+        }
+        double a = (min - offset) / slope + ax, b = (max - offset) / slope + ax;
+        from = std::max(from, std::min(a, b));
+        to = std::min(to, std::max(a, b));
+      };
+      limit(ux, (yc - ay) * uy, 0, len);
+      limit(uy, -(yc - ay) * ux, -r, r);
+      if (from < to) {
+        lo = std::min(lo, from);
+        hi = std::max(hi, to);
+      }
+    }
+    if (!(lo < hi)) continue;
+    int32_t xs[2] = {static_cast<int32_t>(std::ceil(lo - 0.5)), static_cast<int32_t>(std::ceil(hi - 0.5))};
+    if (xs[0] < xs[1]) builder.AddRows(y, y + 1, xs, 2);
+  }
+  return builder.Finish();
+}
+
+}  // namespace
+
+void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count) {
+  auto* pen = Get<PenObject>(dc.state.pen);
+  Surface* surface = DcSurface(dc);
+  if (!pen || !surface || pen->log.lopnStyle == PS_NULL || count < 2) return;
+  const Region& clip = EffectiveClip(dc);
+  if (clip.Empty()) return;
+  int32_t width = PenWidthToDevice(dc.state.mapping, pen->log.lopnWidth.x);
+  uint32_t color = surface->Map(pen->log.lopnColor);
+  if (width <= 1) {
+    UINT style = pen->log.lopnStyle;
+    const DashStyle* dash = style >= PS_DASH && style <= PS_DASHDOTDOT ? &kDashes[style - PS_DASH] : nullptr;
+    ThinPen thin{*surface, clip, clip.Bounds(), color, surface->Map(dc.state.bkColor), dc.state.rop2,
+                 dc.state.bkMode == OPAQUE, dash};
+    if (dash) thin.dashLeft = dash->lengths[0];
+    for (int32_t i = 0; i + 1 < count; ++i) thin.Segment(points[i], points[i + 1]);
+    return;
+  }
+  // Odd widths centre the stroke on the pixel centres, even ones on the pixel corners.
+  double shift = (width & 1) ? 0.5 : 0.0, r = width / 2.0;
+  Region stroke;
+  for (int32_t i = 0; i + 1 < count; ++i) {
+    Region part = StrokeRegion(points[i].x + shift, points[i].y + shift, points[i + 1].x + shift,
+                               points[i + 1].y + shift, r);
+    stroke = i == 0 ? std::move(part) : Region::Combine(stroke, part, RegionOp::Or);
+  }
+  Paint paint;
+  paint.color = color;
+  paint.rop2 = dc.state.rop2;
+  PaintRegion(*surface, Region::Combine(stroke, clip, RegionOp::And), paint);
+}
+
+}  // namespace win16::gdi

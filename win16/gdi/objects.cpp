@@ -1,0 +1,344 @@
+// The GDI handle table, stock objects, pens, brushes, bitmaps, and selecting and deleting them.
+#include "win16/gdi/gdi.h"
+
+#include "win16_layer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace win16::gdi {
+namespace {
+
+// Handles are 4 apart from 0x0010 up, as local-heap offsets would be; slots are handed out
+// round-robin so a stale handle is unlikely to name a new object soon.
+constexpr WORD kFirstHandle = 0x0010;
+constexpr size_t kMaxSlots = (0xFFFF - kFirstHandle) / 4;
+
+struct Table {
+  std::vector<Object> slots;
+  size_t next = 0;
+  int liveObjects = 0;
+  int liveDcs = 0;
+  HGDIOBJ stock[17] = {};
+};
+
+Table& TheTable();
+
+HANDLE SlotHandle(size_t slot) { return static_cast<HANDLE>(kFirstHandle + slot * 4); }
+
+bool IsDcData(const ObjectData& data) { return std::holds_alternative<std::unique_ptr<Dc>>(data); }
+
+void MakeStock(Table& table) {
+  auto brush = [](UINT style, COLORREF color) { return BrushObject{LOGBRUSH{style, color, 0}}; };
+  auto pen = [](UINT style, COLORREF color) { return PenObject{LOGPEN{style, POINT{0, 0}, color}}; };
+  auto font = [](const char* face, int16_t height, BYTE pitch) {
+    FontObject f{};
+    f.log.lfHeight = height;
+    f.log.lfPitchAndFamily = pitch;
+    std::strncpy(f.log.lfFaceName, face, LF_FACESIZE - 1);
+    return f;
+  };
+  ObjectData stock[17];
+  stock[WHITE_BRUSH] = brush(BS_SOLID, RGB(255, 255, 255));
+  stock[LTGRAY_BRUSH] = brush(BS_SOLID, RGB(192, 192, 192));
+  stock[GRAY_BRUSH] = brush(BS_SOLID, RGB(128, 128, 128));
+  stock[DKGRAY_BRUSH] = brush(BS_SOLID, RGB(64, 64, 64));
+  stock[BLACK_BRUSH] = brush(BS_SOLID, RGB(0, 0, 0));
+  stock[NULL_BRUSH] = brush(BS_NULL, 0);
+  stock[WHITE_PEN] = pen(PS_SOLID, RGB(255, 255, 255));
+  stock[BLACK_PEN] = pen(PS_SOLID, RGB(0, 0, 0));
+  stock[NULL_PEN] = pen(PS_NULL, 0);
+  // Index 9 is unused in Windows 3.1; it holds the default 1 x 1 monochrome bitmap of memory DCs.
+  stock[9] = BitmapObject{Surface(1, 1, true, RGB(0, 0, 0))};
+  stock[OEM_FIXED_FONT] = font("Terminal", 12, 0x31);
+  stock[ANSI_FIXED_FONT] = font("Courier", 13, 0x31);
+  stock[ANSI_VAR_FONT] = font("MS Sans Serif", 13, 0x22);
+  stock[SYSTEM_FONT] = font("System", 16, 0x22);
+  stock[DEVICE_DEFAULT_FONT] = font("System", 16, 0x22);
+  stock[DEFAULT_PALETTE] = PaletteObject{20};
+  stock[SYSTEM_FIXED_FONT] = font("Fixedsys", 15, 0x31);
+  for (int i = 0; i < 17; ++i) {
+    table.slots.push_back(Object{std::move(stock[i]), true, 0});
+    table.stock[i] = SlotHandle(table.slots.size() - 1);
+  }
+  table.next = table.slots.size();
+}
+
+Table& TheTable() {
+  static Table& table = *[] {
+    auto* t = new Table;
+    MakeStock(*t);
+    RegisterLiveCounter(&LiveCounts::gdiObjects, [] { return TheTable().liveObjects; });
+    RegisterLiveCounter(&LiveCounts::deviceContexts, [] { return TheTable().liveDcs; });
+    return t;
+  }();
+  return table;
+}
+
+// Registers the counters when the library loads, before any test takes a first count.
+[[maybe_unused]] const bool kCountersRegistered = (TheTable(), true);
+
+}  // namespace
+
+HANDLE AddObject(ObjectData data, bool stock) {
+  Table& table = TheTable();
+  bool isDc = IsDcData(data);
+  size_t slot = table.slots.size();
+  for (size_t tries = 0; tries < table.slots.size(); ++tries) {
+    size_t at = (table.next + tries) % table.slots.size();
+    if (std::holds_alternative<std::monostate>(table.slots[at].data)) {
+      slot = at;
+      break;
+    }
+  }
+  if (slot == table.slots.size()) {
+    if (slot >= kMaxSlots) return 0;
+    table.slots.emplace_back();
+  }
+  table.slots[slot] = Object{std::move(data), stock, 0};
+  table.next = slot + 1;
+  if (!stock) ++(isDc ? table.liveDcs : table.liveObjects);
+  return SlotHandle(slot);
+}
+
+Object* FindObject(HANDLE handle) {
+  Table& table = TheTable();
+  if (handle < kFirstHandle || (handle - kFirstHandle) % 4 != 0) return nullptr;
+  size_t slot = (handle - kFirstHandle) / 4;
+  if (slot >= table.slots.size()) return nullptr;
+  Object& object = table.slots[slot];
+  return std::holds_alternative<std::monostate>(object.data) ? nullptr : &object;
+}
+
+void RemoveObject(HANDLE handle) {
+  Object* object = FindObject(handle);
+  if (!object) return;
+  Table& table = TheTable();
+  if (!object->stock) --(IsDcData(object->data) ? table.liveDcs : table.liveObjects);
+  ObjectData dying = std::move(object->data);
+  object->data = std::monostate{};
+}
+
+Dc* FindDc(HDC handle) {
+  auto* dc = Get<std::unique_ptr<Dc>>(handle);
+  return dc ? dc->get() : nullptr;
+}
+
+HDC AddDc(std::unique_ptr<Dc> dc) { return AddObject(std::move(dc)); }
+
+HGDIOBJ StockHandle(int16_t index) { return TheTable().stock[index]; }
+
+Surface::Surface(int32_t w, int32_t h, bool monochrome, uint32_t fill)
+    : width(w), height(h), mono(monochrome), pixels(static_cast<size_t>(w) * h, 0) {
+  std::fill(pixels.begin(), pixels.end(), Map(fill));
+}
+
+uint32_t Surface::Map(COLORREF color) const {
+  color &= 0x00FFFFFF;
+  if (!mono) return color;
+  // Nearest of black and white by average intensity, as a monochrome device shows colours.
+  int sum = GetRValue(color) + GetGValue(color) + GetBValue(color);
+  return sum >= 384 ? 0x00FFFFFF : 0;
+}
+
+namespace {
+
+void Select(HGDIOBJ& slot, HGDIOBJ object) {
+  if (Object* old = FindObject(slot)) --old->selections;
+  if (Object* now = FindObject(object)) ++now->selections;
+  slot = object;
+}
+
+}  // namespace
+
+void InitDcState(Dc& dc) {
+  dc.state = DcState{};
+  Select(dc.state.pen, StockHandle(BLACK_PEN));
+  Select(dc.state.brush, StockHandle(WHITE_BRUSH));
+  Select(dc.state.font, StockHandle(SYSTEM_FONT));
+  if (dc.kind == DeviceKind::Memory) Select(dc.state.bitmap, StockHandle(9));
+}
+
+void ReleaseDcSelections(Dc& dc) {
+  for (HGDIOBJ* slot : {&dc.state.pen, &dc.state.brush, &dc.state.font, &dc.state.bitmap}) {
+    if (Object* old = FindObject(*slot)) {
+      --old->selections;
+      if (auto* bitmap = std::get_if<BitmapObject>(&old->data)) --bitmap->selectedCount;
+    }
+    *slot = 0;
+  }
+}
+
+// Selecting saved state back re-counts selections; a handle deleted meanwhile falls back to the
+// DC's default, as selecting it would fail.
+void ReselectState(Dc& dc, const DcState& saved) {
+  DcState next = saved;
+  HGDIOBJ pen = Get<PenObject>(saved.pen) ? saved.pen : StockHandle(BLACK_PEN);
+  HGDIOBJ brush = Get<BrushObject>(saved.brush) ? saved.brush : StockHandle(WHITE_BRUSH);
+  HGDIOBJ font = Get<FontObject>(saved.font) ? saved.font : StockHandle(SYSTEM_FONT);
+  HGDIOBJ bitmap = 0;
+  if (dc.kind == DeviceKind::Memory) {
+    auto* b = Get<BitmapObject>(saved.bitmap);
+    bitmap = b && (saved.bitmap == dc.state.bitmap || b->selectedCount == 0 || FindObject(saved.bitmap)->stock)
+                 ? saved.bitmap
+                 : StockHandle(9);
+  }
+  ReleaseDcSelections(dc);
+  next.pen = next.brush = next.font = next.bitmap = 0;
+  Select(next.pen, pen);
+  Select(next.brush, brush);
+  Select(next.font, font);
+  if (bitmap) {
+    Select(next.bitmap, bitmap);
+    ++Get<BitmapObject>(bitmap)->selectedCount;
+  }
+  dc.state = std::move(next);
+  ++dc.clipVersion;
+}
+
+}  // namespace win16::gdi
+
+using namespace win16::gdi;
+
+HGDIOBJ GetStockObject(int16_t object) {
+  if (object < 0 || object > SYSTEM_FIXED_FONT || object == 9) return 0;
+  return StockHandle(object);
+}
+
+HPEN CreatePen(int16_t style, int16_t width, COLORREF color) {
+  LOGPEN pen{static_cast<UINT>(style), POINT{width, 0}, color};
+  return CreatePenIndirect(&pen);
+}
+
+HPEN CreatePenIndirect(const LOGPEN* pen) {
+  if (!pen || pen->lopnStyle > PS_INSIDEFRAME) return 0;
+  return AddObject(PenObject{*pen});
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+  LOGBRUSH brush{BS_SOLID, color, 0};
+  return CreateBrushIndirect(&brush);
+}
+
+HBRUSH CreateHatchBrush(int16_t hatch, COLORREF color) {
+  LOGBRUSH brush{BS_HATCHED, color, hatch};
+  return CreateBrushIndirect(&brush);
+}
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
+  if (!brush) return 0;
+  LOGBRUSH log = *brush;
+  switch (log.lbStyle) {
+    case BS_SOLID: break;
+    case BS_NULL: break;
+    case BS_HATCHED:
+      if (log.lbHatch < HS_HORIZONTAL || log.lbHatch > HS_DIAGCROSS) return 0;
+      break;
+    default: return 0;  // pattern brushes need DIBs, which KDX never makes
+  }
+  return AddObject(BrushObject{log});
+}
+
+namespace {
+
+// Monochrome bits are rows of bytes padded to words, a set bit white; colour bitmaps take
+// 24-bit rows (blue, green, red), also padded to words.
+void LoadBits(Surface& surface, const BYTE* bits) {
+  if (!bits) return;
+  int32_t stride = surface.mono ? (surface.width + 15) / 16 * 2 : (surface.width * 3 + 1) / 2 * 2;
+  for (int32_t y = 0; y < surface.height; ++y) {
+    const BYTE* row = bits + static_cast<size_t>(y) * stride;
+    uint32_t* out = surface.Row(y);
+    for (int32_t x = 0; x < surface.width; ++x) {
+      if (surface.mono) {
+        out[x] = (row[x / 8] & (0x80 >> (x % 8))) ? 0x00FFFFFF : 0;
+      } else {
+        out[x] = RGB(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+HBITMAP CreateBitmap(int16_t width, int16_t height, UINT planes, UINT bitsPerPixel, const void* bits) {
+  if (width <= 0 || height <= 0 || planes != 1) return 0;
+  if (bitsPerPixel != 1 && bitsPerPixel != 24 && bitsPerPixel != 32) return 0;
+  BitmapObject bitmap{Surface(width, height, bitsPerPixel == 1, RGB(0, 0, 0))};
+  LoadBits(bitmap.surface, static_cast<const BYTE*>(bits));
+  return AddObject(std::move(bitmap));
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int16_t width, int16_t height) {
+  Dc* dc = FindDc(hdc);
+  if (!dc || width <= 0 || height <= 0) return 0;
+  Surface* surface = DcSurface(*dc);
+  bool mono = surface && surface->mono;
+  return AddObject(BitmapObject{Surface(width, height, mono, RGB(0, 0, 0))});
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle) {
+  Dc* dc = FindDc(hdc);
+  Object* object = FindObject(handle);
+  if (!dc || !object) return 0;
+  if (dc->recorder) return dc->recorder->RecordSelect(handle);
+  HGDIOBJ* slot = nullptr;
+  if (std::holds_alternative<PenObject>(object->data)) slot = &dc->state.pen;
+  if (std::holds_alternative<BrushObject>(object->data)) slot = &dc->state.brush;
+  if (std::holds_alternative<FontObject>(object->data)) slot = &dc->state.font;
+  if (auto* bitmap = std::get_if<BitmapObject>(&object->data)) {
+    if (dc->kind != DeviceKind::Memory) return 0;
+    if (handle == dc->state.bitmap) return handle;
+    if (!object->stock && bitmap->selectedCount > 0) return 0;
+    if (auto* old = Get<BitmapObject>(dc->state.bitmap)) --old->selectedCount;
+    ++bitmap->selectedCount;
+    slot = &dc->state.bitmap;
+    ++dc->clipVersion;
+  }
+  if (std::holds_alternative<Region>(object->data)) return static_cast<HGDIOBJ>(SelectClipRgn(hdc, handle));
+  if (!slot) return 0;
+  HGDIOBJ previous = *slot;
+  Select(*slot, handle);
+  return previous;
+}
+
+BOOL DeleteObject(HGDIOBJ handle) {
+  Object* object = FindObject(handle);
+  if (!object || object->stock || object->selections > 0 || IsDcData(object->data)) return FALSE;
+  RemoveObject(handle);
+  return TRUE;
+}
+
+BOOL UnrealizeObject(HGDIOBJ handle) { return FindObject(handle) ? TRUE : FALSE; }
+
+namespace {
+
+int16_t CopyOut(const void* record, int16_t size, int16_t bytes, void* buffer) {
+  if (!buffer) return size;
+  int16_t n = std::min(size, bytes);
+  if (n <= 0) return 0;
+  std::memcpy(buffer, record, static_cast<size_t>(n));
+  return n;
+}
+
+}  // namespace
+
+int16_t GetObject(HGDIOBJ handle, int16_t bytes, void* buffer) {
+  Object* object = FindObject(handle);
+  if (!object) return 0;
+  if (auto* pen = std::get_if<PenObject>(&object->data)) return CopyOut(&pen->log, sizeof(LOGPEN), bytes, buffer);
+  if (auto* brush = std::get_if<BrushObject>(&object->data))
+    return CopyOut(&brush->log, sizeof(LOGBRUSH), bytes, buffer);
+  if (auto* font = std::get_if<FontObject>(&object->data))
+    return CopyOut(&font->log, sizeof(LOGFONT), bytes, buffer);
+  if (auto* bitmap = std::get_if<BitmapObject>(&object->data)) {
+    const Surface& s = bitmap->surface;
+    BITMAP record{0, static_cast<int16_t>(s.width), static_cast<int16_t>(s.height),
+                  static_cast<int16_t>(s.mono ? (s.width + 15) / 16 * 2 : (s.width * 3 + 1) / 2 * 2), 1,
+                  static_cast<BYTE>(s.mono ? 1 : 24), 0};
+    return CopyOut(&record, sizeof(BITMAP), bytes, buffer);
+  }
+  if (auto* palette = std::get_if<PaletteObject>(&object->data))
+    return CopyOut(&palette->entries, sizeof(WORD), bytes, buffer);
+  return 0;
+}

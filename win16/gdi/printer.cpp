@@ -1,0 +1,60 @@
+// The raster printer's document and pages; each finished page becomes a PNG file.
+#include "win16/gdi/gdi.h"
+
+#include "win16_gdi_layer.h"
+#include "win16_kernel.h"
+#include "win16_layer.h"
+
+#include <algorithm>
+
+using namespace win16::gdi;
+
+namespace {
+
+Dc* PrinterDc(HDC hdc) {
+  Dc* dc = FindDc(hdc);
+  return dc && dc->kind == DeviceKind::Printer ? dc : nullptr;
+}
+
+}  // namespace
+
+int16_t StartDoc(HDC hdc, const DOCINFO* info) {
+  Dc* dc = PrinterDc(hdc);
+  if (!dc || dc->job.inDoc) return SP_ERROR;
+  if (info && info->lpszOutput) {
+    int16_t length = lstrlen(info->lpszOutput);
+    const char* text = win16::ResolveFar<const char>(info->lpszOutput, static_cast<DWORD>(length) + 1);
+    dc->job.output.assign(text, static_cast<size_t>(length));
+  }
+  dc->job.inDoc = true;
+  dc->job.page = 0;
+  return 1;
+}
+
+int16_t StartPage(HDC hdc) {
+  Dc* dc = PrinterDc(hdc);
+  if (!dc || !dc->job.inDoc) return SP_ERROR;
+  ++dc->job.page;
+  std::fill(dc->page->pixels.begin(), dc->page->pixels.end(), RGB(255, 255, 255));
+  return 1;
+}
+
+int16_t EndPage(HDC hdc) {
+  Dc* dc = PrinterDc(hdc);
+  if (!dc || !dc->job.inDoc || dc->job.page == 0) return SP_ERROR;
+  win16::Pixels pixels;
+  pixels.width = static_cast<int16_t>(dc->page->width);
+  pixels.height = static_cast<int16_t>(dc->page->height);
+  pixels.data = dc->page->pixels;
+  std::string name = win16::PrinterPageFileName(dc->job.output, dc->job.page);
+  return win16::WritePng(pixels, name) ? 1 : SP_ERROR;
+}
+
+int16_t EndDoc(HDC hdc) {
+  Dc* dc = PrinterDc(hdc);
+  if (!dc || !dc->job.inDoc) return SP_ERROR;
+  dc->job.inDoc = false;
+  return 1;
+}
+
+int16_t AbortDoc(HDC hdc) { return EndDoc(hdc); }

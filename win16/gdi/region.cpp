@@ -1,0 +1,259 @@
+// Band regions: building, combining, testing, and the scan conversion of polygons and ellipses.
+#include "win16/gdi/region.h"
+
+#include "win16_gdi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace win16::gdi {
+
+void RegionBuilder::AddRows(int32_t top, int32_t bottom, const int32_t* xs, uint32_t count) {
+  if (count == 0 || top >= bottom) return;
+  auto& bands = region_.bands_;
+  auto& all = region_.xs_;
+  if (!bands.empty()) {
+    Band& last = bands.back();
+    if (last.bottom == top && last.count == count &&
+        std::memcmp(all.data() + last.first, xs, count * sizeof(int32_t)) == 0) {
+      last.bottom = bottom;
+      return;
+    }
+  }
+  bands.push_back(Band{top, bottom, static_cast<uint32_t>(all.size()), count});
+  all.insert(all.end(), xs, xs + count);
+}
+
+Region Region::FromBox(const Box& box) {
+  RegionBuilder builder;
+  if (box.Empty()) return builder.Finish();
+  const int32_t xs[2] = {box.left, box.right};
+  builder.AddRows(box.top, box.bottom, xs, 2);
+  return builder.Finish();
+}
+
+Box Region::Bounds() const {
+  if (bands_.empty()) return Box{};
+  Box box{INT32_MAX, bands_.front().top, INT32_MIN, bands_.back().bottom};
+  for (const Band& band : bands_) {
+    box.left = std::min(box.left, xs_[band.first]);
+    box.right = std::max(box.right, xs_[band.first + band.count - 1]);
+  }
+  return box;
+}
+
+bool Region::Contains(int32_t x, int32_t y) const {
+  auto band = std::upper_bound(bands_.begin(), bands_.end(), y, [](int32_t v, const Band& b) { return v < b.bottom; });
+  if (band == bands_.end() || band->top > y) return false;
+  const int32_t* begin = Spans(*band);
+  const int32_t* at = std::upper_bound(begin, begin + band->count, x);
+  return ((at - begin) & 1) != 0;
+}
+
+bool Region::Intersects(const Box& box) const { return !Clipped(box).Empty(); }
+
+int16_t Region::Type() const {
+  if (bands_.empty()) return NULLREGION;
+  return bands_.size() == 1 && bands_[0].count == 2 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+void Region::Offset(int32_t dx, int32_t dy) {
+  for (Band& band : bands_) {
+    band.top += dy;
+    band.bottom += dy;
+  }
+  for (int32_t& x : xs_) x += dx;
+}
+
+bool Region::operator==(const Region& other) const {
+  if (bands_.size() != other.bands_.size()) return false;
+  for (size_t i = 0; i < bands_.size(); ++i) {
+    const Band& a = bands_[i];
+    const Band& b = other.bands_[i];
+    if (a.top != b.top || a.bottom != b.bottom || a.count != b.count) return false;
+    if (!std::equal(Spans(a), Spans(a) + a.count, other.Spans(b))) return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool Apply(RegionOp op, bool a, bool b) {
+  switch (op) {
+    case RegionOp::And: return a && b;
+    case RegionOp::Or: return a || b;
+    case RegionOp::Xor: return a != b;
+    case RegionOp::Diff: return a && !b;
+  }
+  return false;
+}
+
+// Sweeps the two span lists' boundaries in x order, emitting a boundary wherever the result flips.
+void CombineSpans(const int32_t* a, uint32_t na, const int32_t* b, uint32_t nb, RegionOp op,
+                  std::vector<int32_t>& out) {
+  out.clear();
+  uint32_t i = 0, j = 0;
+  bool inA = false, inB = false, inside = false;
+  while (i < na || j < nb) {
+    int32_t x = i < na && (j >= nb || a[i] <= b[j]) ? a[i] : b[j];
+    if (i < na && a[i] == x) {
+      inA = !inA;
+      ++i;
+    }
+    if (j < nb && b[j] == x) {
+      inB = !inB;
+      ++j;
+    }
+    bool now = Apply(op, inA, inB);
+    if (now != inside) {
+      out.push_back(x);
+      inside = now;
+    }
+  }
+}
+
+}  // namespace
+
+Region Region::Combine(const Region& a, const Region& b, RegionOp op) {
+  RegionBuilder builder;
+  const auto& ba = a.bands_;
+  const auto& bb = b.bands_;
+  size_t ia = 0, ib = 0;
+  std::vector<int32_t> out;
+  const int32_t none = INT32_MAX;
+  // Walk the union of both regions' band edges.
+  if (ba.empty() && bb.empty()) return builder.Finish();
+  int32_t y = std::min(ba.empty() ? none : ba[0].top, bb.empty() ? none : bb[0].top);
+  while (ia < ba.size() || ib < bb.size()) {
+    bool activeA = ia < ba.size() && ba[ia].top <= y;
+    bool activeB = ib < bb.size() && bb[ib].top <= y;
+    if (!activeA && !activeB) {
+      y = std::min(ia < ba.size() ? ba[ia].top : none, ib < bb.size() ? bb[ib].top : none);
+      continue;
+    }
+    int32_t end = none;
+    end = std::min(end, activeA ? ba[ia].bottom : (ia < ba.size() ? ba[ia].top : none));
+    end = std::min(end, activeB ? bb[ib].bottom : (ib < bb.size() ? bb[ib].top : none));
+    CombineSpans(activeA ? a.Spans(ba[ia]) : nullptr, activeA ? ba[ia].count : 0, activeB ? b.Spans(bb[ib]) : nullptr,
+                 activeB ? bb[ib].count : 0, op, out);
+    builder.AddRows(y, end, out.data(), static_cast<uint32_t>(out.size()));
+    y = end;
+    if (ia < ba.size() && ba[ia].bottom <= y) ++ia;
+    if (ib < bb.size() && bb[ib].bottom <= y) ++ib;
+  }
+  return builder.Finish();
+}
+
+Region Region::Clipped(const Box& box) const { return Combine(*this, FromBox(box), RegionOp::And); }
+
+namespace {
+
+struct Edge {
+  int64_t x0, y0, dx, dy;  // from the upper end; dy > 0
+  int32_t bottom;
+  int32_t direction;  // +1 downward, -1 upward
+};
+
+// ceil(n / d) for d > 0.
+int64_t CeilDiv(int64_t n, int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
+
+struct Crossing {
+  int32_t x;
+  int32_t direction;
+  bool operator<(const Crossing& o) const { return x < o.x; }
+};
+
+// Drops empty spans and joins touching ones, so every row is in canonical form.
+void Normalise(std::vector<int32_t>& xs) {
+  size_t out = 0;
+  for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+    int32_t x0 = xs[i], x1 = xs[i + 1];
+    if (x0 >= x1) continue;
+    if (out > 0 && xs[out - 1] >= x0) {
+      xs[out - 1] = std::max(xs[out - 1], x1);
+      continue;
+    }
+    xs[out++] = x0;
+    xs[out++] = x1;
+  }
+  xs.resize(out);
+}
+
+}  // namespace
+
+Region PolygonRegion(const IntPoint* points, const int32_t* counts, int32_t polygons, bool winding) {
+  std::vector<Edge> edges;
+  const IntPoint* p = points;
+  for (int32_t poly = 0; poly < polygons; ++poly) {
+    int32_t n = counts[poly];
+    for (int32_t i = 0; i < n; ++i) {
+      IntPoint a = p[i], b = p[(i + 1) % n];
+      if (a.y == b.y) continue;
+      int32_t direction = a.y < b.y ? 1 : -1;
+      if (direction < 0) std::swap(a, b);
+      edges.push_back(Edge{a.x, a.y, int64_t(b.x) - a.x, int64_t(b.y) - a.y, b.y, direction});
+    }
+    p += n;
+  }
+  RegionBuilder builder;
+  if (edges.empty()) return builder.Finish();
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+  int32_t bottom = INT32_MIN;
+  for (const Edge& e : edges) bottom = std::max(bottom, e.bottom);
+
+  std::vector<const Edge*> active;
+  std::vector<Crossing> crossings;
+  std::vector<int32_t> xs;
+  size_t next = 0;
+  for (int32_t y = static_cast<int32_t>(edges[0].y0); y < bottom; ++y) {
+    while (next < edges.size() && edges[next].y0 <= y) active.push_back(&edges[next++]);
+    std::erase_if(active, [y](const Edge* e) { return e->bottom <= y; });
+    if (active.empty()) {
+      if (next < edges.size()) y = static_cast<int32_t>(edges[next].y0) - 1;
+      continue;
+    }
+    crossings.clear();
+    for (const Edge* e : active) {
+      // The first pixel whose centre lies at or right of the edge at the row's centre y + 0.5:
+      // ceil(x0 + (y + 0.5 - y0) * dx / dy - 0.5), in integers.
+      int64_t num = 2 * e->x0 * e->dy + (2 * int64_t(y) + 1 - 2 * e->y0) * e->dx - e->dy;
+      crossings.push_back(Crossing{static_cast<int32_t>(CeilDiv(num, 2 * e->dy)), e->direction});
+    }
+    std::sort(crossings.begin(), crossings.end());
+    xs.clear();
+    if (winding) {
+      int32_t count = 0;
+      for (const Crossing& c : crossings) {
+        int32_t before = count;
+        count += c.direction;
+        if ((before == 0) != (count == 0)) xs.push_back(c.x);
+      }
+    } else {
+      for (const Crossing& c : crossings) xs.push_back(c.x);
+    }
+    Normalise(xs);
+    builder.AddRows(y, y + 1, xs.data(), static_cast<uint32_t>(xs.size()));
+  }
+  return builder.Finish();
+}
+
+Region EllipseRegion(const Box& box) {
+  RegionBuilder builder;
+  if (box.Empty()) return builder.Finish();
+  double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+  double a = (box.right - box.left) / 2.0, b = (box.bottom - box.top) / 2.0;
+  for (int32_t y = box.top; y < box.bottom; ++y) {
+    double dy = (y + 0.5 - cy) / b;
+    if (dy * dy >= 1.0) continue;
+    double h = a * std::sqrt(1.0 - dy * dy);
+    // Mirrored around the centre so the shape is exactly symmetric.
+    int32_t x0 = static_cast<int32_t>(std::ceil(cx - h - 0.5));
+    int32_t xs[2] = {x0, box.left + box.right - x0};
+    if (xs[0] >= xs[1]) continue;
+    builder.AddRows(y, y + 1, xs, 2);
+  }
+  return builder.Finish();
+}
+
+}  // namespace win16::gdi

@@ -1,0 +1,55 @@
+// What the layer's GDI offers hosts and tests beyond Windows 3.1: the virtual display's size,
+// the printer's resolution, pixel access and PNG files.
+#pragma once
+
+#include "win16_types.h"
+
+#include <string>
+#include <vector>
+
+namespace win16 {
+
+struct DisplaySettings {
+  int16_t width = 640;       // pixels
+  int16_t height = 480;      // pixels
+  int16_t widthMm = 208;     // HORZSIZE
+  int16_t heightMm = 156;    // VERTSIZE
+  int16_t logPixels = 96;    // LOGPIXELSX and LOGPIXELSY
+};
+// Resizes the screen and clears it to white; DCs already on the screen see the new size.
+void SetDisplay(const DisplaySettings& settings);
+DisplaySettings GetDisplay();
+
+// Raster printers made by CreateDC from then on. Page size in millimetres, resolution in dots
+// per inch; the default is A4 at 300 dpi.
+struct PrinterSettings {
+  int16_t dpi = 300;
+  int16_t widthMm = 210;
+  int16_t heightMm = 297;
+};
+void SetPrinter(const PrinterSettings& settings);
+
+// A page of `output` gets its file name here: page 1 is `output` itself, page n > 1 gets "-n"
+// before the extension ("chart.png", "chart-2.png").
+std::string PrinterPageFileName(const std::string& output, int page);
+
+// Pixels as COLORREF values, row by row from the top.
+struct Pixels {
+  int16_t width = 0;
+  int16_t height = 0;
+  std::vector<COLORREF> data;
+  COLORREF at(int x, int y) const { return data[static_cast<size_t>(y) * width + x]; }
+};
+// A bitmap's pixels; empty for a handle that is not a bitmap.
+Pixels GetBitmapPixels(HBITMAP bitmap);
+// The screen's pixels.
+Pixels GetScreenPixels();
+// The surface a DC draws on (its bitmap, its page, the screen), cut to the DC's own area.
+Pixels GetDCPixels(HDC dc);
+
+// PNG files (24-bit RGB). False when the file cannot be written; the reason goes to `error`.
+bool WritePng(const Pixels& pixels, const std::string& fileName, std::string* error = nullptr);
+bool WriteBitmapPng(HBITMAP bitmap, const std::string& fileName, std::string* error = nullptr);
+bool WriteScreenPng(const std::string& fileName, std::string* error = nullptr);
+
+}  // namespace win16
