@@ -2,6 +2,7 @@
 #include "library/module.h"
 
 #include "library/resources.h"
+#include "locate/position.h"
 #include "records/kdx.h"
 
 HINSTANCE kdxInstance = 0;
@@ -25,6 +26,7 @@ const win16::ExportEntry kExports[] = {
     {4, "INITKDXHDR", false, MakeProcEntry(INITKDXHDR)},
     {5, "INITKDXLEGEND", false, MakeProcEntry(INITKDXLEGEND)},
     {6, "INITKDX", false, MakeProcEntry(INITKDX)},
+    {7, "LOCATEKDX", false, MakeProcEntry(LOCATEKDX)},
     {14, "ENUMFONTPROC", false, MakeProcEntry(ENUMFONTPROC)},
 };
 

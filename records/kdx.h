@@ -2,6 +2,7 @@
 #pragma once
 
 #include "win16.h"
+#include "win16_layer.h"  // far records are read through ResolveFar
 
 #include <cstddef>  // offsetof
 

@@ -24,7 +24,7 @@ TEST(LoadLibrary, LoadUnloadAndLoadAgain) {
       WORD ordinal;
       const char* name;
     };
-    for (Export e : {Export{1, "WEP"}, Export{4, "INITKDXHDR"}, Export{5, "INITKDXLEGEND"}, Export{6, "INITKDX"},
+    for (Export e : {Export{1, "WEP"}, Export{4, "INITKDXHDR"}, Export{5, "INITKDXLEGEND"}, Export{6, "INITKDX"}, Export{7, "LOCATEKDX"},
                      Export{14, "ENUMFONTPROC"}}) {
       SCOPED_TRACE(e.name);
       FARPROC byName = GetProcAddress(kdx, e.name);

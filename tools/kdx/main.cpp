@@ -1,4 +1,5 @@
 // The kdx command: a host of the KDX library.
+#include "tools/kdx/chartfile.h"
 #include "tools/kdx/fields.h"
 
 #include "records/kdx.h"
@@ -12,8 +13,10 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: kdx demo      print a chart header, a bar and a legend entry as the library's\n"
-               "                     initialisers set them\n");
+               "usage: kdx demo          print a chart header, a bar and a legend entry as the\n"
+               "                         library's initialisers set them\n"
+               "       kdx print CHART   print the records a chart file describes\n"
+               "       kdx new CHART     write a chart file with the library's defaults\n");
   return 2;
 }
 
@@ -52,6 +55,16 @@ int Demo() {
   return 0;
 }
 
+void PrintChart(const kdxtool::Chart& chart) {
+  const KDXHDR& h = chart.hdr();
+  std::printf("KDXHDR\n%s", kdxtool::DescribeRecord(&h, kdxtool::HeaderFields(), 2).c_str());
+  for (int16_t i = 0; i < h.barCount; ++i)
+    std::printf("KDXBAR %d\n%s", i + 1, kdxtool::DescribeRecord(&chart.bar(i), kdxtool::BarFields(), 2).c_str());
+  for (int16_t i = 0; i < h.legendCount; ++i)
+    std::printf("KDXLEGEND %d\n%s", i + 1,
+                kdxtool::DescribeRecord(&chart.legend(i), kdxtool::LegendFields(), 2).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,5 +72,19 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string command = argv[1];
   if (command == "demo") return Demo();
+  if (argc != 3) return Usage();
+  try {
+    if (command == "print") {
+      PrintChart(*kdxtool::LoadChartFile(argv[2]));
+      return 0;
+    }
+    if (command == "new") {
+      kdxtool::SaveChartFile(kdxtool::Chart(0, 0), argv[2]);
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kdx: %s\n", e.what());
+    return 1;
+  }
   return Usage();
 }

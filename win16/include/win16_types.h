@@ -63,6 +63,11 @@ constexpr DWORD MAKELONG(WORD low, WORD high) { return static_cast<DWORD>(low) |
 constexpr FARPTR MAKELP(WORD selector, WORD offset) { return MAKELONG(offset, selector); }
 constexpr WORD SELECTOROF(FARPTR p) { return HIWORD(p); }
 constexpr WORD OFFSETOF(FARPTR p) { return LOWORD(p); }
+// Far pointer arithmetic moves the offset only and wraps within the segment, as a 16-bit
+// compiler's does; the selector never changes.
+constexpr FARPTR FarAdd(FARPTR p, int32_t bytes) {
+  return MAKELP(SELECTOROF(p), static_cast<WORD>(OFFSETOF(p) + bytes));
+}
 
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
   return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);

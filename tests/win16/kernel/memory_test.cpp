@@ -128,3 +128,12 @@ TEST(FarPointers, DefaultHandlerEndsTheTask) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FarPointers, ArithmeticStaysInTheSegment) {
+  EXPECT_EQ(FarAdd(MAKELP(0x0107, 0xFFF0), 0x20), MAKELP(0x0107, 0x0010)) << "the offset wraps, the selector stays";
+  EXPECT_EQ(FarAdd(MAKELP(0x0107, 0x0010), -0x10), MAKELP(0x0107, 0));
+}
+
+}  // namespace

@@ -28,9 +28,8 @@ TEST(Strings, UnterminatedOrOversizedFaults) {
   FarBlock small(4);
   std::memcpy(small.bytes(), "abcd", 4);  // no NUL before the limit
   EXPECT_THROW(lstrlen(small.far()), win16::ProtectionFault);
-  FarBlock text(16);
+  FarBlock text(32);
   Put(text, 0, "longer than four");
-  text.bytes()[15] = 0;
   EXPECT_THROW(lstrcpy(small.far(), text.far()), win16::ProtectionFault);
 }
 

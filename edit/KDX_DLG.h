@@ -1,0 +1,129 @@
+// KDX_DLG: the ids of the editor's dialog templates and of their controls, shared by the
+// resource script and the dialog procedures. Labels and frames that no code addresses use -1.
+#pragma once
+
+// Templates.
+#define IDD_BRUSH 689
+#define IDD_HEADER 691
+#define IDD_TITLE 692
+#define IDD_AXIS 693
+#define IDD_LEGEND 694
+#define IDD_KDX 699
+
+// Shared by several dialogs.
+#define IDC_POINTER 766  // hidden: the information block's far pointer as decimal text
+#define IDC_NEXT 768
+#define IDC_PREVIOUS 769
+
+// Main chart dialog.
+#define IDC_HEADER_WIDTH 721
+#define IDC_HEADER_HEIGHT 722
+#define IDC_HEADER_BARS_H 723
+#define IDC_HEADER_BARS_V 724
+#define IDC_HEADER_VIEW_H 727
+#define IDC_HEADER_VIEW_V 728
+#define IDC_HEADER_MARGIN_LEFT 729
+#define IDC_HEADER_MARGIN_RIGHT 730
+#define IDC_HEADER_MARGIN_TOP 731
+#define IDC_HEADER_MARGIN_BOTTOM 732
+#define IDC_HEADER_CLEAR_BACK 733
+#define IDC_HEADER_X_AXIS 758
+#define IDC_HEADER_Y_AXIS 759
+#define IDC_HEADER_MAIN_TITLE 760
+#define IDC_HEADER_SUBTITLE 761
+#define IDC_HEADER_LEGEND 763
+#define IDC_HEADER_BARS 764
+#define IDC_HEADER_POINT_SIZE 771
+#define IDC_HEADER_CHART_BACK 786
+#define IDC_HEADER_BAR_BACK 787
+
+// Axis dialog.
+#define IDC_AXIS_SHOW_LINE 702
+#define IDC_AXIS_ORIGIN 703
+#define IDC_AXIS_MAXIMUM 704
+#define IDC_AXIS_MINIMUM 705
+#define IDC_AXIS_DEPTH 706
+#define IDC_AXIS_PRINT_VALUES 707
+#define IDC_AXIS_TITLE 708
+#define IDC_AXIS_TITLE_X 709
+#define IDC_AXIS_TITLE_Y 710
+#define IDC_AXIS_LINE_COLOR 789
+#define IDC_AXIS_MAJOR_COLOR 790
+#define IDC_AXIS_MINOR_COLOR 791
+#define IDC_AXIS_TITLE_COLOR 792
+
+// Title dialog.
+#define IDC_TITLE_X 714
+#define IDC_TITLE_Y 715
+#define IDC_TITLE_TEXT 716
+#define IDC_TITLE_BACKGROUND 770
+#define IDC_TITLE_TEXT_COLOR 793
+#define IDC_TITLE_BACK_COLOR 794
+
+// Legend dialog.
+#define IDC_LEGEND_X 736
+#define IDC_LEGEND_Y 737
+#define IDC_LEGEND_NUMBER 752  // current entry, 1-based
+#define IDC_LEGEND_TEXT 753
+#define IDC_LEGEND_COUNT 765
+#define IDC_LEGEND_HIDE 773
+#define IDC_LEGEND_TOP 774
+#define IDC_LEGEND_LEFT 775
+#define IDC_LEGEND_RIGHT 776
+#define IDC_LEGEND_BOTTOM 777
+#define IDC_LEGEND_TOP_LEFT 778
+#define IDC_LEGEND_TOP_RIGHT 779
+#define IDC_LEGEND_BOTTOM_LEFT 780
+#define IDC_LEGEND_BOTTOM_RIGHT 781
+#define IDC_LEGEND_SPECIFIED 783
+#define IDC_LEGEND_BOX_COLOR 795
+#define IDC_LEGEND_OUTLINE_COLOR 799
+#define IDC_LEGEND_FILL_BRUSH 840
+#define IDC_LEGEND_ENTRY_GROUP 698
+
+// Brush dialog.
+#define IDC_BRUSH_SOLID 830
+#define IDC_BRUSH_BDIAGONAL 831
+#define IDC_BRUSH_CROSS 832
+#define IDC_BRUSH_DIAGCROSS 833
+#define IDC_BRUSH_FDIAGONAL 834
+#define IDC_BRUSH_HORIZONTAL 835
+#define IDC_BRUSH_VERTICAL 836
+#define IDC_BRUSH_COLOR 837
+
+// Bar dialog.
+#define IDC_BAR_COUNT 734  // shows the bar count
+#define IDC_BAR_Z 738
+#define IDC_BAR_NUMBER 740  // current bar, 1-based
+#define IDC_BAR_LOW 741
+#define IDC_BAR_HIGH 742
+#define IDC_BAR_OPEN 743
+#define IDC_BAR_CLOSE 744
+#define IDC_BAR_POSITION 745
+#define IDC_BAR_SAVE 767
+#define IDC_BAR_SOLID 747
+#define IDC_BAR_SHADOW 748
+#define IDC_BAR_WIDTH 749
+#define IDC_BAR_DEPTH 750
+#define IDC_BAR_DESCRIPTION 751
+#define IDC_BAR_USE_DESC_BOX 782
+#define IDC_BAR_OUTLINE_COLOR 796
+#define IDC_BAR_DESC_TEXT_COLOR 797
+#define IDC_BAR_DESC_BACK_COLOR 798
+#define IDC_BAR_LABEL_TEXT_COLOR 800
+#define IDC_BAR_OPEN_LENGTH 810
+#define IDC_BAR_CLOSE_LENGTH 811
+#define IDC_BAR_OPEN_WIDTH 812
+#define IDC_BAR_CLOSE_WIDTH 813
+#define IDC_BAR_LOW_LABEL_ON 814
+#define IDC_BAR_HIGH_LABEL_ON 815
+#define IDC_BAR_OPEN_LABEL_ON 816
+#define IDC_BAR_CLOSE_LABEL_ON 817
+#define IDC_BAR_LOW_LABEL 818
+#define IDC_BAR_HIGH_LABEL 819
+#define IDC_BAR_OPEN_LABEL 820
+#define IDC_BAR_CLOSE_LABEL 821
+#define IDC_BAR_DESC_TOP 822
+#define IDC_BAR_DESC_BOTTOM 823
+#define IDC_BAR_FRONT_BRUSH 838
+#define IDC_BAR_SIDE_BRUSH 839

@@ -1,0 +1,44 @@
+// LOCATEKDX: the entries of the last drawing, searched from the last drawn to the first, so the
+// face in front wins.
+#include "locate/position.h"
+
+#include "records/kdx.h"
+
+#include <cstring>
+
+namespace {
+
+// A region for the entry, or 0 when it has none. Only the entry's own 16 bytes are read.
+HRGN MakeEntryRegion(const KDXPOS& e) {
+  int16_t g[8];
+  std::memcpy(g, e.geometry, sizeof g);
+  switch (e.shape) {
+    case KDXPOS_POLYGON: {
+      if (e.pointCount < 1 || e.pointCount > 4) return 0;
+      POINT points[4];
+      for (int16_t i = 0; i < e.pointCount; ++i) points[i] = POINT{g[2 * i], g[2 * i + 1]};
+      return CreatePolygonRgn(points, e.pointCount, ALTERNATE);
+    }
+    case KDXPOS_RECTANGLE: return CreateRectRgn(g[0], g[1], g[2], g[3]);
+    case KDXPOS_ELLIPSE: return CreateEllipticRgn(g[0], g[1], g[2], g[3]);
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int16_t LOCATEKDX(FARPTR header, int16_t x, int16_t y) {
+  const KDXHDR& h = *win16::ResolveFar<const KDXHDR>(header);
+  FARPTR positions = h.positions;
+  int16_t count = h.positionCount;
+  if (!positions || count <= 0) return -1;
+  for (int16_t n = static_cast<int16_t>(count - 1); n >= 0; --n) {
+    const KDXPOS& e = *win16::ResolveFar<const KDXPOS>(FarAdd(positions, n * static_cast<int32_t>(sizeof(KDXPOS))));
+    HRGN region = MakeEntryRegion(e);
+    if (!region) continue;
+    BOOL inside = PtInRegion(region, x, y);
+    DeleteObject(region);
+    if (inside) return e.id;
+  }
+  return -1;
+}

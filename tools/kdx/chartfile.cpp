@@ -1,0 +1,289 @@
+// Chart files: reading with every bound checked before anything is kept, and writing.
+#include "tools/kdx/chartfile.h"
+
+#include "tools/kdx/fields.h"
+#include "win16_layer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace kdxtool {
+namespace {
+
+using json = nlohmann::ordered_json;  // keys in record order, as people read them
+
+// A bar array and a legend array each live in one segment.
+constexpr int kMaxBars = 0x10000 / sizeof(KDXBAR);
+constexpr int kMaxLegends = 0x10000 / sizeof(KDXLEGEND);
+
+bool InFile(const Field& f) {
+  if (f.kind == FieldKind::Handle || f.kind == FieldKind::FarPtr) return false;
+  return std::strcmp(f.name, "barCount") != 0 && std::strcmp(f.name, "legendCount") != 0 &&
+         std::strcmp(f.name, "positionCount") != 0;
+}
+
+FARPTR NewBlock(DWORD size) {
+  HGLOBAL h = GlobalAlloc(GHND, size ? size : 1);
+  FARPTR p = h ? GlobalLock(h) : 0;
+  if (!p) throw std::runtime_error("out of global memory");
+  return p;
+}
+
+void FreeBlock(FARPTR p) {
+  if (!p) return;
+  HGLOBAL h = LOWORD(GlobalHandle(SELECTOROF(p)));
+  GlobalUnlock(h);
+  GlobalFree(h);
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string fileName) : file_(std::move(fileName)) {}
+
+  [[noreturn]] void Fail(const std::string& key, const std::string& what) const {
+    throw ChartFileError(file_ + ": " + (key.empty() ? "" : "key '" + key + "': ") + what);
+  }
+
+  int64_t Integer(const json& v, const std::string& key, int64_t lo, int64_t hi) const {
+    int64_t n;
+    if (v.is_number_integer()) {
+      n = v.get<int64_t>();
+    } else if (v.is_string() && v.get<std::string>().rfind("0x", 0) == 0) {
+      const std::string s = v.get<std::string>();
+      char* end = nullptr;
+      n = static_cast<int64_t>(std::strtoull(s.c_str() + 2, &end, 16));
+      if (s.size() == 2 || *end) Fail(key, "'" + s + "' is not a hexadecimal number");
+    } else {
+      Fail(key, "expected an integer, got " + v.dump());
+    }
+    if (n < lo || n > hi) Fail(key, std::to_string(n) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+    return n;
+  }
+
+  // UTF-8 in the file, one byte per character (Latin-1) in the record, with room for the NUL.
+  void Text(const json& v, const std::string& key, char* out, size_t size) const {
+    if (!v.is_string()) Fail(key, "expected a string, got " + v.dump());
+    const std::string s = v.get<std::string>();
+    std::string bytes;
+    for (size_t i = 0; i < s.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(s[i]);
+      unsigned code = c;
+      if (c >= 0x80) {
+        if ((c & 0xE0) != 0xC0 || i + 1 >= s.size()) Fail(key, "characters beyond U+00FF cannot be stored");
+        code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[++i]) & 0x3Fu);
+      }
+      if (code == 0) Fail(key, "a text cannot hold NUL");
+      bytes += static_cast<char>(code);
+    }
+    if (bytes.size() > size - 1)
+      Fail(key, "text of " + std::to_string(bytes.size()) + " characters is longer than " + std::to_string(size - 1));
+    std::memcpy(out, bytes.c_str(), bytes.size() + 1);
+  }
+
+  void Record(const json& obj, const std::string& prefix, std::span<const Field> fields, void* record) const {
+    if (!obj.is_object()) Fail(prefix, "expected an object, got " + obj.dump());
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      const std::string key = prefix.empty() ? it.key() : prefix + "." + it.key();
+      const Field* f = nullptr;
+      for (const Field& candidate : fields)
+        if (it.key() == candidate.name && InFile(candidate)) f = &candidate;
+      if (!f) {
+        if (prefix.empty() && (it.key() == "bars" || it.key() == "legends")) continue;
+        Fail(key, "no such field");
+      }
+      Value(*it, key, *f, static_cast<char*>(record) + f->offset);
+    }
+  }
+
+ private:
+  void Value(const json& v, const std::string& key, const Field& f, char* at) const {
+    switch (f.kind) {
+      case FieldKind::Int: {
+        int16_t n = static_cast<int16_t>(Integer(v, key, -32768, 32767));
+        std::memcpy(at, &n, 2);
+        break;
+      }
+      case FieldKind::Color: {
+        DWORD c = static_cast<DWORD>(Integer(v, key, 0, 0x00FFFFFF));
+        std::memcpy(at, &c, 4);
+        break;
+      }
+      case FieldKind::Text: Text(v, key, at, f.size); break;
+      case FieldKind::Brush: {
+        LOGBRUSH b;
+        std::memcpy(&b, at, sizeof b);
+        if (!v.is_object()) Fail(key, "expected an object with style, color and hatch");
+        for (auto it = v.begin(); it != v.end(); ++it) {
+          const std::string k = key + "." + it.key();
+          if (it.key() == "style") b.lbStyle = static_cast<UINT>(Integer(*it, k, 0, 2));
+          else if (it.key() == "color") b.lbColor = static_cast<DWORD>(Integer(*it, k, 0, 0x00FFFFFF));
+          else if (it.key() == "hatch") b.lbHatch = static_cast<int16_t>(Integer(*it, k, 0, 5));
+          else Fail(k, "no such field");
+        }
+        std::memcpy(at, &b, sizeof b);
+        break;
+      }
+      case FieldKind::Title: Record(v, key, TitleFields(), at); break;
+      case FieldKind::Axis: Record(v, key, AxisFields(), at); break;
+      case FieldKind::Handle:
+      case FieldKind::FarPtr: break;
+    }
+  }
+
+  std::string file_;
+};
+
+std::string HexColor(DWORD c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", c);
+  return buf;
+}
+
+std::string ToUtf8(const char* s, size_t size) {
+  std::string out;
+  for (size_t i = 0; i < size && s[i]; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+json RecordToJson(const void* record, std::span<const Field> fields) {
+  json out = json::object();
+  for (const Field& f : fields) {
+    if (!InFile(f)) continue;
+    const char* at = static_cast<const char*>(record) + f.offset;
+    switch (f.kind) {
+      case FieldKind::Int: {
+        int16_t n;
+        std::memcpy(&n, at, 2);
+        out[f.name] = n;
+        break;
+      }
+      case FieldKind::Color: {
+        DWORD c;
+        std::memcpy(&c, at, 4);
+        out[f.name] = HexColor(c);
+        break;
+      }
+      case FieldKind::Text: out[f.name] = ToUtf8(at, f.size); break;
+      case FieldKind::Brush: {
+        LOGBRUSH b;
+        std::memcpy(&b, at, sizeof b);
+        out[f.name] = {{"style", b.lbStyle}, {"color", HexColor(b.lbColor)}, {"hatch", b.lbHatch}};
+        break;
+      }
+      case FieldKind::Title: out[f.name] = RecordToJson(at, TitleFields()); break;
+      case FieldKind::Axis: out[f.name] = RecordToJson(at, AxisFields()); break;
+      case FieldKind::Handle:
+      case FieldKind::FarPtr: break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Chart::Chart(int16_t barCount, int16_t legendCount) {
+  header_ = NewBlock(sizeof(KDXHDR));
+  bars_ = barCount ? NewBlock(sizeof(KDXBAR) * static_cast<DWORD>(barCount)) : 0;
+  legends_ = legendCount ? NewBlock(sizeof(KDXLEGEND) * static_cast<DWORD>(legendCount)) : 0;
+  INITKDXHDR(header_);
+  KDXHDR& h = hdr();
+  h.barCount = barCount;
+  h.bars = bars_;
+  h.legendCount = legendCount;
+  h.legends = legends_;
+  for (int16_t i = 0; i < barCount; ++i) INITKDX(FarAdd(bars_, i * static_cast<int32_t>(sizeof(KDXBAR))));
+  for (int16_t i = 0; i < legendCount; ++i) INITKDXLEGEND(FarAdd(legends_, i * static_cast<int32_t>(sizeof(KDXLEGEND))));
+}
+
+Chart::~Chart() {
+  // The position block of the last drawing is the host's to free.
+  FreeBlock(hdr().positions);
+  FreeBlock(legends_);
+  FreeBlock(bars_);
+  FreeBlock(header_);
+}
+
+KDXHDR& Chart::hdr() const { return *win16::ResolveFar<KDXHDR>(header_); }
+KDXBAR& Chart::bar(int16_t i) const { return win16::ResolveFar<KDXBAR>(bars_, static_cast<DWORD>(i) + 1)[i]; }
+KDXLEGEND& Chart::legend(int16_t i) const {
+  return win16::ResolveFar<KDXLEGEND>(legends_, static_cast<DWORD>(i) + 1)[i];
+}
+
+std::unique_ptr<Chart> ParseChart(const std::string& text, const std::string& fileName) {
+  Reader reader(fileName);
+  json doc;
+  try {
+    doc = json::parse(text);
+  } catch (const json::parse_error& e) {
+    reader.Fail("", std::string("not valid JSON: ") + e.what());
+  }
+  if (!doc.is_object()) reader.Fail("", "expected an object at the top");
+  auto arrayOf = [&](const char* key, int max) -> const json* {
+    auto it = doc.find(key);
+    if (it == doc.end()) return nullptr;
+    if (!it->is_array()) reader.Fail(key, "expected an array");
+    if (it->size() > static_cast<size_t>(max))
+      reader.Fail(key, std::to_string(it->size()) + " entries, at most " + std::to_string(max) + " fit one segment");
+    return &*it;
+  };
+  const json* bars = arrayOf("bars", kMaxBars);
+  const json* legends = arrayOf("legends", kMaxLegends);
+  auto chart = std::make_unique<Chart>(static_cast<int16_t>(bars ? bars->size() : 0),
+                                       static_cast<int16_t>(legends ? legends->size() : 0));
+  reader.Record(doc, "", HeaderFields(), &chart->hdr());
+  for (size_t i = 0; bars && i < bars->size(); ++i)
+    reader.Record((*bars)[i], "bars[" + std::to_string(i) + "]", BarFields(), &chart->bar(static_cast<int16_t>(i)));
+  for (size_t i = 0; legends && i < legends->size(); ++i)
+    reader.Record((*legends)[i], "legends[" + std::to_string(i) + "]", LegendFields(),
+                  &chart->legend(static_cast<int16_t>(i)));
+  return chart;
+}
+
+std::unique_ptr<Chart> LoadChartFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ChartFileError("cannot open chart file " + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return ParseChart(text.str(), path);
+}
+
+std::string ChartToJson(const Chart& chart) {
+  const KDXHDR& h = chart.hdr();
+  json out = RecordToJson(&h, HeaderFields());
+  out["bars"] = json::array();
+  for (int16_t i = 0; i < h.barCount; ++i) out["bars"].push_back(RecordToJson(&chart.bar(i), BarFields()));
+  out["legends"] = json::array();
+  for (int16_t i = 0; i < h.legendCount; ++i)
+    out["legends"].push_back(RecordToJson(&chart.legend(i), LegendFields()));
+  return out.dump(2) + "\n";
+}
+
+void SaveChartFile(const Chart& chart, const std::string& path) {
+  const std::string text = ChartToJson(chart);
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out || !(out << text) || !out.flush()) {
+      std::remove(temp.c_str());
+      throw ChartFileError("cannot write chart file " + path);
+    }
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    throw ChartFileError("cannot replace chart file " + path);
+  }
+}
+
+}  // namespace kdxtool

@@ -1,0 +1,43 @@
+// Chart files: JSON with one key per record field, named as the fields are. Missing keys take
+// the initialisers' defaults; handles, pointers, counts and outputs are not part of a file.
+#pragma once
+
+#include "records/kdx.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace kdxtool {
+
+// What a chart file holds once loaded: the header and its arrays in global memory, as a host
+// keeps them, with the header's pointers and counts set.
+class Chart {
+ public:
+  Chart(int16_t barCount, int16_t legendCount);
+  ~Chart();
+  Chart(const Chart&) = delete;
+  Chart& operator=(const Chart&) = delete;
+
+  FARPTR header() const { return header_; }
+  KDXHDR& hdr() const;
+  KDXBAR& bar(int16_t i) const;
+  KDXLEGEND& legend(int16_t i) const;
+
+ private:
+  FARPTR header_ = 0, bars_ = 0, legends_ = 0;
+};
+
+class ChartFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws ChartFileError naming the file, the key and the bound.
+std::unique_ptr<Chart> ParseChart(const std::string& json, const std::string& fileName);
+std::unique_ptr<Chart> LoadChartFile(const std::string& path);
+std::string ChartToJson(const Chart& chart);
+// Writes through a temporary file, so a failed write leaves the old file whole.
+void SaveChartFile(const Chart& chart, const std::string& path);
+
+}  // namespace kdxtool
