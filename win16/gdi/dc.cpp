@@ -176,10 +176,7 @@ int16_t GetDeviceCaps(HDC hdc, int16_t index) {
     case VERTSIZE: return c.vertSize;
     case HORZRES: return c.horzRes;
     case VERTRES: return c.vertRes;
-    case BITSPIXEL: {
-      Surface* s = DcSurface(*dc);
-      return s && s->mono ? 1 : 24;
-    }
+    case BITSPIXEL: return 24;  // the device's depth, whatever bitmap a memory DC holds
     case PLANES: return 1;
     case NUMBRUSHES: return -1;
     case NUMPENS: return -1;

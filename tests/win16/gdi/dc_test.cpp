@@ -173,7 +173,7 @@ TEST(DeviceCaps, EachDeviceAnswersItsOwn) {
       {"screen colours", screen, NUMCOLORS, -1},
       {"screen blits", screen, RASTERCAPS, RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_STRETCHBLT},
       {"memory technology", memory, TECHNOLOGY, DT_RASDISPLAY},
-      {"memory default bitmap is monochrome", memory, BITSPIXEL, 1},
+      {"memory DC has the device's depth, not its 1 x 1 bitmap's", memory, BITSPIXEL, 24},
       {"printer technology", printer, TECHNOLOGY, DT_RASPRINTER},
       {"printer width mm", printer, HORZSIZE, 210},
       {"printer height mm", printer, VERTSIZE, 297},
