@@ -21,7 +21,7 @@ struct Located {
   explicit Located(std::initializer_list<KDXPOS> entries)
       : block(static_cast<DWORD>(sizeof(KDXPOS) * (entries.size() ? entries.size() : 1))) {
     INITKDXHDR(header.far());
-    std::memcpy(block.bytes(), entries.begin(), sizeof(KDXPOS) * entries.size());
+    if (entries.size()) std::memcpy(block.bytes(), entries.begin(), sizeof(KDXPOS) * entries.size());
     header->positions = block.far();
     header->positionCount = static_cast<int16_t>(entries.size());
   }
