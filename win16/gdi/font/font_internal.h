@@ -128,6 +128,13 @@ struct FaceStyle {
 // Finds a face name the mapper knows, with or without a style; false for any other name.
 bool LookUpFace(const char* faceName, FaceStyle& style);
 
+// Unit vectors in 16.16 on the device (y down): along the baseline and down the cell, for an
+// escapement in tenths of a degree (0..3599); exact at the right angles.
+struct Direction {
+  int64_t alongX, alongY, downX, downY;
+};
+Direction DirectionOf(int16_t angle);
+
 FontEngineCounts& Counts();
 FT_Library Library();
 

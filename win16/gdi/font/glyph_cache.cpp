@@ -43,9 +43,11 @@ void RenderGlyph(const RealizedFont& font, BYTE code, Glyph& glyph) {
   CopyBitmap(slot->bitmap, source.emboldenBitmap, glyph);
   glyph.left = static_cast<int16_t>(slot->bitmap_left);
   glyph.top = static_cast<int16_t>(slot->bitmap_top);
-  // FreeType's y axis grows upward, the device's downward.
-  glyph.advanceX = static_cast<int32_t>(slot->advance.x);
-  glyph.advanceY = static_cast<int32_t>(-slot->advance.y);
+  // The pen moves by the measured width, so drawing and GetTextExtent agree.
+  int64_t width = font.widths[code] - font.metrics.tmOverhang;
+  Direction d = DirectionOf(font.escapement);
+  glyph.advanceX = static_cast<int32_t>((d.alongX * width * 64 + 0x8000) >> 16);
+  glyph.advanceY = static_cast<int32_t>((d.alongY * width * 64 + 0x8000) >> 16);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include FT_BDF_H
 #include FT_DRIVER_H
+#include FT_ADVANCES_H
 #include FT_GLYPH_H  // FT_Matrix_Multiply
 #include FT_MODULE_H
 #include FT_SYNTHESIS_H
@@ -103,23 +104,25 @@ void MapGlyphIndices(FontSource& source, bool outline) {
   }
 }
 
-void MeasureWidths(RealizedFont& font, FT_Int32 loadFlags, int overhang) {
+// Outline widths are the design advances scaled and rounded: those are what the metric-compatible
+// faces share with the faces they replace, where their hinting differs.
+void MeasureOutlineWidths(RealizedFont& font, int32_t ppemY) {
+  FontSource& source = *font.source;
+  int16_t emboldening = source.emboldenOutline ? static_cast<int16_t>((ppemY + 12) / 24) : 0;
+  for (int code = 0; code < 256; ++code) {
+    FT_Fixed advance = 0;
+    FT_Get_Advance(source.face.get(), source.glyphIndex[code], FT_LOAD_NO_HINTING, &advance);
+    font.widths[code] = Clamp16(static_cast<int32_t>((advance + 0x8000) >> 16) + emboldening);
+  }
+}
+
+void MeasureRasterWidths(RealizedFont& font, int overhang) {
   FontSource& source = *font.source;
   FT_Face face = source.face.get();
-  std::unordered_map<FT_UInt, int16_t> byIndex;
   for (int code = 0; code < 256; ++code) {
-    FT_UInt index = source.glyphIndex[code];
-    auto known = byIndex.find(index);
-    if (known != byIndex.end()) {
-      font.widths[code] = known->second;
-      continue;
-    }
     int16_t width = 0;
-    if (FT_Load_Glyph(face, index, loadFlags) == 0) {
-      if (source.emboldenOutline) FT_GlyphSlot_Embolden(face->glyph);
-      width = Clamp16(((face->glyph->advance.x + 32) >> 6) + overhang);
-    }
-    byIndex.emplace(index, width);
+    if (FT_Load_Glyph(face, source.glyphIndex[code], FT_LOAD_DEFAULT) == 0)
+      width = Clamp16(static_cast<int32_t>((face->glyph->advance.x + 32) >> 6) + overhang);
     font.widths[code] = width;
   }
 }
@@ -171,7 +174,7 @@ void RealizeOutline(RealizedFont& font, const FontChoice& choice, int pixelHeigh
   source.emboldenOutline = choice.bold && !choice.fileBold;
   bool slant = choice.italic && !choice.fileItalic;
   MapGlyphIndices(source, true);
-  MeasureWidths(font, FT_LOAD_TARGET_MONO, 0);
+  MeasureOutlineWidths(font, ppemY);
 
   TEXTMETRIC& tm = font.metrics;
   tm.tmAscent = Clamp16(ascent);
@@ -237,7 +240,7 @@ void RealizeRaster(RealizedFont& font, const FontChoice& choice) {
   source.emboldenBitmap = choice.bold && !choice.fileBold;
   int overhang = source.emboldenBitmap ? 1 : 0;
   MapGlyphIndices(source, false);
-  MeasureWidths(font, FT_LOAD_DEFAULT, overhang);
+  MeasureRasterWidths(font, overhang);
 
   TEXTMETRIC& tm = font.metrics;
   tm.tmAscent = Clamp16(ascent);

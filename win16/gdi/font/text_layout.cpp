@@ -5,13 +5,6 @@
 
 namespace win16::font {
 
-namespace {
-
-// Unit vectors in 16.16 on the device (y down): along the baseline and down the cell.
-struct Direction {
-  int64_t alongX, alongY, downX, downY;
-};
-
 Direction DirectionOf(int16_t angle) {
   switch (angle) {
     case 0: return {0x10000, 0, 0, 0x10000};
@@ -24,6 +17,8 @@ Direction DirectionOf(int16_t angle) {
   FT_Vector_Unit(&unit, static_cast<FT_Angle>((static_cast<int64_t>(angle) << 16) / 10));
   return {unit.x, -unit.y, unit.y, unit.x};
 }
+
+namespace {
 
 int32_t Round16(int64_t v) { return static_cast<int32_t>((v + 0x8000) >> 16); }
 
