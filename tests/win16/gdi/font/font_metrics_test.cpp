@@ -24,15 +24,17 @@ using test::MakeLogFont;
 class ReferenceFace {
  public:
   explicit ReferenceFace(const char* family) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcChar8* file = nullptr;
     if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path_ = reinterpret_cast<char*>(file);
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     FT_Init_FreeType(&library_);
     if (!path_.empty()) FT_New_Face(library_, path_.c_str(), 0, &face_);
   }
@@ -214,7 +216,7 @@ TEST(FontMetrics, DefaultHeightAndWidthAndResolution) {
   // A printer's 300 dpi gives the same point size more pixels.
   const TEXTMETRIC& printer = RealizeFont(MakeLogFont("Arial", 0), 300, 300)->metrics;
   EXPECT_EQ(printer.tmHeight - printer.tmInternalLeading, 50);
-  EXPECT_EQ(printer.tmDigitizedAspectX, 300);
+  EXPECT_EQ(int{printer.tmDigitizedAspectX}, 300);  // a copy: the packed field is misaligned
   // lfWidth asks for an average character width.
   LOGFONT wide = MakeLogFont("Arial", -20);
   wide.lfWidth = 20;
