@@ -10,6 +10,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -144,49 +145,54 @@ void FillCommonMetrics(RealizedFont& font, const FontChoice& choice, bool fixedP
   font.fileFamily = choice.fileFamily;
 }
 
-void RealizeOutline(RealizedFont& font, const FontChoice& choice, int pixelHeight) {
-  FontSource& source = *font.source;
-  FT_Face face = source.face.get();
-  const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  const TT_HoriHeader* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
-  int32_t upem = face->units_per_EM ? face->units_per_EM : 2048;
-  // Windows measures a TrueType cell by the OS/2 table's Windows ascent and descent.
+// An outline face's scale: Windows measures a TrueType cell by the OS/2 table's Windows ascent
+// and descent, and a negative height is the em.
+struct OutlineScale {
+  int32_t upem = 2048;
+  int32_t cellUnits = 1;     // Windows ascent + descent, font units
+  int32_t avgUnits = 1024;   // average character width, font units
+  int32_t ppemX = 1;
+  int32_t ppemY = 1;
+  int32_t ascent = 0;        // pixels
+  int32_t descent = 0;
+};
+
+OutlineScale ScaleOutline(FT_Face face, const TT_OS2* os2, const RealizedFont& font, int pixelHeight) {
+  OutlineScale s;
+  s.upem = face->units_per_EM ? face->units_per_EM : 2048;
   int32_t winAscent = os2 && os2->usWinAscent ? os2->usWinAscent : face->ascender;
   int32_t winDescent = os2 && os2->usWinAscent ? os2->usWinDescent : -face->descender;
-  int32_t cellUnits = std::max<int32_t>(1, winAscent + winDescent);
-  int32_t ppemY, ascent, descent;
+  s.cellUnits = std::max<int32_t>(1, winAscent + winDescent);
   if (pixelHeight < 0) {
-    ppemY = -pixelHeight;
-    ascent = RoundDiv(int64_t{winAscent} * ppemY, upem);
-    descent = RoundDiv(int64_t{winDescent} * ppemY, upem);
+    s.ppemY = -pixelHeight;
+    s.ascent = RoundDiv(int64_t{winAscent} * s.ppemY, s.upem);
+    s.descent = RoundDiv(int64_t{winDescent} * s.ppemY, s.upem);
   } else {
-    ppemY = std::max(1, RoundDiv(int64_t{pixelHeight} * upem, cellUnits));
-    ascent = RoundDiv(int64_t{pixelHeight} * winAscent, cellUnits);
-    descent = pixelHeight - ascent;
+    s.ppemY = RoundDiv(int64_t{pixelHeight} * s.upem, s.cellUnits);
+    s.ascent = RoundDiv(int64_t{pixelHeight} * winAscent, s.cellUnits);
+    s.descent = pixelHeight - s.ascent;
   }
-  int32_t avgUnits = os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2;
-  int32_t ppemX = font.request.lfWidth > 0 ? RoundDiv(int64_t{font.request.lfWidth} * upem, avgUnits)
-                                           : RoundDiv(int64_t{ppemY} * font.dpiX, font.dpiY);
-  ppemX = std::clamp(ppemX, 1, 4096);
-  ppemY = std::clamp(ppemY, 1, 4096);
-  FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(ppemX), static_cast<FT_UInt>(ppemY));
+  s.avgUnits = os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : s.upem / 2;
+  int32_t width = std::abs(int32_t{font.request.lfWidth});
+  // lfWidth asks for an average character width; without it the em follows the device's aspect.
+  s.ppemX = width > 0 ? RoundDiv(int64_t{width} * s.upem, s.avgUnits) : RoundDiv(int64_t{s.ppemY} * font.dpiX, font.dpiY);
+  s.ppemX = std::clamp(s.ppemX, 1, 4096);
+  s.ppemY = std::clamp(s.ppemY, 1, 4096);
+  return s;
+}
 
-  source.emboldenOutline = choice.bold && !choice.fileBold;
-  bool slant = choice.italic && !choice.fileItalic;
-  MapGlyphIndices(source, true);
-  MeasureOutlineWidths(font, ppemY);
-
+void SetOutlineMetrics(RealizedFont& font, const OutlineScale& s, const TT_HoriHeader* hhea) {
   TEXTMETRIC& tm = font.metrics;
-  tm.tmAscent = Clamp16(ascent);
-  tm.tmDescent = Clamp16(descent);
-  tm.tmHeight = Clamp16(ascent + descent);
-  tm.tmInternalLeading = Clamp16(std::max(0, ascent + descent - ppemY));
+  tm.tmAscent = Clamp16(s.ascent);
+  tm.tmDescent = Clamp16(s.descent);
+  tm.tmHeight = Clamp16(s.ascent + s.descent);
+  tm.tmInternalLeading = Clamp16(std::max(0, s.ascent + s.descent - s.ppemY));
   if (hhea) {
     // The line gap beyond what the Windows cell already holds over the typographic one.
-    int32_t extraUnits = hhea->Line_Gap - (cellUnits - (hhea->Ascender - hhea->Descender));
-    tm.tmExternalLeading = Clamp16(std::max(0, RoundDiv(int64_t{extraUnits} * ppemY, upem)));
+    int32_t extraUnits = hhea->Line_Gap - (s.cellUnits - (hhea->Ascender - hhea->Descender));
+    tm.tmExternalLeading = Clamp16(std::max(0, RoundDiv(int64_t{extraUnits} * s.ppemY, s.upem)));
   }
-  tm.tmAveCharWidth = Clamp16(std::max(1, RoundDiv(int64_t{avgUnits} * ppemX, upem)));
+  tm.tmAveCharWidth = Clamp16(std::max(1, RoundDiv(int64_t{s.avgUnits} * s.ppemX, s.upem)));
   tm.tmFirstChar = kFirstChar;
   tm.tmLastChar = kLastChar;
   tm.tmDefaultChar = kOutlineDefaultChar;
@@ -194,31 +200,56 @@ void RealizeOutline(RealizedFont& font, const FontChoice& choice, int pixelHeigh
   tm.tmOverhang = 0;
   tm.tmDigitizedAspectX = font.dpiX;
   tm.tmDigitizedAspectY = font.dpiY;
-  font.trueType = FT_IS_SFNT(face) != 0;
-  FillCommonMetrics(font, choice, FT_IS_FIXED_WIDTH(face) != 0, choice.fileBold || source.emboldenOutline,
-                    choice.fileItalic || slant);
+}
 
-  int32_t lineThickness = std::max(1, RoundDiv(int64_t{face->underline_thickness} * ppemY, upem));
-  font.underlineThickness = Clamp16(lineThickness);
-  font.underlineTop = Clamp16(std::max(1, RoundDiv(int64_t{-face->underline_position} * ppemY, upem) - lineThickness / 2));
+void SetOutlineDecorations(RealizedFont& font, FT_Face face, const TT_OS2* os2, const OutlineScale& s) {
+  int32_t thickness = std::max(1, RoundDiv(int64_t{face->underline_thickness} * s.ppemY, s.upem));
+  font.underlineThickness = Clamp16(thickness);
+  // FreeType gives the underline's centre; the bar is drawn from its top.
+  int32_t centre = RoundDiv(int64_t{-face->underline_position} * s.ppemY, s.upem);
+  font.underlineTop = Clamp16(std::max(1, centre - thickness / 2));
   if (os2 && os2->yStrikeoutSize > 0) {
-    font.strikeOutThickness = Clamp16(std::max(1, RoundDiv(int64_t{os2->yStrikeoutSize} * ppemY, upem)));
-    font.strikeOutTop = Clamp16(RoundDiv(int64_t{os2->yStrikeoutPosition} * ppemY, upem));
+    font.strikeOutThickness = Clamp16(std::max(1, RoundDiv(int64_t{os2->yStrikeoutSize} * s.ppemY, s.upem)));
+    font.strikeOutTop = Clamp16(RoundDiv(int64_t{os2->yStrikeoutPosition} * s.ppemY, s.upem));
   } else {
     font.strikeOutThickness = font.underlineThickness;
-    font.strikeOutTop = Clamp16(ppemY / 3);
+    font.strikeOutTop = Clamp16(s.ppemY / 3);
   }
+}
 
+// Glyphs are rendered through FreeType's transform: the escapement's rotation, after a shear
+// when the file has no italic of its own.
+void SetOutlineTransform(RealizedFont& font, bool slant) {
+  FontSource& source = *font.source;
   font.escapement = NormalizedAngle(font.request.lfEscapement);
   FT_Matrix matrix = RotationOf(font.escapement);
   if (slant) {
     FT_Matrix shear{0x10000, kItalicShear, 0, 0x10000};
-    FT_Matrix_Multiply(&matrix, &shear);  // shear = rotation x shear: slant first, then rotate
+    FT_Matrix_Multiply(&matrix, &shear);  // shear = rotation x shear
     matrix = shear;
   }
   source.rotation = matrix;
   source.rotated = font.escapement != 0 || slant;
-  if (source.rotated) FT_Set_Transform(face, &source.rotation, nullptr);
+  if (source.rotated) FT_Set_Transform(source.face.get(), &source.rotation, nullptr);
+}
+
+void RealizeOutline(RealizedFont& font, const FontChoice& choice, int pixelHeight) {
+  FontSource& source = *font.source;
+  FT_Face face = source.face.get();
+  const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const TT_HoriHeader* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  OutlineScale scale = ScaleOutline(face, os2, font, pixelHeight);
+  FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(scale.ppemX), static_cast<FT_UInt>(scale.ppemY));
+  source.emboldenOutline = choice.bold && !choice.fileBold;
+  bool slant = choice.italic && !choice.fileItalic;
+  MapGlyphIndices(source, true);
+  MeasureOutlineWidths(font, scale.ppemY);
+  SetOutlineMetrics(font, scale, hhea);
+  font.trueType = FT_IS_SFNT(face) != 0;
+  FillCommonMetrics(font, choice, FT_IS_FIXED_WIDTH(face) != 0, choice.fileBold || source.emboldenOutline,
+                    choice.fileItalic || slant);
+  SetOutlineDecorations(font, face, os2, scale);
+  SetOutlineTransform(font, slant);
 }
 
 int16_t BdfInteger(FT_Face face, const char* name, int16_t fallback) {

@@ -106,6 +106,8 @@ TEST(FontPicture, ChartFontsUprightAndRotated) {
     Draw(image, lf, s.role, columnX, 540, opaque);
     columnX += rotated->metrics.tmHeight + 24;
   }
+  LOGFONT slanted = MakeLogFont("Arial", CharHeight(12, 96), 450);
+  Draw(image, slanted, "Arial 12 pt at 450", 380, 540, true);
   std::string path = std::string(folder) + "/font_engine.png";
   PngWriter writer(path);
   ASSERT_TRUE(writer.Write(image)) << "cannot write " << path;

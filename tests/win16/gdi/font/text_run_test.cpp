@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -135,6 +136,61 @@ TEST(FontTextRun, Escapement900ReadsUpwardFromItsPoint) {
     EXPECT_GE(shared * 100, ink.size() * 97);
     EXPECT_GE(shared * 100, turned.size() * 97);
   }
+}
+
+TEST(FontTextRun, OtherAnglesTurnTheRunAboutItsPoint) {
+  const char* text = "Revenue 1994";
+  for (int16_t escapement : {450, 1800, 2700, 3150, -900}) {
+    SCOPED_TRACE(escapement);
+    const RealizedFont* font = RealizeFont(MakeLogFont("Arial", -16, escapement), 96, 96);
+    EXPECT_FALSE(font->rotationRefused);
+    const int32_t x0 = 200, y0 = 200;
+    TextRun run;
+    LayoutText(*font, text, std::strlen(text), x0, y0, run);
+    int32_t extent = MeasureText(*font, text, std::strlen(text)).cx;
+    double angle = ((escapement % 3600) + 3600) % 3600 * M_PI / 1800.0;
+    double c = std::cos(angle), s = std::sin(angle);
+    EXPECT_EQ(run.cell.corner[0].x, x0);
+    EXPECT_EQ(run.cell.corner[0].y, y0);
+    EXPECT_NEAR(run.end.x, x0 + extent * c, 1.0);
+    EXPECT_NEAR(run.end.y, y0 - extent * s, 1.0);
+    // Every inked pixel, taken back into the run's own frame, lies in the cell.
+    std::set<Pixel> ink = InkOf(run);
+    ASSERT_FALSE(ink.empty());
+    double alongSum = 0;
+    for (const Pixel& p : ink) {
+      double dx = p.first + 0.5 - x0, dy = p.second + 0.5 - y0;
+      double along = dx * c - dy * s, down = dx * s + dy * c;
+      EXPECT_GT(along, -1.5);
+      EXPECT_LT(along, extent + 1.5);
+      EXPECT_GT(down, -1.5);
+      EXPECT_LT(down, font->metrics.tmHeight + 1.5);
+      alongSum += along;
+    }
+    EXPECT_NEAR(alongSum / ink.size(), extent / 2.0, extent / 6.0);
+  }
+}
+
+TEST(FontTextRun, RasterBoldIsMadeWithAnOverhang) {
+  // The fixed strikes without a bold of their own are made bold by a second, shifted drawing.
+  size_t made = 0;
+  for (const FontEnumEntry& strike : EnumerateFonts("Fixedsys", 96, 96)) {
+    SCOPED_TRACE(strike.metrics.tmHeight);
+    const RealizedFont* regular = RealizeFont(MakeLogFont("Fixedsys", strike.metrics.tmHeight), 96, 96);
+    const RealizedFont* bold = RealizeFont(MakeLogFont("Fixedsys", strike.metrics.tmHeight, 0, 700), 96, 96);
+    EXPECT_EQ(bold->metrics.tmWeight, kWeightBold);
+    if (bold->metrics.tmOverhang == 0) continue;
+    ++made;
+    EXPECT_EQ(int{bold->metrics.tmOverhang}, 1);
+    EXPECT_EQ(bold->widths['m'], regular->widths['m'] + 1);
+    EXPECT_EQ(GetGlyph(*bold, 'm').width, GetGlyph(*regular, 'm').width + 1);
+    EXPECT_EQ(MeasureText(*bold, "mmmm", 4).cx, MeasureText(*regular, "mmmm", 4).cx + 1);
+    TextRun run;
+    LayoutText(*bold, "mm", 2, 0, 0, run);
+    ASSERT_EQ(run.glyphs.size(), 2u);
+    EXPECT_EQ(run.glyphs[1].x - run.glyphs[0].x, regular->widths['m']);
+  }
+  EXPECT_GT(made, 0u);
 }
 
 TEST(FontTextRun, RasterFacesDrawUnrotated) {
