@@ -1,7 +1,8 @@
 // The font engine of the GDI: realises Windows 3.1 logical fonts on real font files (fontconfig
 // finds them, FreeType renders them), with their Windows 3.1 metrics and per-glyph caches.
 // DC calls reach fonts only through this header; it knows nothing of DCs or mapping modes:
-// sizes are device pixels at the device's resolution.
+// sizes are device pixels at the device's resolution. Its caches are the layer's font cache, as
+// GDI keeps one; like the rest of the layer they serve one task at a time and are never emptied.
 #pragma once
 
 #include "win16_types.h"
@@ -81,6 +82,7 @@ struct RealizedFont {
   RealizedFont(const RealizedFont&) = delete;
   RealizedFont& operator=(const RealizedFont&) = delete;
 
+  // The engine's own; callers reach glyphs through GetGlyph.
   std::unique_ptr<FontSource> source;
   mutable std::array<std::unique_ptr<Glyph>, 256> glyphs;  // rendered on first use
 };
