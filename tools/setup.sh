@@ -5,7 +5,7 @@ packages=(
   cmake g++ make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev libpng-dev nlohmann-json3-dev libsdl2-dev
-  fonts-liberation xfonts-base xfonts-75dpi
+  fontconfig fonts-liberation xfonts-base xfonts-75dpi
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,274 @@
+// Realised fonts: Windows 3.1 metrics against FreeType's own figures, the mapper, the cache.
+#include "tests/win16/gdi/font/font_test_util.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace win16::font {
+namespace {
+
+using test::CharHeight;
+using test::MakeLogFont;
+
+// The Liberation Sans file as the system's own fontconfig finds it, opened by a FreeType of the
+// test's own: an independent reader of the figures the engine reports.
+class ReferenceFace {
+ public:
+  explicit ReferenceFace(const char* family) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcChar8* file = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path_ = reinterpret_cast<char*>(file);
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    FT_Init_FreeType(&library_);
+    if (!path_.empty()) FT_New_Face(library_, path_.c_str(), 0, &face_);
+  }
+  ~ReferenceFace() {
+    if (face_) FT_Done_Face(face_);
+    FT_Done_FreeType(library_);
+  }
+  FT_Face face() const { return face_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+TEST(FontMetrics, LiberationSansTenPointsMatchesFreeType) {
+  ReferenceFace reference("Liberation Sans");
+  ASSERT_NE(reference.face(), nullptr);
+  FT_Face face = reference.face();
+  const int16_t em = CharHeight(10, 96);
+  ASSERT_EQ(em, -13);
+  const RealizedFont* font = RealizeFont(MakeLogFont("Arial", em), 96, 96);
+  EXPECT_EQ(font->filePath, reference.path());
+
+  const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  ASSERT_NE(os2, nullptr);
+  double scale = 13.0 / face->units_per_EM;
+  const TEXTMETRIC& tm = font->metrics;
+  EXPECT_EQ(tm.tmAscent, std::lround(os2->usWinAscent * scale));
+  EXPECT_EQ(tm.tmDescent, std::lround(os2->usWinDescent * scale));
+  EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+  EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 13);  // a negative height is the em
+  EXPECT_EQ(tm.tmAveCharWidth, std::lround(os2->xAvgCharWidth * scale));
+
+  // FreeType's scaled hhea figures bound the cell the same way within a pixel.
+  FT_Set_Pixel_Sizes(face, 0, 13);
+  EXPECT_NEAR(tm.tmAscent, face->size->metrics.ascender / 64.0, 1.0);
+  EXPECT_NEAR(tm.tmDescent, -face->size->metrics.descender / 64.0, 1.0);
+
+  // The widths are FreeType's linear advances rounded: the design widths the face shares with
+  // the one it replaces.
+  int16_t widest = 0;
+  for (int code = 0x20; code < 0x7F; ++code) {
+    SCOPED_TRACE(code);
+    ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_NO_HINTING), 0);
+    double linear = face->glyph->linearHoriAdvance / 65536.0;
+    EXPECT_EQ(font->widths[code], std::lround(linear));
+    widest = std::max(widest, font->widths[code]);
+  }
+  EXPECT_GE(tm.tmMaxCharWidth, widest);
+}
+
+TEST(FontMetrics, PitchAndFamilyTellsTrueTypeFromRaster) {
+  struct Case {
+    const char* face;
+    bool trueType;
+    BYTE family;
+    bool variablePitch;
+  };
+  const Case cases[] = {
+      {"Arial", true, kFamilySwiss, true},          {"arial", true, kFamilySwiss, true},
+      {"Helvetica", true, kFamilySwiss, true},      {"MS Sans Serif", true, kFamilySwiss, true},
+      {"Times New Roman", true, kFamilyRoman, true}, {"Courier New", true, kFamilyModern, false},
+      {"System", false, kFamilySwiss, true},        {"system", false, kFamilySwiss, true},
+      {"SYSTEM", false, kFamilySwiss, true},        {"Fixedsys", false, kFamilyModern, false},
+      {"Terminal", false, kFamilyModern, false},    {"Courier", false, kFamilyModern, false},
+      {"Helv", false, kFamilySwiss, true},          {"Tms Rmn", false, kFamilyRoman, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.face);
+    const RealizedFont* font = RealizeFont(MakeLogFont(c.face, -13), 96, 96);
+    BYTE pf = font->metrics.tmPitchAndFamily;
+    EXPECT_EQ((pf & kTmpfTrueType) != 0, c.trueType);
+    EXPECT_EQ(font->trueType, c.trueType);
+    EXPECT_EQ(pf & 0xF0, c.family);
+    EXPECT_EQ((pf & kTmpfFixedPitch) != 0, c.variablePitch);  // set means variable
+    EXPECT_EQ(font->metrics.tmCharSet, kAnsiCharSet);
+    EXPECT_FALSE(font->filePath.empty());
+  }
+}
+
+TEST(FontMetrics, StyleComesFromTheNameOrTheFields) {
+  struct Case {
+    const char* face;
+    int16_t weight;
+    BYTE italic;
+    int16_t wantWeight;
+    bool wantItalic;
+  };
+  const Case cases[] = {
+      {"Arial", 0, 0, 400, false},         {"Arial Bold", 0, 0, 700, false},
+      {"Arial Italic", 0, 0, 400, true},   {"Arial Bold Italic", 0, 0, 700, true},
+      {"arial bold", 0, 0, 700, false},    {"Arial", 700, 0, 700, false},
+      {"Arial", 0, 1, 400, true},          {"Times New Roman Bold", 0, 0, 700, false},
+      {"Courier New Italic", 0, 0, 400, true}, {"System", 0, 0, 700, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.face);
+    const RealizedFont* font = RealizeFont(MakeLogFont(c.face, -13, 0, c.weight, c.italic), 96, 96);
+    EXPECT_EQ(font->metrics.tmWeight, c.wantWeight);
+    EXPECT_EQ(font->metrics.tmItalic != 0, c.wantItalic);
+  }
+  // The styled names realise other files, so the style is drawn, not only reported.
+  const RealizedFont* regular = RealizeFont(MakeLogFont("Arial", -24), 96, 96);
+  const RealizedFont* bold = RealizeFont(MakeLogFont("Arial Bold", -24), 96, 96);
+  const RealizedFont* italic = RealizeFont(MakeLogFont("Arial Italic", -24), 96, 96);
+  EXPECT_NE(regular->filePath, bold->filePath);
+  EXPECT_NE(regular->filePath, italic->filePath);
+  EXPECT_NE(bold->filePath, italic->filePath);
+  EXPECT_STREQ(bold->faceName, "Arial");
+  int32_t regularInk = 0, boldInk = 0;
+  for (BYTE c : {'H', 'e', 'l', 'o'}) {
+    for (uint8_t v : GetGlyph(*regular, c).coverage) regularInk += v != 0;
+    for (uint8_t v : GetGlyph(*bold, c).coverage) boldInk += v != 0;
+  }
+  EXPECT_GT(boldInk, regularInk * 5 / 4);
+}
+
+TEST(FontMetrics, UnknownFaceIsSubstitutedFromPitchAndFamily) {
+  struct Case {
+    const char* face;
+    BYTE pitchAndFamily;
+    const char* wantFace;
+  };
+  const Case cases[] = {
+      {"No Such Face", 0, "Arial"},
+      {"No Such Face", kFamilySwiss | kPitchVariable, "Arial"},
+      {"No Such Face", kFamilyRoman, "Times New Roman"},
+      {"No Such Face", kFamilyModern, "Courier New"},
+      {"No Such Face", kPitchFixed, "Courier New"},
+      {"", 0, "Arial"},
+      {"Arial Narrowish", kFamilyRoman | kPitchVariable, "Times New Roman"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.face);
+    SCOPED_TRACE(c.pitchAndFamily);
+    const RealizedFont* font = RealizeFont(MakeLogFont(c.face, -13, 0, 0, 0, c.pitchAndFamily), 96, 96);
+    ASSERT_NE(font, nullptr);
+    EXPECT_STREQ(font->faceName, c.wantFace);
+    EXPECT_TRUE(font->trueType);
+    EXPECT_GT(font->metrics.tmHeight, 0);
+    EXPECT_GT(font->widths['M'], 0);
+  }
+}
+
+TEST(FontMetrics, NegativeHeightIsTheEmAndPositiveTheCell) {
+  struct Case {
+    const char* face;
+    int16_t height;
+  };
+  const Case cases[] = {
+      {"Arial", 13}, {"Arial", 16}, {"Arial", 40}, {"Times New Roman", 20}, {"Courier New", 11},
+      {"Arial", -13}, {"Arial", -16}, {"Arial", -40}, {"Times New Roman", -20}, {"Courier New", -11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.face);
+    SCOPED_TRACE(c.height);
+    const TEXTMETRIC& tm = RealizeFont(MakeLogFont(c.face, c.height), 96, 96)->metrics;
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    if (c.height > 0) {
+      EXPECT_EQ(tm.tmHeight, c.height);
+    } else {
+      EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -c.height);
+    }
+  }
+  // The same number as a cell is a smaller font than as an em.
+  const TEXTMETRIC& cell = RealizeFont(MakeLogFont("Arial", 20), 96, 96)->metrics;
+  const TEXTMETRIC& em = RealizeFont(MakeLogFont("Arial", -20), 96, 96)->metrics;
+  EXPECT_LT(cell.tmHeight, em.tmHeight);
+  EXPECT_LT(cell.tmAveCharWidth, em.tmAveCharWidth);
+}
+
+TEST(FontMetrics, DefaultHeightAndWidthAndResolution) {
+  // lfHeight 0 is twelve points at the device's resolution.
+  const TEXTMETRIC& byDefault = RealizeFont(MakeLogFont("Arial", 0), 96, 96)->metrics;
+  const TEXTMETRIC& twelve = RealizeFont(MakeLogFont("Arial", CharHeight(12, 96)), 96, 96)->metrics;
+  EXPECT_EQ(byDefault.tmHeight, twelve.tmHeight);
+  // A printer's 300 dpi gives the same point size more pixels.
+  const TEXTMETRIC& printer = RealizeFont(MakeLogFont("Arial", 0), 300, 300)->metrics;
+  EXPECT_EQ(printer.tmHeight - printer.tmInternalLeading, 50);
+  EXPECT_EQ(int{printer.tmDigitizedAspectX}, 300);  // a copy: the packed field is misaligned
+  // lfWidth asks for an average character width.
+  LOGFONT wide = MakeLogFont("Arial", -20);
+  wide.lfWidth = 20;
+  const TEXTMETRIC& stretched = RealizeFont(wide, 96, 96)->metrics;
+  EXPECT_NEAR(stretched.tmAveCharWidth, 20, 1);
+  EXPECT_EQ(stretched.tmHeight, RealizeFont(MakeLogFont("Arial", -20), 96, 96)->metrics.tmHeight);
+}
+
+TEST(FontMetrics, RasterFacesPickAStrikeWithoutScaling) {
+  for (const char* face : {"System", "Courier", "Helv", "Tms Rmn", "Fixedsys"}) {
+    SCOPED_TRACE(face);
+    const std::vector<FontEnumEntry>& strikes = EnumerateFonts(face, 96, 96);
+    ASSERT_FALSE(strikes.empty());
+    auto emOf = [](const TEXTMETRIC& tm) { return tm.tmHeight - tm.tmInternalLeading; };
+    for (const FontEnumEntry& strike : strikes) {
+      // An em or a cell the face has is realised exactly, from either sign of lfHeight.
+      const TEXTMETRIC& byEm = RealizeFont(MakeLogFont(face, static_cast<int16_t>(-emOf(strike.metrics))), 96, 96)->metrics;
+      EXPECT_EQ(emOf(byEm), emOf(strike.metrics));
+      const TEXTMETRIC& byCell = RealizeFont(MakeLogFont(face, strike.metrics.tmHeight), 96, 96)->metrics;
+      EXPECT_EQ(byCell.tmHeight, strike.metrics.tmHeight);
+    }
+    // Beyond the strikes the nearest one serves; a raster face is never scaled.
+    EXPECT_EQ(RealizeFont(MakeLogFont(face, -200), 96, 96)->metrics.tmHeight, strikes.back().metrics.tmHeight);
+    EXPECT_EQ(RealizeFont(MakeLogFont(face, -1), 96, 96)->metrics.tmHeight, strikes.front().metrics.tmHeight);
+  }
+}
+
+TEST(FontCache, SameLogFontSamePointerAndNoWorkOnAHit) {
+  LOGFONT lf = MakeLogFont("Arial", -17);
+  const RealizedFont* first = RealizeFont(lf, 96, 96);
+  const RealizedFont* other = RealizeFont(MakeLogFont("Arial", -13), 96, 96);
+  LOGFONT sameFace = lf;
+  std::memset(sameFace.lfFaceName + 6, 'x', LF_FACESIZE - 6);  // bytes after the terminator
+  FontEngineCounts before = GetFontEngineCounts();
+  EXPECT_EQ(RealizeFont(lf, 96, 96), first);
+  EXPECT_EQ(RealizeFont(sameFace, 96, 96), first);
+  EXPECT_EQ(RealizeFont(MakeLogFont("Arial", -13), 96, 96), other);
+  EXPECT_EQ(RealizeFont(lf, 96, 96), first);
+  FontEngineCounts after = GetFontEngineCounts();
+  EXPECT_EQ(after.fontconfigQueries, before.fontconfigQueries);
+  EXPECT_EQ(after.facesOpened, before.facesOpened);
+  // Other resolution or another field: another font.
+  EXPECT_NE(RealizeFont(lf, 96, 72), first);
+  LOGFONT rotated = lf;
+  rotated.lfEscapement = 900;
+  EXPECT_NE(RealizeFont(rotated, 96, 96), first);
+  // Glyphs render once per font and code.
+  GetGlyph(*first, 'Q');
+  uint32_t rendered = GetFontEngineCounts().glyphsRendered;
+  EXPECT_EQ(&GetGlyph(*first, 'Q'), &GetGlyph(*first, 'Q'));
+  EXPECT_EQ(GetFontEngineCounts().glyphsRendered, rendered);
+}
+
+}  // namespace
+}  // namespace win16::font

@@ -1,0 +1,92 @@
+// EnumFonts: the styles of an outline face, the strikes of a raster face, or one font per face.
+#include "win16/gdi/font/font_internal.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace win16::font {
+
+namespace {
+
+// Precisions and quality as Windows reports them for enumerated fonts.
+constexpr BYTE kOutStringPrecision = 1;
+constexpr BYTE kOutStrokePrecision = 3;
+constexpr BYTE kClipStrokePrecision = 2;
+constexpr BYTE kDraftQuality = 1;
+
+LOGFONT RequestFor(const std::string& face, int16_t height, bool bold, bool italic) {
+  LOGFONT lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = bold ? kWeightBold : kWeightNormal;
+  lf.lfItalic = italic ? 1 : 0;
+  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face.c_str());
+  return lf;
+}
+
+FontEnumEntry EntryOf(const RealizedFont& font) {
+  FontEnumEntry e;
+  const TEXTMETRIC& tm = font.metrics;
+  e.metrics = tm;
+  e.fontType = font.trueType ? kTrueTypeFontType : kRasterFontType;
+  LOGFONT& lf = e.logFont;
+  lf.lfHeight = tm.tmHeight;
+  lf.lfWidth = tm.tmAveCharWidth;
+  lf.lfWeight = tm.tmWeight;
+  lf.lfItalic = tm.tmItalic;
+  lf.lfCharSet = tm.tmCharSet;
+  lf.lfOutPrecision = font.trueType ? kOutStrokePrecision : kOutStringPrecision;
+  lf.lfClipPrecision = kClipStrokePrecision;
+  lf.lfQuality = kDraftQuality;
+  bool variable = (tm.tmPitchAndFamily & kTmpfFixedPitch) != 0;
+  lf.lfPitchAndFamily = static_cast<BYTE>((tm.tmPitchAndFamily & 0xF0) | (variable ? kPitchVariable : kPitchFixed));
+  std::memcpy(lf.lfFaceName, font.faceName, LF_FACESIZE);
+  return e;
+}
+
+void AddFace(const FaceStyle& style, int16_t dpiX, int16_t dpiY, bool firstOnly, std::vector<FontEnumEntry>& out) {
+  if (style.raster) {
+    for (int size : RasterSizes(style.windowsFace)) {
+      LOGFONT lf = RequestFor(style.windowsFace, static_cast<int16_t>(-size), style.bold, style.italic);
+      out.push_back(EntryOf(*RealizeFont(lf, dpiX, dpiY)));
+      if (firstOnly) return;
+    }
+    return;
+  }
+  for (int s = 0; s < 4; ++s) {
+    bool bold = (s & 1) != 0, italic = (s & 2) != 0;
+    if (style.styled && (bold != style.bold || italic != style.italic)) continue;
+    out.push_back(EntryOf(*RealizeFont(RequestFor(style.windowsFace, 0, bold, italic), dpiX, dpiY)));
+    if (firstOnly) return;
+  }
+}
+
+std::vector<FontEnumEntry> Enumerate(const char* faceName, int16_t dpiX, int16_t dpiY) {
+  std::vector<FontEnumEntry> entries;
+  FaceStyle style;
+  if (faceName && *faceName) {
+    if (LookUpFace(faceName, style)) AddFace(style, dpiX, dpiY, false, entries);
+    return entries;
+  }
+  for (const std::string& face : KnownFaces()) {
+    if (LookUpFace(face.c_str(), style)) AddFace(style, dpiX, dpiY, true, entries);
+  }
+  return entries;
+}
+
+}  // namespace
+
+const std::vector<FontEnumEntry>& EnumerateFonts(const char* faceName, int16_t dpiX, int16_t dpiY) {
+  static std::map<std::string, std::vector<FontEnumEntry>> cache;
+  std::string key = std::to_string(dpiX) + "x" + std::to_string(dpiY) + ":";
+  if (faceName) {
+    for (const char* p = faceName; *p && p - faceName < LF_FACESIZE; ++p)
+      key += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  }
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, Enumerate(faceName, dpiX, dpiY)).first;
+  return it->second;
+}
+
+}  // namespace win16::font

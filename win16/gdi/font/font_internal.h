@@ -1,0 +1,141 @@
+// What the font engine's files share: FreeType and fontconfig handles, the code page, the mapper.
+#pragma once
+
+#include "win16/gdi/font/font_engine.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRIGONOMETRY_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace win16::font {
+
+// Owns a FreeType library; a failure to free is not reportable at that point.
+class FreeTypeLibrary {
+ public:
+  FreeTypeLibrary();
+  ~FreeTypeLibrary() { if (library_) FT_Done_FreeType(library_); }
+  FreeTypeLibrary(const FreeTypeLibrary&) = delete;
+  FreeTypeLibrary& operator=(const FreeTypeLibrary&) = delete;
+  FT_Library get() const { return library_; }
+
+ private:
+  FT_Library library_ = nullptr;
+};
+
+class FreeTypeFace {
+ public:
+  FreeTypeFace() = default;
+  explicit FreeTypeFace(FT_Face face) : face_(face) {}
+  ~FreeTypeFace() { if (face_) FT_Done_Face(face_); }
+  FreeTypeFace(FreeTypeFace&& other) noexcept : face_(other.face_) { other.face_ = nullptr; }
+  FreeTypeFace& operator=(FreeTypeFace&& other) noexcept {
+    std::swap(face_, other.face_);
+    return *this;
+  }
+  FreeTypeFace(const FreeTypeFace&) = delete;
+  FT_Face get() const { return face_; }
+
+ private:
+  FT_Face face_ = nullptr;
+};
+
+class FcPatternRef {
+ public:
+  explicit FcPatternRef(FcPattern* p = nullptr) : p_(p) {}
+  ~FcPatternRef() { if (p_) FcPatternDestroy(p_); }
+  FcPatternRef(const FcPatternRef&) = delete;
+  FcPatternRef& operator=(const FcPatternRef&) = delete;
+  FcPattern* get() const { return p_; }
+
+ private:
+  FcPattern* p_;
+};
+
+class FcFontSetRef {
+ public:
+  explicit FcFontSetRef(FcFontSet* s = nullptr) : s_(s) {}
+  ~FcFontSetRef() { if (s_) FcFontSetDestroy(s_); }
+  FcFontSetRef(const FcFontSetRef&) = delete;
+  FcFontSetRef& operator=(const FcFontSetRef&) = delete;
+  FcFontSet* get() const { return s_; }
+
+ private:
+  FcFontSet* s_;
+};
+
+class FcObjectSetRef {
+ public:
+  explicit FcObjectSetRef(FcObjectSet* s) : s_(s) {}
+  ~FcObjectSetRef() { if (s_) FcObjectSetDestroy(s_); }
+  FcObjectSetRef(const FcObjectSetRef&) = delete;
+  FcObjectSetRef& operator=(const FcObjectSetRef&) = delete;
+  FcObjectSet* get() const { return s_; }
+
+ private:
+  FcObjectSet* s_;
+};
+
+// The face and the drawing choices made when the font was realised.
+class FontSource {
+ public:
+  FreeTypeFace face;
+  FT_UInt glyphIndex[256] = {};
+  FT_Matrix rotation{0x10000, 0, 0, 0x10000};
+  bool rotated = false;
+  bool emboldenOutline = false;  // the file has no bold style: FreeType emboldens outlines
+  bool slantOutline = false;     // the file has no italic style: FreeType slants outlines
+  bool emboldenBitmap = false;   // a bitmap face without bold: each row ORed one pixel right
+};
+
+// The Unicode character of a Windows-1252 code; 0 for the five codes the page leaves undefined.
+uint32_t Cp1252ToUnicode(BYTE code);
+
+// What the mapper chose for a logical font.
+struct FontChoice {
+  std::string windowsFace;  // the face realised, as GetTextFace reports it
+  std::string file;
+  int index = 0;
+  std::string fileFamily;
+  bool raster = false;
+  bool bold = false;          // bold asked (weight >= 600 or "Bold" in the name)
+  bool italic = false;
+  bool fileBold = false;      // the file chosen is bold itself
+  bool fileItalic = false;
+  BYTE family = kFamilyDontCare;  // FF_ value for tmPitchAndFamily
+  int pixelSize = 0;          // bitmap faces: the strike chosen
+};
+
+// Maps a logical font to a file; pixelHeight is the em height (negative) or cell height
+// (positive) in pixels, only used to pick a bitmap strike. False when no file exists at all.
+bool ChooseFont(const LOGFONT& lf, int pixelHeight, FontChoice& choice);
+
+// The Windows faces the mapper knows, as EnumFonts with a null face lists them.
+const std::vector<std::string>& KnownFaces();
+// The bitmap strikes of a raster face (pixel sizes, ascending); empty for an outline face.
+std::vector<int> RasterSizes(const std::string& windowsFace);
+struct FaceStyle {
+  std::string windowsFace;
+  bool bold = false;
+  bool italic = false;
+  bool styled = false;  // the name carried a style ("Arial Bold")
+  bool raster = false;
+};
+// Finds a face name the mapper knows, with or without a style; false for any other name.
+bool LookUpFace(const char* faceName, FaceStyle& style);
+
+// Unit vectors in 16.16 on the device (y down): along the baseline and down the cell, for an
+// escapement in tenths of a degree (0..3599); exact at the right angles.
+struct Direction {
+  int64_t alongX, alongY, downX, downY;
+};
+Direction DirectionOf(int16_t angle);
+
+FontEngineCounts& Counts();
+FT_Library Library();
+
+}  // namespace win16::font

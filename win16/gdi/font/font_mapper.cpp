@@ -1,0 +1,347 @@
+// The font mapper: Windows face names to metric-compatible free fonts and bitmap strikes.
+#include "win16/gdi/font/font_internal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string_view>
+#include <tuple>
+
+namespace win16::font {
+
+namespace {
+
+struct FaceEntry {
+  const char* windowsFace;
+  const char* fileFamily;
+  const char* alternateFamily;  // tried when the first family has no strike
+  bool raster;
+  BYTE family;
+  bool alwaysBold;  // the Windows 3.1 System font is a bold face
+};
+
+// Outline faces map to the metric-compatible Liberation fonts; the Windows 3.1 raster faces
+// to the X11 bitmap fonts closest in design.
+constexpr FaceEntry kFaces[] = {
+    {"Arial", "Liberation Sans", nullptr, false, kFamilySwiss, false},
+    {"Helvetica", "Liberation Sans", nullptr, false, kFamilySwiss, false},
+    {"MS Sans Serif", "Liberation Sans", nullptr, false, kFamilySwiss, false},
+    {"Times New Roman", "Liberation Serif", nullptr, false, kFamilyRoman, false},
+    {"Courier New", "Liberation Mono", nullptr, false, kFamilyModern, false},
+    {"System", "Helvetica", "Fixed", true, kFamilySwiss, true},
+    {"Fixedsys", "Fixed", nullptr, true, kFamilyModern, false},
+    {"Terminal", "Terminal", "Fixed", true, kFamilyModern, false},
+    {"Courier", "Courier", "Fixed", true, kFamilyModern, false},
+    {"Helv", "Helvetica", "Fixed", true, kFamilySwiss, false},
+    {"Tms Rmn", "Times", "Fixed", true, kFamilyRoman, false},
+};
+
+// The substitutes for an unknown face, by the pitch and family asked for.
+constexpr int kSerifSubstitute = 3;
+constexpr int kMonoSubstitute = 4;
+constexpr int kSansSubstitute = 0;
+
+// Debian rejects bitmap fonts in its default configuration; this one accepts them again.
+constexpr const char* kAcceptBitmaps =
+    "<?xml version=\"1.0\"?><fontconfig><selectfont><acceptfont><pattern>"
+    "<patelt name=\"scalable\"><bool>false</bool></patelt>"
+    "</pattern></acceptfont></selectfont></fontconfig>";
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+struct ParsedFace {
+  const FaceEntry* entry = nullptr;
+  bool bold = false;
+  bool italic = false;
+};
+
+const FaceEntry* FindEntry(std::string_view name) {
+  for (const FaceEntry& e : kFaces) {
+    if (EqualNoCase(name, e.windowsFace)) return &e;
+  }
+  return nullptr;
+}
+
+// Full names carry their style after the family: "Arial Bold Italic".
+ParsedFace ParseFaceName(const char* faceName) {
+  ParsedFace parsed;
+  std::string_view name = Trim(std::string_view(faceName, strnlen(faceName, LF_FACESIZE)));
+  for (;;) {
+    if (const FaceEntry* e = FindEntry(name)) {
+      parsed.entry = e;
+      return parsed;
+    }
+    size_t space = name.rfind(' ');
+    if (space == std::string_view::npos) return parsed;
+    std::string_view word = name.substr(space + 1);
+    if (EqualNoCase(word, "bold")) {
+      parsed.bold = true;
+    } else if (EqualNoCase(word, "italic") || EqualNoCase(word, "oblique")) {
+      parsed.italic = true;
+    } else if (!EqualNoCase(word, "regular")) {
+      return parsed;
+    }
+    name = Trim(name.substr(0, space));
+  }
+}
+
+class FontConfiguration {
+ public:
+  FontConfiguration() {
+    config_ = FcInitLoadConfig();
+    if (!config_) return;
+    FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(kAcceptBitmaps), FcTrue);
+    FcConfigBuildFonts(config_);
+  }
+  ~FontConfiguration() { if (config_) FcConfigDestroy(config_); }
+  FontConfiguration(const FontConfiguration&) = delete;
+  FontConfiguration& operator=(const FontConfiguration&) = delete;
+  FcConfig* get() const { return config_; }
+
+ private:
+  FcConfig* config_ = nullptr;
+};
+
+FcConfig* Configuration() {
+  static FontConfiguration configuration;
+  return configuration.get();
+}
+
+std::string StringOf(FcPattern* p, const char* object) {
+  FcChar8* s = nullptr;
+  if (FcPatternGetString(p, object, 0, &s) != FcResultMatch || !s) return {};
+  return reinterpret_cast<const char*>(s);
+}
+
+int IntegerOf(FcPattern* p, const char* object, int fallback) {
+  int v = fallback;
+  if (FcPatternGetInteger(p, object, 0, &v) == FcResultMatch) return v;
+  double d = 0;
+  if (FcPatternGetDouble(p, object, 0, &d) == FcResultMatch) return static_cast<int>(d + 0.5);
+  return fallback;
+}
+
+bool ChooseOutline(const FaceEntry& entry, FontChoice& choice) {
+  FcConfig* config = Configuration();
+  if (!config) return false;
+  FcPatternRef pattern(FcPatternCreate());
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(entry.fileFamily));
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, choice.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern.get(), FC_SLANT, choice.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  ++Counts().fontconfigQueries;
+  FcResult result = FcResultNoMatch;
+  FcPatternRef match(FcFontMatch(config, pattern.get(), &result));
+  if (!match.get()) return false;
+  choice.file = StringOf(match.get(), FC_FILE);
+  if (choice.file.empty()) return false;
+  choice.index = IntegerOf(match.get(), FC_INDEX, 0);
+  choice.fileFamily = StringOf(match.get(), FC_FAMILY);
+  choice.fileBold = IntegerOf(match.get(), FC_WEIGHT, FC_WEIGHT_REGULAR) >= FC_WEIGHT_DEMIBOLD;
+  choice.fileItalic = IntegerOf(match.get(), FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
+  return true;
+}
+
+struct Strike {
+  std::string file;
+  int index = 0;
+  int pixelSize = 0;
+  int cellHeight = 0;  // ascent + descent, read from the file
+  bool bold = false;
+  bool italic = false;
+  int coverage = 0;    // Windows-1252 characters the strike has
+};
+
+// The misc fixed family also holds CJK strikes, styled "ja" or "ko"; keep the Latin ones.
+bool IsLatinStyle(const std::string& style) {
+  static constexpr const char* kStyles[] = {"Regular", "Medium", "Roman", "Bold", "Italic", "Oblique",
+                                            "Bold Italic", "Bold Oblique"};
+  for (const char* s : kStyles) {
+    if (EqualNoCase(style, s)) return true;
+  }
+  return false;
+}
+
+bool CoversAscii(FcPattern* p) {
+  FcCharSet* set = nullptr;
+  if (FcPatternGetCharSet(p, FC_CHARSET, 0, &set) != FcResultMatch || !set) return false;
+  for (FcChar32 c = 0x20; c < 0x7F; ++c) {
+    if (!FcCharSetHasChar(set, c)) return false;
+  }
+  return true;
+}
+
+int Cp1252Coverage(FcPattern* p) {
+  FcCharSet* set = nullptr;
+  if (FcPatternGetCharSet(p, FC_CHARSET, 0, &set) != FcResultMatch || !set) return 0;
+  int count = 0;
+  for (int code = 0x20; code < 0x100; ++code) {
+    uint32_t c = Cp1252ToUnicode(static_cast<BYTE>(code));
+    if (c && FcCharSetHasChar(set, c)) ++count;
+  }
+  return count;
+}
+
+int CellHeightOf(const std::string& file, int index) {
+  FT_Face face = nullptr;
+  ++Counts().facesOpened;
+  if (FT_New_Face(Library(), file.c_str(), index, &face) != 0) return 0;
+  FreeTypeFace owned(face);
+  if (face->num_fixed_sizes < 1) return 0;
+  return face->available_sizes[0].height;
+}
+
+std::vector<Strike> ListStrikes(const char* family) {
+  std::vector<Strike> strikes;
+  FcConfig* config = Configuration();
+  if (!config) return strikes;
+  FcPatternRef pattern(FcPatternCreate());
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcFalse);
+  FcObjectSetRef objects(FcObjectSetBuild(FC_FILE, FC_INDEX, FC_PIXEL_SIZE, FC_WEIGHT, FC_SLANT,
+                                          FC_WIDTH, FC_CHARSET, FC_STYLE, nullptr));
+  ++Counts().fontconfigQueries;
+  FcFontSetRef set(FcFontList(config, pattern.get(), objects.get()));
+  if (!set.get()) return strikes;
+  for (int i = 0; i < set.get()->nfont; ++i) {
+    FcPattern* p = set.get()->fonts[i];
+    if (IntegerOf(p, FC_WIDTH, FC_WIDTH_NORMAL) != FC_WIDTH_NORMAL || !CoversAscii(p)) continue;
+    if (!IsLatinStyle(StringOf(p, FC_STYLE))) continue;
+    Strike s;
+    s.file = StringOf(p, FC_FILE);
+    s.index = IntegerOf(p, FC_INDEX, 0);
+    s.pixelSize = IntegerOf(p, FC_PIXEL_SIZE, 0);
+    s.bold = IntegerOf(p, FC_WEIGHT, FC_WEIGHT_REGULAR) >= FC_WEIGHT_DEMIBOLD;
+    s.italic = IntegerOf(p, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
+    if (s.file.empty() || s.pixelSize <= 0) continue;
+    s.coverage = Cp1252Coverage(p);
+    s.cellHeight = CellHeightOf(s.file, s.index);
+    if (s.cellHeight > 0) strikes.push_back(std::move(s));
+  }
+  // Files listed in a fixed order keep the choice the same from run to run.
+  std::sort(strikes.begin(), strikes.end(), [](const Strike& a, const Strike& b) {
+    return std::tie(a.pixelSize, a.bold, a.italic, a.file) < std::tie(b.pixelSize, b.bold, b.italic, b.file);
+  });
+  return strikes;
+}
+
+const std::vector<Strike>& StrikesOf(const char* family) {
+  static std::map<std::string, std::vector<Strike>> cache;
+  auto it = cache.find(family);
+  if (it == cache.end()) it = cache.emplace(family, ListStrikes(family)).first;
+  return it->second;
+}
+
+const std::vector<Strike>& StrikesOfEntry(const FaceEntry& entry) {
+  const std::vector<Strike>& strikes = StrikesOf(entry.fileFamily);
+  if (!strikes.empty() || !entry.alternateFamily) return strikes;
+  return StrikesOf(entry.alternateFamily);
+}
+
+// Windows' mapper prefers a smaller strike to a larger one; a missing italic cannot be made,
+// a missing bold can.
+int StrikeCost(const Strike& s, int pixelHeight, bool bold, bool italic) {
+  int have = pixelHeight < 0 ? s.pixelSize : s.cellHeight;
+  int want = std::abs(pixelHeight);
+  int sizeCost = have <= want ? want - have : 2 * (have - want);
+  return sizeCost * 8 + (s.italic != italic ? 4 : 0) + (s.bold != bold ? 2 : 0);
+}
+
+bool ChooseRaster(const FaceEntry& entry, int pixelHeight, FontChoice& choice) {
+  const std::vector<Strike>& strikes = StrikesOfEntry(entry);
+  const Strike* best = nullptr;
+  int bestCost = 0;
+  for (const Strike& s : strikes) {
+    int cost = StrikeCost(s, pixelHeight, choice.bold, choice.italic);
+    if (!best || cost < bestCost || (cost == bestCost && s.coverage > best->coverage)) {
+      best = &s;
+      bestCost = cost;
+    }
+  }
+  if (!best) return false;
+  choice.file = best->file;
+  choice.index = best->index;
+  choice.fileBold = best->bold;
+  choice.fileItalic = best->italic;
+  choice.pixelSize = best->pixelSize;
+  choice.fileFamily = entry.fileFamily;
+  return true;
+}
+
+const FaceEntry& SubstituteFor(BYTE pitchAndFamily) {
+  BYTE family = pitchAndFamily & 0xF0;
+  if (family == kFamilyRoman) return kFaces[kSerifSubstitute];
+  if (family == kFamilyModern || (pitchAndFamily & 0x03) == kPitchFixed) return kFaces[kMonoSubstitute];
+  return kFaces[kSansSubstitute];
+}
+
+bool ChooseFrom(const FaceEntry& entry, int pixelHeight, FontChoice& choice) {
+  choice.windowsFace = entry.windowsFace;
+  choice.raster = entry.raster;
+  choice.family = entry.family;
+  if (entry.alwaysBold) choice.bold = true;
+  return entry.raster ? ChooseRaster(entry, pixelHeight, choice) : ChooseOutline(entry, choice);
+}
+
+}  // namespace
+
+bool ChooseFont(const LOGFONT& lf, int pixelHeight, FontChoice& choice) {
+  ParsedFace parsed = ParseFaceName(lf.lfFaceName);
+  choice.bold = lf.lfWeight >= 600 || (lf.lfWeight == 0 && parsed.bold);
+  choice.italic = lf.lfItalic != 0 || parsed.italic;
+  const FaceEntry& entry = parsed.entry ? *parsed.entry : SubstituteFor(lf.lfPitchAndFamily);
+  if (ChooseFrom(entry, pixelHeight, choice)) return true;
+  // A face whose files are missing falls back to the sans outline face.
+  return ChooseFrom(kFaces[kSansSubstitute], pixelHeight, choice);
+}
+
+const std::vector<std::string>& KnownFaces() {
+  static const std::vector<std::string> faces = [] {
+    std::vector<std::string> names;
+    for (const FaceEntry& e : kFaces) names.emplace_back(e.windowsFace);
+    return names;
+  }();
+  return faces;
+}
+
+std::vector<int> RasterSizes(const std::string& windowsFace) {
+  std::vector<int> sizes;
+  const FaceEntry* entry = FindEntry(windowsFace);
+  if (!entry || !entry->raster) return sizes;
+  for (const Strike& s : StrikesOfEntry(*entry)) {
+    if (s.bold || s.italic) continue;
+    if (sizes.empty() || sizes.back() != s.pixelSize) sizes.push_back(s.pixelSize);
+  }
+  return sizes;
+}
+
+bool LookUpFace(const char* faceName, FaceStyle& style) {
+  ParsedFace parsed = ParseFaceName(faceName);
+  if (!parsed.entry) return false;
+  style.windowsFace = parsed.entry->windowsFace;
+  style.bold = parsed.bold || parsed.entry->alwaysBold;
+  style.italic = parsed.italic;
+  style.styled = parsed.bold || parsed.italic;
+  style.raster = parsed.entry->raster;
+  return true;
+}
+
+}  // namespace win16::font

@@ -1,0 +1,388 @@
+// Realising logical fonts: the cache by LOGFONT and resolution, and the Windows 3.1 metrics.
+#include "win16/gdi/font/font_internal.h"
+
+#include FT_BDF_H
+#include FT_DRIVER_H
+#include FT_ADVANCES_H
+#include FT_GLYPH_H  // FT_Matrix_Multiply
+#include FT_MODULE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+namespace win16::font {
+
+namespace {
+
+constexpr int kDefaultPointSize = 12;  // lfHeight 0
+constexpr BYTE kFirstChar = 0x20;
+constexpr BYTE kLastChar = 0xFF;
+constexpr BYTE kOutlineDefaultChar = 0x1F;
+constexpr FT_Fixed kItalicShear = 0x3333;  // 0.2 in 16.16, the slant of a made-up italic
+
+struct FontKey {
+  unsigned char bytes[sizeof(LOGFONT) + 4];
+  bool operator==(const FontKey& o) const { return std::memcmp(bytes, o.bytes, sizeof bytes) == 0; }
+};
+
+struct FontKeyHash {
+  size_t operator()(const FontKey& k) const {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char b : k.bytes) h = (h ^ b) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+};
+
+// The face name compares up to its terminator: bytes after it do not make another font.
+LOGFONT Normalized(const LOGFONT& lf) {
+  LOGFONT n = lf;
+  size_t length = strnlen(lf.lfFaceName, LF_FACESIZE);
+  std::memset(n.lfFaceName + length, 0, LF_FACESIZE - length);
+  return n;
+}
+
+FontKey KeyOf(const LOGFONT& normalized, int16_t dpiX, int16_t dpiY) {
+  FontKey key;
+  std::memcpy(key.bytes, &normalized, sizeof(LOGFONT));
+  std::memcpy(key.bytes + sizeof(LOGFONT), &dpiX, 2);
+  std::memcpy(key.bytes + sizeof(LOGFONT) + 2, &dpiY, 2);
+  return key;
+}
+
+struct Engine {
+  FreeTypeLibrary library;  // declared first: the faces in `fonts` close before it
+  std::unordered_map<FontKey, std::unique_ptr<RealizedFont>, FontKeyHash> fonts;
+  const RealizedFont* lastFont = nullptr;  // a chart realises the same font label after label
+  FontKey lastKey{};
+  FontEngineCounts counts;
+};
+
+Engine& TheEngine() {
+  static Engine engine;
+  return engine;
+}
+
+int32_t RoundDiv(int64_t a, int64_t b) {
+  if (b == 0) return 0;
+  if ((a < 0) != (b < 0)) return static_cast<int32_t>((a - b / 2) / b);
+  return static_cast<int32_t>((a + b / 2) / b);
+}
+
+int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
+
+// Tenths of a degree, counter-clockwise, into 0..3599.
+int16_t NormalizedAngle(int16_t escapement) {
+  int32_t a = escapement % 3600;
+  return static_cast<int16_t>(a < 0 ? a + 3600 : a);
+}
+
+FT_Matrix RotationOf(int16_t angle) {
+  switch (angle) {
+    case 0: return {0x10000, 0, 0, 0x10000};
+    case 900: return {0, -0x10000, 0x10000, 0};
+    case 1800: return {-0x10000, 0, 0, -0x10000};
+    case 2700: return {0, 0x10000, -0x10000, 0};
+    default: break;
+  }
+  FT_Vector unit;
+  FT_Vector_Unit(&unit, static_cast<FT_Angle>((static_cast<int64_t>(angle) << 16) / 10));
+  return {unit.x, -unit.y, unit.y, unit.x};
+}
+
+void MapGlyphIndices(FontSource& source, bool outline) {
+  FT_Face face = source.face.get();
+  FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  for (int code = 0; code < 256; ++code) {
+    uint32_t c = Cp1252ToUnicode(static_cast<BYTE>(code));
+    // Below the first character Windows draws the default one, which for outlines is .notdef.
+    bool drawable = c != 0 && (code >= kFirstChar || !outline);
+    source.glyphIndex[code] = drawable ? FT_Get_Char_Index(face, c) : 0;
+  }
+}
+
+// Outline widths are the design advances scaled and rounded: those are what the metric-compatible
+// faces share with the faces they replace, where their hinting differs.
+void MeasureOutlineWidths(RealizedFont& font, int32_t ppemY) {
+  FontSource& source = *font.source;
+  int16_t emboldening = source.emboldenOutline ? static_cast<int16_t>((ppemY + 12) / 24) : 0;
+  for (int code = 0; code < 256; ++code) {
+    FT_Fixed advance = 0;
+    FT_Get_Advance(source.face.get(), source.glyphIndex[code], FT_LOAD_NO_HINTING, &advance);
+    font.widths[code] = Clamp16(static_cast<int32_t>((advance + 0x8000) >> 16) + emboldening);
+  }
+}
+
+void MeasureRasterWidths(RealizedFont& font, int overhang) {
+  FontSource& source = *font.source;
+  FT_Face face = source.face.get();
+  for (int code = 0; code < 256; ++code) {
+    int16_t width = 0;
+    if (FT_Load_Glyph(face, source.glyphIndex[code], FT_LOAD_DEFAULT) == 0)
+      width = Clamp16(static_cast<int32_t>((face->glyph->advance.x + 32) >> 6) + overhang);
+    font.widths[code] = width;
+  }
+}
+
+void FillCommonMetrics(RealizedFont& font, const FontChoice& choice, bool fixedPitch, bool bold, bool italic) {
+  TEXTMETRIC& tm = font.metrics;
+  tm.tmWeight = bold ? kWeightBold : kWeightNormal;
+  tm.tmItalic = italic ? 1 : 0;
+  tm.tmUnderlined = font.request.lfUnderline ? 1 : 0;
+  tm.tmStruckOut = font.request.lfStrikeOut ? 1 : 0;
+  tm.tmPitchAndFamily = static_cast<BYTE>(choice.family | (fixedPitch ? 0 : kTmpfFixedPitch) |
+                                          (font.trueType ? kTmpfTrueType | kTmpfVector : 0));
+  tm.tmCharSet = kAnsiCharSet;
+  int16_t widest = 0;
+  for (int code = tm.tmFirstChar; code <= tm.tmLastChar; ++code) widest = std::max(widest, font.widths[code]);
+  tm.tmMaxCharWidth = widest;
+  std::snprintf(font.faceName, sizeof font.faceName, "%s", choice.windowsFace.c_str());
+  font.filePath = choice.file;
+  font.fileFamily = choice.fileFamily;
+}
+
+// An outline face's scale: Windows measures a TrueType cell by the OS/2 table's Windows ascent
+// and descent, and a negative height is the em.
+struct OutlineScale {
+  int32_t upem = 2048;
+  int32_t cellUnits = 1;     // Windows ascent + descent, font units
+  int32_t avgUnits = 1024;   // average character width, font units
+  int32_t ppemX = 1;
+  int32_t ppemY = 1;
+  int32_t ascent = 0;        // pixels
+  int32_t descent = 0;
+};
+
+OutlineScale ScaleOutline(FT_Face face, const TT_OS2* os2, const RealizedFont& font, int pixelHeight) {
+  OutlineScale s;
+  s.upem = face->units_per_EM ? face->units_per_EM : 2048;
+  int32_t winAscent = os2 && os2->usWinAscent ? os2->usWinAscent : face->ascender;
+  int32_t winDescent = os2 && os2->usWinAscent ? os2->usWinDescent : -face->descender;
+  s.cellUnits = std::max<int32_t>(1, winAscent + winDescent);
+  if (pixelHeight < 0) {
+    s.ppemY = -pixelHeight;
+    s.ascent = RoundDiv(int64_t{winAscent} * s.ppemY, s.upem);
+    s.descent = RoundDiv(int64_t{winDescent} * s.ppemY, s.upem);
+  } else {
+    s.ppemY = RoundDiv(int64_t{pixelHeight} * s.upem, s.cellUnits);
+    s.ascent = RoundDiv(int64_t{pixelHeight} * winAscent, s.cellUnits);
+    s.descent = pixelHeight - s.ascent;
+  }
+  s.avgUnits = os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : s.upem / 2;
+  int32_t width = std::abs(int32_t{font.request.lfWidth});
+  // lfWidth asks for an average character width; without it the em follows the device's aspect.
+  s.ppemX = width > 0 ? RoundDiv(int64_t{width} * s.upem, s.avgUnits) : RoundDiv(int64_t{s.ppemY} * font.dpiX, font.dpiY);
+  s.ppemX = std::clamp(s.ppemX, 1, 4096);
+  s.ppemY = std::clamp(s.ppemY, 1, 4096);
+  return s;
+}
+
+void SetOutlineMetrics(RealizedFont& font, const OutlineScale& s, const TT_HoriHeader* hhea) {
+  TEXTMETRIC& tm = font.metrics;
+  tm.tmAscent = Clamp16(s.ascent);
+  tm.tmDescent = Clamp16(s.descent);
+  tm.tmHeight = Clamp16(s.ascent + s.descent);
+  tm.tmInternalLeading = Clamp16(std::max(0, s.ascent + s.descent - s.ppemY));
+  if (hhea) {
+    // The line gap beyond what the Windows cell already holds over the typographic one.
+    int32_t extraUnits = hhea->Line_Gap - (s.cellUnits - (hhea->Ascender - hhea->Descender));
+    tm.tmExternalLeading = Clamp16(std::max(0, RoundDiv(int64_t{extraUnits} * s.ppemY, s.upem)));
+  }
+  tm.tmAveCharWidth = Clamp16(std::max(1, RoundDiv(int64_t{s.avgUnits} * s.ppemX, s.upem)));
+  tm.tmFirstChar = kFirstChar;
+  tm.tmLastChar = kLastChar;
+  tm.tmDefaultChar = kOutlineDefaultChar;
+  tm.tmBreakChar = ' ';
+  tm.tmOverhang = 0;
+  tm.tmDigitizedAspectX = font.dpiX;
+  tm.tmDigitizedAspectY = font.dpiY;
+}
+
+void SetOutlineDecorations(RealizedFont& font, FT_Face face, const TT_OS2* os2, const OutlineScale& s) {
+  int32_t thickness = std::max(1, RoundDiv(int64_t{face->underline_thickness} * s.ppemY, s.upem));
+  font.underlineThickness = Clamp16(thickness);
+  // FreeType gives the underline's centre; the bar is drawn from its top.
+  int32_t centre = RoundDiv(int64_t{-face->underline_position} * s.ppemY, s.upem);
+  font.underlineTop = Clamp16(std::max(1, centre - thickness / 2));
+  if (os2 && os2->yStrikeoutSize > 0) {
+    font.strikeOutThickness = Clamp16(std::max(1, RoundDiv(int64_t{os2->yStrikeoutSize} * s.ppemY, s.upem)));
+    font.strikeOutTop = Clamp16(RoundDiv(int64_t{os2->yStrikeoutPosition} * s.ppemY, s.upem));
+  } else {
+    font.strikeOutThickness = font.underlineThickness;
+    font.strikeOutTop = Clamp16(s.ppemY / 3);
+  }
+}
+
+// Glyphs are rendered through FreeType's transform: the escapement's rotation, after a shear
+// when the file has no italic of its own.
+void SetOutlineTransform(RealizedFont& font, bool slant) {
+  FontSource& source = *font.source;
+  font.escapement = NormalizedAngle(font.request.lfEscapement);
+  FT_Matrix matrix = RotationOf(font.escapement);
+  if (slant) {
+    FT_Matrix shear{0x10000, kItalicShear, 0, 0x10000};
+    FT_Matrix_Multiply(&matrix, &shear);  // shear = rotation x shear
+    matrix = shear;
+  }
+  source.rotation = matrix;
+  source.rotated = font.escapement != 0 || slant;
+  if (source.rotated) FT_Set_Transform(source.face.get(), &source.rotation, nullptr);
+}
+
+void RealizeOutline(RealizedFont& font, const FontChoice& choice, int pixelHeight) {
+  FontSource& source = *font.source;
+  FT_Face face = source.face.get();
+  const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const TT_HoriHeader* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  OutlineScale scale = ScaleOutline(face, os2, font, pixelHeight);
+  FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(scale.ppemX), static_cast<FT_UInt>(scale.ppemY));
+  source.emboldenOutline = choice.bold && !choice.fileBold;
+  bool slant = choice.italic && !choice.fileItalic;
+  MapGlyphIndices(source, true);
+  MeasureOutlineWidths(font, scale.ppemY);
+  SetOutlineMetrics(font, scale, hhea);
+  font.trueType = FT_IS_SFNT(face) != 0;
+  FillCommonMetrics(font, choice, FT_IS_FIXED_WIDTH(face) != 0, choice.fileBold || source.emboldenOutline,
+                    choice.fileItalic || slant);
+  SetOutlineDecorations(font, face, os2, scale);
+  SetOutlineTransform(font, slant);
+}
+
+int16_t BdfInteger(FT_Face face, const char* name, int16_t fallback) {
+  BDF_PropertyRec property;
+  if (FT_Get_BDF_Property(face, name, &property) != 0) return fallback;
+  if (property.type == BDF_PROPERTY_TYPE_INTEGER) return Clamp16(property.u.integer);
+  if (property.type == BDF_PROPERTY_TYPE_CARDINAL) return Clamp16(static_cast<int32_t>(property.u.cardinal));
+  return fallback;
+}
+
+void RealizeRaster(RealizedFont& font, const FontChoice& choice) {
+  FontSource& source = *font.source;
+  FT_Face face = source.face.get();
+  if (face->num_fixed_sizes > 0) FT_Select_Size(face, 0);
+  int32_t ascent = static_cast<int32_t>(face->size->metrics.ascender >> 6);
+  int32_t descent = static_cast<int32_t>(-face->size->metrics.descender >> 6);
+  int32_t pixelSize = choice.pixelSize > 0 ? choice.pixelSize : ascent + descent;
+  // Windows makes a bold raster font by drawing each glyph twice, one pixel apart.
+  source.emboldenBitmap = choice.bold && !choice.fileBold;
+  int overhang = source.emboldenBitmap ? 1 : 0;
+  MapGlyphIndices(source, false);
+  MeasureRasterWidths(font, overhang);
+
+  TEXTMETRIC& tm = font.metrics;
+  tm.tmAscent = Clamp16(ascent);
+  tm.tmDescent = Clamp16(descent);
+  tm.tmHeight = Clamp16(ascent + descent);
+  tm.tmInternalLeading = Clamp16(std::max(0, ascent + descent - pixelSize));
+  tm.tmExternalLeading = 0;
+  int first = 0, last = 255;
+  while (first < 255 && source.glyphIndex[first] == 0) ++first;
+  while (last > first && source.glyphIndex[last] == 0) --last;
+  first = std::min(first, int{kFirstChar});
+  tm.tmFirstChar = static_cast<BYTE>(first);
+  tm.tmLastChar = static_cast<BYTE>(last);
+  tm.tmDefaultChar = static_cast<BYTE>(first > 0 ? first - 1 : 0x7F);
+  tm.tmBreakChar = ' ';
+  tm.tmOverhang = static_cast<int16_t>(overhang);
+  tm.tmAveCharWidth = Clamp16(font.widths['x'] - overhang);  // a raster font's "average" is its x
+  tm.tmDigitizedAspectX = BdfInteger(face, "RESOLUTION_X", font.dpiX);
+  tm.tmDigitizedAspectY = BdfInteger(face, "RESOLUTION_Y", font.dpiY);
+  font.trueType = false;
+  FillCommonMetrics(font, choice, FT_IS_FIXED_WIDTH(face) != 0, choice.fileBold || source.emboldenBitmap,
+                    choice.fileItalic);
+
+  font.underlineTop = Clamp16(std::max<int16_t>(1, BdfInteger(face, "UNDERLINE_POSITION", 1)));
+  font.underlineThickness = Clamp16(std::max<int16_t>(1, BdfInteger(face, "UNDERLINE_THICKNESS", 1)));
+  font.strikeOutThickness = font.underlineThickness;
+  font.strikeOutTop = Clamp16((pixelSize + 1) / 3);
+  // Raster faces cannot rotate; Windows draws them unrotated and so do we.
+  font.escapement = 0;
+  font.rotationRefused = NormalizedAngle(font.request.lfEscapement) != 0;
+}
+
+// Without any font file the font still exists, so measuring and drawing stay defined.
+void RealizeEmpty(RealizedFont& font, int pixelHeight) {
+  int16_t height = Clamp16(std::max(1, pixelHeight < 0 ? -pixelHeight : pixelHeight));
+  TEXTMETRIC& tm = font.metrics;
+  tm.tmHeight = height;
+  tm.tmAscent = Clamp16(height * 4 / 5);
+  tm.tmDescent = Clamp16(height - tm.tmAscent);
+  tm.tmAveCharWidth = Clamp16(std::max(1, height / 2));
+  tm.tmMaxCharWidth = tm.tmAveCharWidth;
+  tm.tmWeight = kWeightNormal;
+  tm.tmFirstChar = kFirstChar;
+  tm.tmLastChar = kLastChar;
+  tm.tmDefaultChar = kOutlineDefaultChar;
+  tm.tmBreakChar = ' ';
+  tm.tmPitchAndFamily = kFamilySwiss;
+  tm.tmDigitizedAspectX = font.dpiX;
+  tm.tmDigitizedAspectY = font.dpiY;
+  font.widths.fill(tm.tmAveCharWidth);
+  std::snprintf(font.faceName, sizeof font.faceName, "%s", "System");
+}
+
+std::unique_ptr<RealizedFont> Realize(const LOGFONT& lf, int16_t dpiX, int16_t dpiY) {
+  auto font = std::make_unique<RealizedFont>();
+  font->request = lf;
+  font->dpiX = dpiX;
+  font->dpiY = dpiY;
+  ++Counts().fontsRealized;
+  int pixelHeight = lf.lfHeight != 0 ? lf.lfHeight : -RoundDiv(int64_t{kDefaultPointSize} * dpiY, 72);
+  FontChoice choice;
+  FT_Face face = nullptr;
+  if (ChooseFont(lf, pixelHeight, choice)) {
+    ++Counts().facesOpened;
+    if (FT_New_Face(Library(), choice.file.c_str(), choice.index, &face) != 0) face = nullptr;
+  }
+  if (!face) {
+    RealizeEmpty(*font, pixelHeight);
+    return font;
+  }
+  font->source = std::make_unique<FontSource>();
+  font->source->face = FreeTypeFace(face);
+  if (choice.raster || !FT_IS_SCALABLE(face)) {
+    RealizeRaster(*font, choice);
+  } else {
+    RealizeOutline(*font, choice, pixelHeight);
+  }
+  return font;
+}
+
+}  // namespace
+
+FreeTypeLibrary::FreeTypeLibrary() {
+  if (FT_Init_FreeType(&library_) != 0) {
+    library_ = nullptr;
+    return;
+  }
+  // The classic hinter gives the bilevel, grid-fitted glyphs and widths of Windows' rasteriser.
+  FT_UInt version = TT_INTERPRETER_VERSION_35;
+  FT_Property_Set(library_, "truetype", "interpreter-version", &version);
+}
+
+RealizedFont::RealizedFont() = default;
+RealizedFont::~RealizedFont() = default;
+
+FontEngineCounts& Counts() { return TheEngine().counts; }
+FT_Library Library() { return TheEngine().library.get(); }
+FontEngineCounts GetFontEngineCounts() { return TheEngine().counts; }
+
+const RealizedFont* RealizeFont(const LOGFONT& lf, int16_t dpiX, int16_t dpiY) {
+  if (dpiX <= 0) dpiX = 96;
+  if (dpiY <= 0) dpiY = 96;
+  Engine& engine = TheEngine();
+  LOGFONT normalized = Normalized(lf);
+  FontKey key = KeyOf(normalized, dpiX, dpiY);
+  if (engine.lastFont && key == engine.lastKey) return engine.lastFont;
+  auto it = engine.fonts.find(key);
+  if (it == engine.fonts.end()) it = engine.fonts.emplace(key, Realize(normalized, dpiX, dpiY)).first;
+  engine.lastFont = it->second.get();
+  engine.lastKey = key;
+  return engine.lastFont;
+}
+
+}  // namespace win16::font
