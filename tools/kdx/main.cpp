@@ -2,12 +2,14 @@
 #include "tools/kdx/chartfile.h"
 #include "tools/kdx/fields.h"
 
+#include "locate/position.h"
 #include "records/kdx.h"
 #include "render/showkdx.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -20,7 +22,9 @@ int Usage() {
                "       kdx print CHART   print the records a chart file describes\n"
                "       kdx new CHART     write a chart file with the library's defaults\n"
                "       kdx render CHART OUT.png\n"
-               "                         draw a chart file on a memory bitmap and write it as PNG\n");
+               "                         draw a chart file on a memory bitmap and write it as PNG\n"
+               "       kdx locate CHART X Y\n"
+               "                         draw the chart, then print the bar under the point, or -1\n");
   return 2;
 }
 
@@ -69,7 +73,8 @@ void PrintChart(const kdxtool::Chart& chart) {
                 kdxtool::DescribeRecord(&chart.legend(i), kdxtool::LegendFields(), 2).c_str());
 }
 
-// Draws the chart onto a bitmap of its own size, as a host window's paint would.
+// Draws the chart onto a bitmap of its own size, as a host window's paint would; an empty
+// output name draws without writing.
 int Render(const kdxtool::Chart& chart, const std::string& out) {
   KDXHDR& h = chart.hdr();
   HDC screen = GetDC(0);
@@ -88,7 +93,7 @@ int Render(const kdxtool::Chart& chart, const std::string& out) {
   SelectObject(dc, old);
   DeleteDC(dc);
   std::string error;
-  bool written = status == 0 && win16::WritePng(win16::GetBitmapPixels(bitmap), out, &error);
+  bool written = status == 0 && (out.empty() || win16::WritePng(win16::GetBitmapPixels(bitmap), out, &error));
   DeleteObject(bitmap);
   if (status != 0) {
     std::fprintf(stderr, "kdx: SHOWKDX returned %d; nothing written\n", status);
@@ -98,7 +103,7 @@ int Render(const kdxtool::Chart& chart, const std::string& out) {
     std::fprintf(stderr, "kdx: cannot write %s: %s\n", out.c_str(), error.c_str());
     return 1;
   }
-  std::printf("%s: %dx%d pixels, %d faces recorded\n", out.c_str(), w, hgt, h.positionCount);
+  if (!out.empty()) std::printf("%s: %dx%d pixels, %d faces recorded\n", out.c_str(), w, hgt, h.positionCount);
   return 0;
 }
 
@@ -111,6 +116,13 @@ int main(int argc, char** argv) {
   if (command == "demo") return Demo();
   try {
     if (command == "render" && argc == 4) return Render(*kdxtool::LoadChartFile(argv[2]), argv[3]);
+    if (command == "locate" && argc == 5) {
+      auto chart = kdxtool::LoadChartFile(argv[2]);
+      if (int rc = Render(*chart, "")) return rc;
+      std::printf("%d\n", LOCATEKDX(chart->header(), static_cast<int16_t>(std::atoi(argv[3])),
+                                     static_cast<int16_t>(std::atoi(argv[4]))));
+      return 0;
+    }
     if (argc != 3) return Usage();
     if (command == "print") {
       PrintChart(*kdxtool::LoadChartFile(argv[2]));
