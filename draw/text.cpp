@@ -11,26 +11,6 @@ namespace {
 
 int16_t Scale(int16_t units, int16_t res) { return static_cast<int16_t>(static_cast<int32_t>(units) * res / 200); }
 
-struct Extent {
-  int16_t x, y;  // device units along the page's axes
-};
-
-Extent TextExtent(const KDXINFO& info, const TEXTMETRIC& tm, const int16_t* widths, const char* text, int16_t n,
-                  bool horizontal, bool rotated) {
-  const BYTE* bytes = reinterpret_cast<const BYTE*>(text);
-  int32_t run = 0;
-  for (int16_t i = 0; i < n; ++i) run += widths[bytes[i]] - tm.tmOverhang;
-  int16_t boldExtra = tm.tmWeight > 400 ? tm.tmOverhang : 0;
-  int16_t italicExtra = tm.tmItalic ? widths[' '] : 0;
-  run += boldExtra + italicExtra;
-  if (horizontal) return {static_cast<int16_t>(run), tm.tmHeight};
-  if (rotated)
-    return {static_cast<int16_t>(static_cast<int32_t>(tm.tmHeight) * info.logPixelsX / info.logPixelsY),
-            static_cast<int16_t>(run * info.logPixelsY / info.logPixelsX)};
-  return {static_cast<int16_t>(widths['M'] - tm.tmOverhang + boldExtra + italicExtra),
-          static_cast<int16_t>(n * tm.tmAscent)};
-}
-
 // The start of the text along one axis: explicit, or centred in the box (never before its edge).
 int16_t Place(int16_t at, int16_t boxStart, int16_t boxEnd, int16_t extent, int16_t res) {
   if (at >= 0) return Scale(at, res);
@@ -64,6 +44,49 @@ KDXTEXT LabelTextRequest(const KDXINFO& info, const char* text, int16_t textSize
   return t;
 }
 
+void PlanText(const KDXINFO& info, const KDXTEXT& r, const TEXTMETRIC& tm, const int16_t* widths, KDXTEXTPLAN& plan) {
+  bool trueType = (tm.tmPitchAndFamily & TMPF_TRUETYPE) != 0;
+  bool horizontal = r.horizontal != 0;
+  bool rotated = !horizontal && trueType && r.font == 0;
+  int16_t n = TextLength(r.text, r.textSize);
+  if (n > 64) n = 64;
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(r.text);
+  int32_t run = 0;
+  for (int16_t i = 0; i < n; ++i) run += widths[bytes[i]] - tm.tmOverhang;
+  int16_t boldExtra = tm.tmWeight > 400 ? tm.tmOverhang : 0;
+  int16_t italicExtra = tm.tmItalic ? widths[' '] : 0;
+  run += boldExtra + italicExtra;
+  plan.rotated = rotated;
+  plan.stacked = !horizontal && !rotated;
+  if (horizontal) {
+    plan.extentX = static_cast<int16_t>(run);
+    plan.extentY = tm.tmHeight;
+  } else if (rotated) {
+    plan.extentX = static_cast<int16_t>(static_cast<int32_t>(tm.tmHeight) * info.logPixelsX / info.logPixelsY);
+    plan.extentY = static_cast<int16_t>(run * info.logPixelsY / info.logPixelsX);
+  } else {
+    plan.extentX = static_cast<int16_t>(widths['M'] - tm.tmOverhang + boldExtra + italicExtra);
+    plan.extentY = static_cast<int16_t>(n * tm.tmAscent);
+  }
+  int16_t px = Place(r.x, r.boxLeft, r.boxRight, plan.extentX, info.resX);
+  int16_t py = Place(r.y, r.boxTop, r.boxBottom, plan.extentY, info.resY);
+  // Rotated text grows upward from its point.
+  if (r.y < 0 && rotated) py = static_cast<int16_t>(py + plan.extentY);
+  plan.callCount = 0;
+  if (!plan.stacked) {
+    if (n > 0) plan.calls[plan.callCount++] = KDXTEXTPLAN::Call{px, py, 0, n};
+  } else {
+    for (int16_t i = 0; i < n; ++i) {
+      char c = r.text[i];
+      // Lower-case letters sit on the descent so the column reads evenly.
+      int16_t at = (c >= 'a' && c <= 'z') ? static_cast<int16_t>(py - tm.tmDescent) : py;
+      plan.calls[plan.callCount++] = KDXTEXTPLAN::Call{px, at, i, 1};
+      py = static_cast<int16_t>(py + tm.tmAscent);
+    }
+  }
+  plan.bottom = static_cast<int16_t>(static_cast<int32_t>(py + tm.tmHeight) * 200 / info.resY);
+}
+
 int16_t OutputText(KDXINFO& info, const KDXTEXT& r) {
   const KDXHDR& h = ChartHeader(info);
   int16_t widths[256];
@@ -87,35 +110,18 @@ int16_t OutputText(KDXINFO& info, const KDXTEXT& r) {
   }
   TEXTMETRIC tm;
   MeasureTextMetrics(info.drawDC, r.font ? r.font : made, &tm);
-  bool trueType = (tm.tmPitchAndFamily & TMPF_TRUETYPE) != 0;
-  bool horizontal = r.horizontal != 0;
-  bool rotated = !horizontal && trueType && r.font == 0;
-  int16_t n = TextLength(r.text, r.textSize);
-  Extent e = TextExtent(info, tm, widths, r.text, n, horizontal, rotated);
+  KDXTEXTPLAN plan;
+  PlanText(info, r, tm, widths, plan);
 
   COLORREF oldText = SetTextColor(info.drawDC, r.textColor);
   COLORREF oldBack = 0;
   if (r.opaque) oldBack = SetBkColor(info.drawDC, r.backColor);
   int16_t oldMode = SetBkMode(info.drawDC, r.opaque ? OPAQUE : TRANSPARENT);
-
-  int16_t px = Place(r.x, r.boxLeft, r.boxRight, e.x, info.resX);
-  int16_t py = Place(r.y, r.boxTop, r.boxBottom, e.y, info.resY);
-  // Rotated text grows upward from its point.
-  if (r.y < 0 && rotated) py = static_cast<int16_t>(py + e.y);
-  if (horizontal || rotated) {
-    if (n > 0) TextOut(info.drawDC, px, py, r.text, n);
-  } else {
-    for (int16_t i = 0; i < n; ++i) {
-      char c = r.text[i];
-      // Lower-case letters sit on the descent so the column reads evenly.
-      int16_t at = (c >= 'a' && c <= 'z') ? static_cast<int16_t>(py - tm.tmDescent) : py;
-      TextOut(info.drawDC, px, at, &r.text[i], 1);
-      py = static_cast<int16_t>(py + tm.tmAscent);
-    }
+  for (int16_t i = 0; i < plan.callCount; ++i) {
+    const KDXTEXTPLAN::Call& c = plan.calls[i];
+    TextOut(info.drawDC, c.x, c.y, r.text + c.first, c.count);
   }
-  if (r.bottomOut)
-    *r.bottomOut = static_cast<int16_t>(static_cast<int32_t>(py + tm.tmHeight) * 200 / info.resY);
-
+  if (r.bottomOut) *r.bottomOut = plan.bottom;
   SetTextColor(info.drawDC, oldText);
   if (r.opaque) SetBkColor(info.drawDC, oldBack);
   SetBkMode(info.drawDC, oldMode);

@@ -29,6 +29,25 @@ KDXTEXT LabelTextRequest(const KDXINFO& info, const char* text, int16_t textSize
                          COLORREF color, int16_t horizontal);
 
 int16_t OutputText(KDXINFO& info, const KDXTEXT& request);
+
+// Where a request's text goes once its font is measured: the TextOut calls in device units and
+// the bottom of the text in chart units. A text needs no allocation: a field holds at most 60.
+struct KDXTEXTPLAN {
+  struct Call {
+    int16_t x, y;  // device point: the top-left of the first cell (rotated: its lower-left)
+    int16_t first, count;  // bytes of the text
+  };
+  int16_t rotated;  // 1 rotated by 90 degrees, 0 horizontal or stacked
+  int16_t stacked;
+  int16_t extentX;  // device units along the page's axes
+  int16_t extentY;
+  int16_t bottom;  // chart units
+  int16_t callCount;
+  Call calls[64];
+};
+// A caller's own font is never rotated.
+void PlanText(const KDXINFO& info, const KDXTEXT& request, const TEXTMETRIC& tm, const int16_t* widths,
+              KDXTEXTPLAN& plan);
 // Length along the writing direction in chart units, from the label font's measured widths.
 int16_t LabelTextExtent(const KDXINFO& info, const char* text, int16_t textSize, int16_t horizontal);
 
