@@ -3,6 +3,8 @@
 #include "tools/kdx/fields.h"
 
 #include "records/kdx.h"
+#include "render/showkdx.h"
+#include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
 #include <cstdio>
@@ -16,7 +18,9 @@ int Usage() {
                "usage: kdx demo          print a chart header, a bar and a legend entry as the\n"
                "                         library's initialisers set them\n"
                "       kdx print CHART   print the records a chart file describes\n"
-               "       kdx new CHART     write a chart file with the library's defaults\n");
+               "       kdx new CHART     write a chart file with the library's defaults\n"
+               "       kdx render CHART OUT.png\n"
+               "                         draw a chart file on a memory bitmap and write it as PNG\n");
   return 2;
 }
 
@@ -65,6 +69,39 @@ void PrintChart(const kdxtool::Chart& chart) {
                 kdxtool::DescribeRecord(&chart.legend(i), kdxtool::LegendFields(), 2).c_str());
 }
 
+// Draws the chart onto a bitmap of its own size, as a host window's paint would.
+int Render(const kdxtool::Chart& chart, const std::string& out) {
+  KDXHDR& h = chart.hdr();
+  HDC screen = GetDC(0);
+  int16_t resX = static_cast<int16_t>(GetDeviceCaps(screen, HORZRES) * 25 / GetDeviceCaps(screen, HORZSIZE));
+  int16_t resY = static_cast<int16_t>(GetDeviceCaps(screen, VERTRES) * 25 / GetDeviceCaps(screen, VERTSIZE));
+  if (h.useLogPixels) resX = resY = GetDeviceCaps(screen, LOGPIXELSX);
+  int16_t w = static_cast<int16_t>(h.widthMM * 8 * resX / 200), hgt = static_cast<int16_t>(h.heightMM * 8 * resY / 200);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, hgt);
+  ReleaseDC(0, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  h.hdc = dc;
+  h.originX = h.originY = 0;
+  int16_t status = SHOWKDX(chart.header());
+  h.hdc = 0;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  std::string error;
+  bool written = status == 0 && win16::WritePng(win16::GetBitmapPixels(bitmap), out, &error);
+  DeleteObject(bitmap);
+  if (status != 0) {
+    std::fprintf(stderr, "kdx: SHOWKDX returned %d; nothing written\n", status);
+    return 1;
+  }
+  if (!written) {
+    std::fprintf(stderr, "kdx: cannot write %s: %s\n", out.c_str(), error.c_str());
+    return 1;
+  }
+  std::printf("%s: %dx%d pixels, %d faces recorded\n", out.c_str(), w, hgt, h.positionCount);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,8 +109,9 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string command = argv[1];
   if (command == "demo") return Demo();
-  if (argc != 3) return Usage();
   try {
+    if (command == "render" && argc == 4) return Render(*kdxtool::LoadChartFile(argv[2]), argv[3]);
+    if (argc != 3) return Usage();
     if (command == "print") {
       PrintChart(*kdxtool::LoadChartFile(argv[2]));
       return 0;
