@@ -5,3 +5,4 @@
 #include "win16_kernel.h"
 #include "win16_gdi.h"
 #include "win16_user.h"
+#include "win16_commdlg.h"

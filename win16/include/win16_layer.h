@@ -4,6 +4,8 @@
 
 #include "win16_types.h"
 
+#include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,8 +69,8 @@ void RegisterLiveCounter(int LiveCounts::*field, int (*counter)());
 void SetTaskName(const char* name);
 const char* CurrentModuleName();
 
-// Message boxes. Until a screen driver answers them, each box is logged and answered by the
-// handler; the default handler gives the default button.
+// Message boxes are logged. With an input driver installed a box is modal on the screen and
+// the driver answers it; without one the handler answers (by default the default button).
 struct MessageBoxRecord {
   HWND owner;
   std::string text;
@@ -82,5 +84,105 @@ int16_t DefaultMessageBoxAnswer(UINT type);
 const std::vector<MessageBoxRecord>& MessageBoxLog();
 void ClearMessageBoxLog();
 void SetMessageBoxEcho(bool toStandardError);
+
+// Input for modal loops (dialogs, message boxes, the colour chooser). The innermost loop running
+// asks the installed driver to act once on its window, until the window ends. A driver that
+// cannot act (no steps left, a step that does not fit what is on screen) throws ScriptError;
+// the loops unwind, destroying their windows. With no driver a dialog fails at once.
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class InputDriver {
+ public:
+  virtual ~InputDriver() = default;
+  virtual void Drive(HWND modalWindow) = 0;
+};
+InputDriver* SetInputDriver(InputDriver* driver);  // the previous one
+InputDriver* GetInputDriver();
+
+class InputDriverScope {
+ public:
+  explicit InputDriverScope(InputDriver& driver) : previous_(SetInputDriver(&driver)) {}
+  ~InputDriverScope() { SetInputDriver(previous_); }
+  InputDriverScope(const InputDriverScope&) = delete;
+  InputDriverScope& operator=(const InputDriverScope&) = delete;
+
+ private:
+  InputDriver* previous_;
+};
+
+// What a modal window shows, in words: its caption and every control with id, kind, text and
+// state. Script failures quote it.
+std::string DescribeWindow(HWND window);
+
+// Steps a user would take, consumed in order by whichever modal loop is innermost.
+class ScriptDriver : public InputDriver {
+ public:
+  ScriptDriver& SetText(int16_t id, const std::string& text);
+  ScriptDriver& Click(int16_t id);  // push button, check box or radio button
+  ScriptDriver& Enter();
+  ScriptDriver& Escape();
+  ScriptDriver& Answer(int16_t button);  // a message box: IDOK, IDYES, IDNO, IDCANCEL...
+  ScriptDriver& PickColor(COLORREF color);  // the colour chooser: select the colour, then OK
+  ScriptDriver& CancelColor();
+  ScriptDriver& ExpectCaption(const std::string& caption);
+  ScriptDriver& ExpectText(int16_t id, const std::string& text);
+  ScriptDriver& ExpectChecked(int16_t id, bool checked);
+  ScriptDriver& ExpectEnabled(int16_t id, bool enabled);
+  ScriptDriver& ExpectFocus(int16_t id);
+
+  // One step a line: text ID "TEXT", click ID, enter, escape, answer yes|no|ok|cancel|abort|retry|
+  // ignore, color R G B, cancel-color, expect-caption "TEXT", expect-text ID "TEXT",
+  // expect-checked ID yes|no, expect-enabled ID yes|no, expect-focus ID; '#' starts a comment.
+  // False with the line and the reason in `error`.
+  bool Parse(const std::string& script, std::string* error);
+
+  size_t Remaining() const { return steps_.size(); }
+  void Drive(HWND modalWindow) override;
+
+ private:
+  enum class Kind { SetText, Click, Enter, Escape, Answer, PickColor, CancelColor, Caption, Text, Checked,
+                    Enabled, Focus };
+  struct Step {
+    Kind kind;
+    int16_t id;
+    std::string text;
+    DWORD value;
+  };
+  ScriptDriver& Add(Step step);
+  std::string Name(const Step& step) const;
+  std::deque<Step> steps_;
+  size_t taken_ = 0;
+};
+
+// Mouse and keyboard events at screen positions, as an interactive viewer feeds them. When the
+// queue runs dry the refill function is called; without one, or when it returns false, the
+// loop fails with ScriptError.
+class EventQueue : public InputDriver {
+ public:
+  void MouseDown(int16_t x, int16_t y);
+  void MouseUp(int16_t x, int16_t y);
+  void Click(int16_t x, int16_t y);
+  void KeyDown(WORD virtualKey, bool shift = false);
+  void Char(char c);
+  void TypeText(const std::string& text);
+  void SetRefill(std::function<bool(EventQueue&)> refill) { refill_ = std::move(refill); }
+  size_t Pending() const { return events_.size(); }
+  void Drive(HWND modalWindow) override;
+
+ private:
+  enum class EventType { MouseDown, MouseUp, Key, Char };
+  struct Event {
+    EventType type;
+    int16_t x, y;
+    WORD code;
+    bool shift;
+  };
+  std::deque<Event> events_;
+  std::function<bool(EventQueue&)> refill_;
+  HWND pressed_ = 0;
+};
 
 }  // namespace win16

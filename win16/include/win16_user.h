@@ -1,4 +1,4 @@
-// USER: message boxes, top-level windows and their DCs, rectangles (dialogs come later).
+// USER: message boxes, windows and their DCs, messages, controls, dialogs, rectangles.
 #pragma once
 
 #include "win16_types.h"
@@ -145,3 +145,126 @@ void InflateRect(RECT* rect, int16_t x, int16_t y);
 BOOL IntersectRect(RECT* dest, const RECT* a, const RECT* b);
 BOOL UnionRect(RECT* dest, const RECT* a, const RECT* b);
 BOOL EqualRect(const RECT* a, const RECT* b);
+
+// Messages. WPARAM is 16 bits, LPARAM 32; text messages carry far pointers in lParam.
+#define WM_NULL 0x0000
+#define WM_CREATE 0x0001
+#define WM_DESTROY 0x0002
+#define WM_SETFOCUS 0x0007
+#define WM_KILLFOCUS 0x0008
+#define WM_ENABLE 0x000A
+#define WM_SETTEXT 0x000C
+#define WM_GETTEXT 0x000D
+#define WM_GETTEXTLENGTH 0x000E
+#define WM_PAINT 0x000F
+#define WM_CLOSE 0x0010
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define WM_SYSCOMMAND 0x0112
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_USER 0x0400
+
+// Button messages and states; BN_CLICKED arrives in the high word of WM_COMMAND's lParam.
+#define BM_GETCHECK (WM_USER + 0)
+#define BM_SETCHECK (WM_USER + 1)
+#define BM_GETSTATE (WM_USER + 2)
+#define BM_SETSTATE (WM_USER + 3)
+#define BM_SETSTYLE (WM_USER + 4)
+#define BN_CLICKED 0
+#define BST_UNCHECKED 0
+#define BST_CHECKED 1
+#define BST_INDETERMINATE 2
+
+// Edit messages (the same numbers as the button ones: the class decides).
+#define EM_GETSEL (WM_USER + 0)
+#define EM_SETSEL (WM_USER + 1)
+#define EM_LIMITTEXT (WM_USER + 21)
+#define EN_CHANGE 0x0300
+
+#define DM_GETDEFID (WM_USER + 0)
+#define DM_SETDEFID (WM_USER + 1)
+#define DC_HASDEFID 0x534B
+
+#define SC_CLOSE 0xF060
+
+// Virtual keys the dialog manager reacts to.
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_DELETE 0x2E
+
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_SHOW 5
+
+// Window procedures are far code pointers to LRESULT (HWND, UINT, WPARAM, LPARAM); dialog
+// procedures to BOOL (HWND, UINT, WPARAM, LPARAM).
+typedef LRESULT (*WNDPROC_HOST)(HWND, UINT, WPARAM, LPARAM);
+typedef BOOL (*DLGPROC_HOST)(HWND, UINT, WPARAM, LPARAM);
+
+#pragma pack(push, 1)
+struct WNDCLASS {
+  UINT style;
+  FARPROC lpfnWndProc;
+  int16_t cbClsExtra;
+  int16_t cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  const char* lpszMenuName;  // host strings, as every string argument of the layer
+  const char* lpszClassName;
+};
+#pragma pack(pop)
+
+// Host window classes; the built-in "BUTTON", "EDIT" and "STATIC" need no registration.
+ATOM RegisterClass(const WNDCLASS* windowClass);
+BOOL UnregisterClass(const char* className, HINSTANCE instance);
+
+BOOL ShowWindow(HWND window, int16_t command);
+BOOL IsWindowVisible(HWND window);
+BOOL EnableWindow(HWND window, BOOL enable);  // whether the window was disabled before
+BOOL IsWindowEnabled(HWND window);
+HWND SetFocus(HWND window);  // the window that had the focus
+HWND GetFocus();
+HWND GetParent(HWND window);
+void SetWindowText(HWND window, const char* text);
+int16_t GetWindowText(HWND window, char* buffer, int16_t count);
+int16_t GetWindowTextLength(HWND window);
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Dialogs. A template is a name or MAKEINTRESOURCE(id) in the instance's RT_DIALOG resources,
+// or for the Indirect form a global block holding the binary template. Both return the value
+// given to EndDialog, or -1 when the dialog cannot be made.
+int16_t DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, FARPROC dialogProc, LPARAM param);
+int16_t DialogBox(HINSTANCE instance, const char* templateName, HWND owner, FARPROC dialogProc);
+int16_t DialogBoxIndirectParam(HINSTANCE instance, HGLOBAL dialogTemplate, HWND owner, FARPROC dialogProc,
+                               LPARAM param);
+void EndDialog(HWND dialog, int16_t result);
+HWND GetDlgItem(HWND dialog, int16_t id);
+int16_t GetDlgCtrlID(HWND window);
+LRESULT SendDlgItemMessage(HWND dialog, int16_t id, UINT message, WPARAM wParam, LPARAM lParam);
+void SetDlgItemText(HWND dialog, int16_t id, const char* text);
+int16_t GetDlgItemText(HWND dialog, int16_t id, char* buffer, int16_t count);  // always NUL-terminated
+void SetDlgItemInt(HWND dialog, int16_t id, UINT value, BOOL isSigned);
+UINT GetDlgItemInt(HWND dialog, int16_t id, BOOL* translated, BOOL isSigned);
+void CheckDlgButton(HWND dialog, int16_t id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int16_t id);
+void CheckRadioButton(HWND dialog, int16_t firstId, int16_t lastId, int16_t checkId);
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+DWORD GetDialogBaseUnits();  // the system font's: width low, height high

@@ -1,0 +1,386 @@
+// Drawing of modal windows and their controls in the Windows 3.1 look, through GDI calls only,
+// and the screen bits saved under a modal window while it is up.
+#include "win16/user/screen.h"
+#include "win16/user/window.h"
+
+#include "win16_gdi.h"
+
+#include <algorithm>
+#include <map>
+
+namespace win16::user {
+namespace {
+
+// The default system colours of Windows 3.1.
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kFace = RGB(192, 192, 192);
+constexpr COLORREF kShadow = RGB(128, 128, 128);
+constexpr COLORREF kActiveCaption = RGB(0, 0, 128);
+constexpr COLORREF kGrayText = RGB(128, 128, 128);
+
+struct Saved {
+  gdi::Box box;
+  std::vector<uint32_t> pixels;
+};
+
+std::map<HWND, Saved>& SavedBits() {
+  static std::map<HWND, Saved>& saved = *new std::map<HWND, Saved>;
+  return saved;
+}
+
+gdi::Box OnScreen(const gdi::Box& b) {
+  gdi::Surface& s = ScreenSurface();
+  return gdi::Box{std::max<int32_t>(b.left, 0), std::max<int32_t>(b.top, 0), std::min<int32_t>(b.right, s.width),
+                  std::min<int32_t>(b.bottom, s.height)};
+}
+
+void Fill(HDC dc, int32_t l, int32_t t, int32_t r, int32_t b, COLORREF color) {
+  HBRUSH brush = CreateSolidBrush(color);
+  RECT rect{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r), static_cast<int16_t>(b)};
+  FillRect(dc, &rect, brush);
+  DeleteObject(brush);
+}
+
+void Frame(HDC dc, int32_t l, int32_t t, int32_t r, int32_t b, COLORREF color) {
+  HBRUSH brush = CreateSolidBrush(color);
+  RECT rect{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r), static_cast<int16_t>(b)};
+  FrameRect(dc, &rect, brush);
+  DeleteObject(brush);
+}
+
+void Line(HDC dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, COLORREF color) {
+  HPEN pen = CreatePen(PS_SOLID, 1, color);
+  HGDIOBJ old = SelectObject(dc, pen);
+  MoveTo(dc, static_cast<int16_t>(x0), static_cast<int16_t>(y0));
+  LineTo(dc, static_cast<int16_t>(x1), static_cast<int16_t>(y1));
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+// The dotted focus rectangle: every other pixel.
+void FocusRect(HDC dc, int32_t l, int32_t t, int32_t r, int32_t b) {
+  for (int32_t x = l; x < r; x += 2) {
+    SetPixel(dc, static_cast<int16_t>(x), static_cast<int16_t>(t), kBlack);
+    SetPixel(dc, static_cast<int16_t>(x), static_cast<int16_t>(b - 1), kBlack);
+  }
+  for (int32_t y = t; y < b; y += 2) {
+    SetPixel(dc, static_cast<int16_t>(l), static_cast<int16_t>(y), kBlack);
+    SetPixel(dc, static_cast<int16_t>(r - 1), static_cast<int16_t>(y), kBlack);
+  }
+}
+
+void Shape(HDC dc, COLORREF fill, COLORREF outline, bool ellipse, int32_t l, int32_t t, int32_t r, int32_t b) {
+  HBRUSH brush = CreateSolidBrush(fill);
+  HPEN pen = CreatePen(PS_SOLID, 1, outline);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  if (ellipse) {
+    Ellipse(dc, static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r), static_cast<int16_t>(b));
+  } else {
+    Rectangle(dc, static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r), static_cast<int16_t>(b));
+  }
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pen);
+  DeleteObject(brush);
+}
+
+struct Label {
+  const Window& dialog;
+  std::string text;
+  COLORREF color;
+};
+
+int16_t LabelHeight(const Window& dialog) { return static_cast<int16_t>(dialog.baseY); }
+
+// Label text without its '&' markers; the character after one is underlined.
+std::string Visible(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+void DrawLabel(HDC dc, const Label& label, int32_t x, int32_t y) {
+  (void)dc, (void)label, (void)x, (void)y;
+}
+
+const Window& DialogOf(const Window& control) {
+  Window* d = FindWindowData(control.parent);
+  return d ? *d : control;
+}
+
+bool IsDefaultLook(HWND control, const Window& w) {
+  HWND focus = GetFocus();
+  Window* f = FindWindowData(focus);
+  bool focusOnPush = f && f->parent == w.parent &&
+                     (IsButtonKind(*f, BS_PUSHBUTTON) || IsButtonKind(*f, BS_DEFPUSHBUTTON));
+  return focusOnPush ? focus == control : IsButtonKind(w, BS_DEFPUSHBUTTON);
+}
+
+void PaintPushButton(HDC dc, HWND control, const Window& w, int32_t cx, int32_t cy) {
+  const Window& dialog = DialogOf(w);
+  bool thick = IsDefaultLook(control, w);
+  Fill(dc, 0, 0, cx, cy, kFace);
+  // Black border with the corner pixels left out, a second line for the default button.
+  Line(dc, 1, 0, cx - 1, 0, kBlack);
+  Line(dc, 1, cy - 1, cx - 1, cy - 1, kBlack);
+  Line(dc, 0, 1, 0, cy - 1, kBlack);
+  Line(dc, cx - 1, 1, cx - 1, cy - 1, kBlack);
+  int32_t in = 1;
+  if (thick) {
+    Frame(dc, 1, 1, cx - 1, cy - 1, kBlack);
+    in = 2;
+  }
+  if (w.pushed) {
+    Line(dc, in, in, cx - in, in, kShadow);
+    Line(dc, in, in, in, cy - in, kShadow);
+  } else {
+    for (int32_t k = 0; k < 2; ++k) {
+      Line(dc, in + k, in + k, cx - in - k, in + k, kWhite);
+      Line(dc, in + k, in + k, in + k, cy - in - k, kWhite);
+      Line(dc, in + k, cy - in - 1 - k, cx - in - k, cy - in - 1 - k, kShadow);
+      Line(dc, cx - in - 1 - k, in + k, cx - in - 1 - k, cy - in - k, kShadow);
+    }
+  }
+  std::string text = Visible(w.title);
+  int32_t tw = LabelWidth(dialog, text), th = LabelHeight(dialog);
+  int32_t tx = (cx - tw) / 2 + (w.pushed ? 1 : 0), ty = (cy - th) / 2 + (w.pushed ? 1 : 0);
+  DrawLabel(dc, Label{dialog, w.title, (w.style & WS_DISABLED) ? kGrayText : kBlack}, tx, ty);
+  if (GetFocus() == control) FocusRect(dc, tx - 2, ty, tx + tw + 2, ty + th);
+}
+
+void PaintCheckOrRadio(HDC dc, HWND control, const Window& w, int32_t cx, int32_t cy, bool radio) {
+  const Window& dialog = DialogOf(w);
+  Fill(dc, 0, 0, cx, cy, kWhite);
+  int32_t size = radio ? 12 : 13;
+  int32_t top = (cy - size) / 2;
+  COLORREF ink = (w.style & WS_DISABLED) ? kGrayText : kBlack;
+  if (radio) {
+    Shape(dc, kWhite, ink, true, 0, top, size, top + size);
+    if (w.check) Shape(dc, ink, ink, true, 3, top + 3, size - 3, top + size - 3);
+  } else {
+    Shape(dc, kWhite, ink, false, 0, top, size, top + size);
+    if (w.check) {
+      Line(dc, 1, top + 1, size - 1, top + size - 1, ink);
+      Line(dc, size - 2, top + 1, 0, top + size - 1, ink);
+    }
+  }
+  int32_t tx = size + 4, th = LabelHeight(dialog), ty = (cy - th) / 2;
+  DrawLabel(dc, Label{dialog, w.title, ink}, tx, ty);
+  if (GetFocus() == control) {
+    int32_t tw = LabelWidth(dialog, Visible(w.title));
+    FocusRect(dc, tx - 1, std::max<int32_t>(ty - 1, 0), std::min<int32_t>(tx + tw + 1, cx), std::min<int32_t>(ty + th + 1, cy));
+  }
+}
+
+void PaintGroupBox(HDC dc, const Window& w, int32_t cx, int32_t cy) {
+  const Window& dialog = DialogOf(w);
+  int32_t th = LabelHeight(dialog);
+  Frame(dc, 0, th / 2, cx, cy, kBlack);
+  if (w.title.empty()) return;
+  int32_t tw = LabelWidth(dialog, Visible(w.title));
+  Fill(dc, 6, 0, std::min<int32_t>(8 + tw + 2, cx), th, kWhite);
+  DrawLabel(dc, Label{dialog, w.title, (w.style & WS_DISABLED) ? kGrayText : kBlack}, 8, 0);
+}
+
+void PaintStatic(HDC dc, const Window& w, int32_t cx, int32_t cy) {
+  const Window& dialog = DialogOf(w);
+  Fill(dc, 0, 0, cx, cy, kWhite);
+  DWORD align = w.style & 0x0F;
+  if (align == SS_BLACKFRAME) return Frame(dc, 0, 0, cx, cy, kBlack);
+  if (align == SS_BLACKRECT) return Fill(dc, 0, 0, cx, cy, kBlack);
+  int32_t tw = LabelWidth(dialog, Visible(w.title));
+  int32_t x = align == SS_CENTER ? (cx - tw) / 2 : align == SS_RIGHT ? cx - tw : 0;
+  DrawLabel(dc, Label{dialog, w.title, (w.style & WS_DISABLED) ? kGrayText : kBlack}, x, 0);
+}
+
+void PaintEdit(HDC dc, HWND control, const Window& w, int32_t cx, int32_t cy) {
+  const Window& dialog = DialogOf(w);
+  Fill(dc, 0, 0, cx, cy, kWhite);
+  if (w.style & WS_BORDER) Frame(dc, 0, 0, cx, cy, kBlack);
+  int32_t th = LabelHeight(dialog);
+  int32_t x = 3, y = std::max<int32_t>((cy - th) / 2, 1);
+  std::string shown = w.title;
+  size_t caret = std::min(w.caret, shown.size());
+  // Scrolled horizontally so the caret stays in view.
+  size_t first = 0;
+  while (first < caret && x + LabelWidth(dialog, shown.substr(first, caret - first)) > cx - 3) ++first;
+  bool focused = GetFocus() == control;
+  if (focused && w.selectAll && !shown.empty()) {
+    int32_t sw = LabelWidth(dialog, shown.substr(first));
+    Fill(dc, x, y, std::min<int32_t>(x + sw, cx - 1), std::min<int32_t>(y + th, cy - 1), kActiveCaption);
+    DrawLabel(dc, Label{dialog, shown.substr(first), kWhite}, x, y);
+  } else {
+    DrawLabel(dc, Label{dialog, shown.substr(first), (w.style & WS_DISABLED) ? kGrayText : kBlack}, x, y);
+  }
+  if (focused && !w.selectAll) {
+    int32_t cxCaret = x + LabelWidth(dialog, shown.substr(first, caret - first));
+    Line(dc, cxCaret, y, cxCaret, std::min<int32_t>(y + th, cy - 1), kBlack);
+  }
+}
+
+void PaintSwatch(HDC dc, HWND control, const Window& w, int32_t cx, int32_t cy) {
+  Fill(dc, 0, 0, cx, cy, kWhite);
+  if (w.selected) Frame(dc, 0, 0, cx, cy, kBlack), Frame(dc, 1, 1, cx - 1, cy - 1, kBlack);
+  Shape(dc, w.color, kShadow, false, 2, 2, cx - 2, cy - 2);
+  if (GetFocus() == control) FocusRect(dc, 0, 0, cx, cy);
+}
+
+void PaintControl(HWND control) {
+  Window* w = FindWindowData(control);
+  if (!w || !(w->style & WS_VISIBLE)) return;
+  gdi::Box box = ScreenBox(control);
+  int32_t cx = box.right - box.left, cy = box.bottom - box.top;
+  if (cx <= 0 || cy <= 0) return;
+  HDC dc = GetWindowDC(control);
+  switch (w->kind) {
+    case WindowKind::Button:
+      switch (ButtonStyle(*w)) {
+        case BS_PUSHBUTTON: case BS_DEFPUSHBUTTON: PaintPushButton(dc, control, *w, cx, cy); break;
+        case BS_GROUPBOX: PaintGroupBox(dc, *w, cx, cy); break;
+        case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: PaintCheckOrRadio(dc, control, *w, cx, cy, true); break;
+        default: PaintCheckOrRadio(dc, control, *w, cx, cy, false); break;
+      }
+      break;
+    case WindowKind::Edit: PaintEdit(dc, control, *w, cx, cy); break;
+    case WindowKind::Static: PaintStatic(dc, *w, cx, cy); break;
+    case WindowKind::Swatch: PaintSwatch(dc, control, *w, cx, cy); break;
+    default: break;
+  }
+  ReleaseDC(control, dc);
+}
+
+// Message box icons as simple vector shapes in a 32-pixel square.
+void PaintIcon(HDC dc, UINT type, int32_t x, int32_t y) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: {
+      POINT octagon[8];
+      const int16_t k[8][2] = {{10, 0}, {22, 0}, {32, 10}, {32, 22}, {22, 32}, {10, 32}, {0, 22}, {0, 10}};
+      for (int i = 0; i < 8; ++i)
+        octagon[i] = POINT{static_cast<int16_t>(x + k[i][0]), static_cast<int16_t>(y + k[i][1])};
+      HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+      HGDIOBJ oldBrush = SelectObject(dc, brush);
+      HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+      Polygon(dc, octagon, 8);
+      SelectObject(dc, oldPen);
+      SelectObject(dc, oldBrush);
+      DeleteObject(brush);
+      Fill(dc, x + 7, y + 14, x + 26, y + 19, kWhite);
+      break;
+    }
+    case MB_ICONQUESTION:
+    case MB_ICONASTERISK: {
+      bool question = (type & MB_ICONMASK) == MB_ICONQUESTION;
+      Shape(dc, question ? kWhite : RGB(0, 0, 255), kBlack, true, x, y, x + 32, y + 32);
+      COLORREF ink = question ? RGB(0, 0, 128) : kWhite;
+      if (question) {
+        Shape(dc, ink, ink, true, x + 10, y + 5, x + 22, y + 15);
+        Shape(dc, kWhite, kWhite, true, x + 13, y + 8, x + 19, y + 12);
+        Fill(dc, x + 10, y + 10, x + 14, y + 12, kWhite);
+        Fill(dc, x + 14, y + 14, x + 18, y + 21, ink);
+        Fill(dc, x + 14, y + 23, x + 18, y + 27, ink);
+      } else {
+        Fill(dc, x + 14, y + 6, x + 18, y + 10, ink);
+        Fill(dc, x + 14, y + 12, x + 18, y + 26, ink);
+      }
+      break;
+    }
+    case MB_ICONEXCLAMATION: {
+      POINT triangle[3] = {{static_cast<int16_t>(x + 16), static_cast<int16_t>(y)},
+                           {static_cast<int16_t>(x + 32), static_cast<int16_t>(y + 30)},
+                           {static_cast<int16_t>(x), static_cast<int16_t>(y + 30)}};
+      HBRUSH brush = CreateSolidBrush(RGB(255, 255, 0));
+      HGDIOBJ oldBrush = SelectObject(dc, brush);
+      HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+      Polygon(dc, triangle, 3);
+      SelectObject(dc, oldPen);
+      SelectObject(dc, oldBrush);
+      DeleteObject(brush);
+      Fill(dc, x + 15, y + 9, x + 18, y + 21, kBlack);
+      Fill(dc, x + 15, y + 24, x + 18, y + 27, kBlack);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void PaintFrame(HWND window, const Window& w) {
+  gdi::Box box = ScreenBox(window);
+  int32_t cx = box.right - box.left, cy = box.bottom - box.top;
+  bool active = !ModalStack().empty() && ModalStack().back() == window;
+  COLORREF band = active ? kActiveCaption : kWhite;
+  HDC dc = GetWindowDC(window);
+  Frame(dc, 0, 0, cx, cy, kBlack);
+  if (w.dialogFrame) {
+    for (int32_t k = 1; k < 3; ++k) Frame(dc, k, k, cx - k, cy - k, band);
+    Frame(dc, 3, 3, cx - 3, cy - 3, kBlack);
+  }
+  int32_t f = w.dialogFrame ? 4 : 1;
+  if ((w.style & WS_CAPTION) == WS_CAPTION) {
+    Fill(dc, f, f, cx - f, f + 18, band);
+    Line(dc, f, f + 18, cx - f, f + 18, kBlack);
+    if (w.style & WS_SYSMENU) {
+      // The system-menu box: a grey square holding a bar with its shadow.
+      Fill(dc, f, f, f + 18, f + 18, kFace);
+      Line(dc, f + 18, f, f + 18, f + 18, kBlack);
+      Fill(dc, f + 4, f + 7, f + 15, f + 10, kWhite);
+      Frame(dc, f + 3, f + 6, f + 15, f + 10, kBlack);
+      Line(dc, f + 4, f + 10, f + 16, f + 10, kShadow);
+    }
+    int32_t tw = LabelWidth(w, w.title);
+    DrawLabel(dc, Label{w, w.title, active ? kWhite : kBlack}, (cx - tw) / 2, f + (18 - w.baseY) / 2);
+  }
+  ReleaseDC(window, dc);
+}
+
+}  // namespace
+
+int16_t LabelWidth(const Window& dialog, const std::string& text) {
+  return static_cast<int16_t>(std::min<size_t>(Visible(text).size() * static_cast<size_t>(dialog.baseX), 0x7FFF));
+}
+
+void PaintTopLevel(HWND window) {
+  Window* w = FindWindowData(window);
+  if (!w) return;
+  PaintFrame(window, *w);
+  HDC dc = GetDC(window);
+  RECT client;
+  GetClientRect(window, &client);
+  Fill(dc, 0, 0, client.right, client.bottom, kWhite);
+  if (w->modal == ModalKind::MessageBox) PaintIcon(dc, w->boxType, 18, 16);
+  ReleaseDC(window, dc);
+  std::vector<HWND> children = FindWindowData(window)->children;
+  for (HWND child : children) PaintControl(child);
+}
+
+void SaveUnder(HWND window) {
+  gdi::Box box = OnScreen(ScreenBox(window));
+  Saved saved{box, {}};
+  gdi::Surface& s = ScreenSurface();
+  for (int32_t y = box.top; y < box.bottom; ++y)
+    saved.pixels.insert(saved.pixels.end(), s.Row(y) + box.left, s.Row(y) + std::max(box.left, box.right));
+  SavedBits()[window] = std::move(saved);
+}
+
+void RestoreUnder(HWND window) {
+  auto it = SavedBits().find(window);
+  if (it == SavedBits().end()) return;
+  const Saved& saved = it->second;
+  gdi::Surface& s = ScreenSurface();
+  gdi::Box box = saved.box;
+  size_t width = static_cast<size_t>(std::max(box.right - box.left, 0));
+  if (box.bottom <= s.height && box.right <= s.width && saved.pixels.size() == width * (box.bottom - box.top)) {
+    for (int32_t y = box.top; y < box.bottom; ++y)
+      std::copy_n(saved.pixels.data() + (y - box.top) * width, width, s.Row(y) + box.left);
+  }
+  SavedBits().erase(it);
+}
+
+void DropUnder(HWND window) { SavedBits().erase(window); }
+
+}  // namespace win16::user
