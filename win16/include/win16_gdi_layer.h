@@ -52,4 +52,8 @@ bool WritePng(const Pixels& pixels, const std::string& fileName, std::string* er
 bool WriteBitmapPng(HBITMAP bitmap, const std::string& fileName, std::string* error = nullptr);
 bool WriteScreenPng(const std::string& fileName, std::string* error = nullptr);
 
+// Objects and DCs that may still be made before creation fails, as an exhausted GDI heap fails
+// it; -1 lifts the limit. Tests of failure paths set it.
+void SetGdiObjectBudget(int objects);
+
 }  // namespace win16
