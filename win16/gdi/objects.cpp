@@ -82,14 +82,19 @@ Table& TheTable() {
 }  // namespace
 
 namespace {
-int creationBudget = -1;  // objects that may still be made; -1: no limit
+int creationBudget = -1;    // objects that may still be made; -1: no limit
+int creationFailures = -1;  // creations that fail once the budget is spent; -1: all of them
 }  // namespace
 
 HANDLE AddObject(ObjectData data, bool stock) {
   Table& table = TheTable();
   if (!stock && creationBudget >= 0) {
-    if (creationBudget == 0) return 0;
-    --creationBudget;
+    if (creationBudget > 0) {
+      --creationBudget;
+    } else if (creationFailures != 0) {
+      if (creationFailures > 0) --creationFailures;
+      return 0;
+    }
   }
   bool isDc = IsDcData(data);
   size_t slot = table.slots.size();
@@ -363,4 +368,7 @@ int16_t GetObject(HGDIOBJ handle, int16_t bytes, void* buffer) {
   return 0;
 }
 
-void win16::SetGdiObjectBudget(int objects) { gdi::creationBudget = objects; }
+void win16::SetGdiObjectBudget(int objects, int failures) {
+  gdi::creationBudget = objects;
+  gdi::creationFailures = failures;
+}
