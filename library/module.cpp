@@ -1,6 +1,7 @@
 // The module KDX: its export table, resources, LibMain and WEP.
 #include "library/module.h"
 
+#include "edit/dialogs.h"
 #include "library/resources.h"
 #include "locate/position.h"
 #include "render/showkdx.h"
@@ -29,6 +30,11 @@ const win16::ExportEntry kExports[] = {
     {5, "INITKDXLEGEND", false, MakeProcEntry(INITKDXLEGEND)},
     {6, "INITKDX", false, MakeProcEntry(INITKDX)},
     {7, "LOCATEKDX", false, MakeProcEntry(LOCATEKDX)},
+    {8, "DLGAXIS", false, MakeProcEntry(DLGAXIS)},
+    {9, "DLGTITLE", false, MakeProcEntry(DLGTITLE)},
+    {10, "DLGKDX", false, MakeProcEntry(DLGKDX)},
+    {11, "DLGLEGEND", false, MakeProcEntry(DLGLEGEND)},
+    {12, "DLGBRUSH", false, MakeProcEntry(DLGBRUSH)},
     {14, "ENUMFONTPROC", false, MakeProcEntry(ENUMFONTPROC)},
 };
 
