@@ -268,3 +268,9 @@ void CheckRadioButton(HWND dialog, int16_t firstId, int16_t lastId, int16_t chec
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 DWORD GetDialogBaseUnits();  // the system font's: width low, height high
+
+#define GWL_STYLE (-16)
+#define GWW_ID (-12)
+LONG GetWindowLong(HWND window, int16_t index);
+WORD GetWindowWord(HWND window, int16_t index);
+int16_t GetClassName(HWND window, char* buffer, int16_t count);

@@ -53,10 +53,15 @@ bool ClassExists(const std::string& name) {
   return !upper.empty();
 }
 
+// Each of x, y, cx and cy is scaled on its own with MulDiv's rounding, half away from zero.
+int32_t Scale(int32_t v, int32_t base, int32_t units) {
+  int32_t p = v * base;
+  return p >= 0 ? (p + units / 2) / units : -((-p + units / 2) / units);
+}
+
 gdi::Box DialogUnitsBox(int16_t x, int16_t y, int16_t cx, int16_t cy, int16_t baseX, int16_t baseY) {
-  auto sx = [&](int32_t v) { return v * baseX / 4; };
-  auto sy = [&](int32_t v) { return v * baseY / 8; };
-  return gdi::Box{sx(x), sy(y), sx(x) + sx(cx), sy(y) + sy(cy)};
+  int32_t left = Scale(x, baseX, 4), top = Scale(y, baseY, 8);
+  return gdi::Box{left, top, left + Scale(cx, baseX, 4), top + Scale(cy, baseY, 8)};
 }
 
 HWND BuildDialog(const DialogTemplate& t, HWND owner, FARPROC proc) {

@@ -414,3 +414,23 @@ int16_t GetDlgCtrlID(HWND window) {
   Window* w = FindWindowData(window);
   return w ? static_cast<int16_t>(w->id) : 0;
 }
+
+LONG GetWindowLong(HWND window, int16_t index) {
+  Window* w = FindWindowData(window);
+  return w && index == GWL_STYLE ? static_cast<LONG>(w->style) : 0;
+}
+
+WORD GetWindowWord(HWND window, int16_t index) {
+  Window* w = FindWindowData(window);
+  return w && index == GWW_ID ? w->id : 0;
+}
+
+int16_t GetClassName(HWND window, char* buffer, int16_t count) {
+  Window* w = FindWindowData(window);
+  if (!buffer || count <= 0) return 0;
+  std::string name = w ? w->className : "";
+  size_t n = std::min<size_t>(name.size(), static_cast<size_t>(count - 1));
+  std::memcpy(buffer, name.data(), n);
+  buffer[n] = '\0';
+  return static_cast<int16_t>(n);
+}
