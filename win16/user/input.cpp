@@ -458,8 +458,12 @@ HWND HitControl(HWND modal, int16_t x, int16_t y) {
     if (!IsWindowVisible(*it) || !Inside(ScreenBox(*it), x, y)) continue;
     if (*it != modal) return 0;
     Window* m = FindWindowData(modal);
-    for (auto c = m->children.rbegin(); c != m->children.rend(); ++c)
-      if (IsWindowVisible(*c) && Inside(ScreenBox(*c), x, y)) return IsReachable(*c) ? *c : 0;
+    // Group boxes let clicks through to the controls they frame.
+    for (auto c = m->children.rbegin(); c != m->children.rend(); ++c) {
+      Window* w = FindWindowData(*c);
+      if (IsButtonKind(*w, BS_GROUPBOX) || !IsWindowVisible(*c) || !Inside(ScreenBox(*c), x, y)) continue;
+      return IsReachable(*c) ? *c : 0;
+    }
     return 0;
   }
   return 0;
