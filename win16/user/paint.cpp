@@ -354,8 +354,10 @@ void PaintTopLevel(HWND window) {
   Fill(dc, 0, 0, client.right, client.bottom, kWhite);
   if (w->modal == ModalKind::MessageBox) PaintIcon(dc, w->boxType, 18, 16);
   ReleaseDC(window, dc);
+  // The first child is on top of its siblings, so the last is painted first (a group box
+  // under the buttons it frames).
   std::vector<HWND> children = FindWindowData(window)->children;
-  for (HWND child : children) PaintControl(child);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) PaintControl(*it);
 }
 
 void SaveUnder(HWND window) {
