@@ -24,7 +24,7 @@ test-sanitize: setup
 	@cd $(SANBUILD) && ctest --output-on-failure -j$(JOBS)
 
 demo: build
-	@$(BUILD)/bin/kdx demo
+	@$(BUILD)/bin/kdx demo $(BUILD)/kdx-demo.png
 
 bench: build
 	@$(BUILD)/bin/kdx_bench

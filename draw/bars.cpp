@@ -1,6 +1,7 @@
 // Box table, depth classes, the exchange sort and the faces of each box.
 #include "draw/bars.h"
 
+#include "draw/decorations.h"
 #include "draw/face.h"
 #include "draw/planes.h"
 
@@ -20,10 +21,15 @@ int Compare(int16_t a, int16_t b, int16_t angle) {
   return aFirst ? -1 : 1;
 }
 
+// The boxes of the classes lo..hi in draw order, then their descriptions.
 void DrawClass(KDXINFO& info, int16_t lo, int16_t hi) {
   for (int16_t i = 0; i < info.boxCount; ++i) {
     const KDXBOX& box = info.boxes[info.drawOrder[i]];
     if (box.depthClass >= lo && box.depthClass <= hi) DrawBox(info, info.drawOrder[i]);
+  }
+  for (int16_t i = 0; i < info.boxCount; ++i) {
+    const KDXBOX& box = info.boxes[info.drawOrder[i]];
+    if (box.depthClass >= lo && box.depthClass <= hi) DrawDescription(info, info.drawOrder[i]);
   }
 }
 
@@ -142,5 +148,12 @@ int16_t DrawBoxFace(KDXINFO& info, int16_t index, FaceSide side) {
   }
   HBRUSH brush = side == 'F' ? layout.frontBrush : layout.sideBrush;
   DrawFace(info, c, bar.outlineColor, bar.solid ? brush : 0);
+  // The labels go on top of every face, so no face of their own box covers them.
+  if (box.kind == BOX_WHOLE_BODY) {
+    DrawValueLabel(info, index, 2);
+    DrawValueLabel(info, index, 3);
+  } else {
+    DrawValueLabel(info, index, box.kind);
+  }
   return 1;
 }

@@ -3,6 +3,7 @@
 
 #include "library/resources.h"
 #include "locate/position.h"
+#include "render/showkdx.h"
 #include "records/kdx.h"
 
 HINSTANCE kdxInstance = 0;
@@ -23,6 +24,7 @@ using win16::MakeProcEntry;
 
 const win16::ExportEntry kExports[] = {
     {1, "WEP", true, MakeProcEntry(WEP)},
+    {2, "SHOWKDX", false, MakeProcEntry(SHOWKDX)},
     {4, "INITKDXHDR", false, MakeProcEntry(INITKDXHDR)},
     {5, "INITKDXLEGEND", false, MakeProcEntry(INITKDXLEGEND)},
     {6, "INITKDX", false, MakeProcEntry(INITKDX)},

@@ -1,11 +1,16 @@
 // The kdx command: a host of the KDX library.
 #include "tools/kdx/chartfile.h"
 #include "tools/kdx/fields.h"
+#include "tools/kdx/sample.h"
 
+#include "locate/position.h"
 #include "records/kdx.h"
+#include "render/showkdx.h"
+#include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -13,10 +18,17 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: kdx demo          print a chart header, a bar and a legend entry as the\n"
+               "usage: kdx demo [OUT.png]\n"
+               "                         draw the sample chart in a window on the screen, as a host\n"
+               "                         paints it, and write the screen (default kdx-demo.png)\n"
+               "       kdx defaults      print a chart header, a bar and a legend entry as the\n"
                "                         library's initialisers set them\n"
                "       kdx print CHART   print the records a chart file describes\n"
-               "       kdx new CHART     write a chart file with the library's defaults\n");
+               "       kdx new CHART     write a chart file with the library's defaults\n"
+               "       kdx render CHART OUT.png\n"
+               "                         draw a chart file on a memory bitmap and write it as PNG\n"
+               "       kdx locate CHART X Y\n"
+               "                         draw the chart, then print the bar under the point, or -1\n");
   return 2;
 }
 
@@ -32,7 +44,7 @@ void FreeRecord(FARPTR record) {
   GlobalFree(block);
 }
 
-int Demo() {
+int Defaults() {
   FARPTR header = NewRecord(sizeof(KDXHDR));
   FARPTR bar = NewRecord(sizeof(KDXBAR));
   FARPTR legend = NewRecord(sizeof(KDXLEGEND));
@@ -65,15 +77,103 @@ void PrintChart(const kdxtool::Chart& chart) {
                 kdxtool::DescribeRecord(&chart.legend(i), kdxtool::LegendFields(), 2).c_str());
 }
 
+// Draws the chart onto a bitmap of its own size, as a host window's paint would; an empty
+// output name draws without writing.
+int Render(const kdxtool::Chart& chart, const std::string& out) {
+  KDXHDR& h = chart.hdr();
+  HDC screen = GetDC(0);
+  int16_t resX = static_cast<int16_t>(GetDeviceCaps(screen, HORZRES) * 25 / GetDeviceCaps(screen, HORZSIZE));
+  int16_t resY = static_cast<int16_t>(GetDeviceCaps(screen, VERTRES) * 25 / GetDeviceCaps(screen, VERTSIZE));
+  if (h.useLogPixels) resX = resY = GetDeviceCaps(screen, LOGPIXELSX);
+  int16_t w = static_cast<int16_t>(h.widthMM * 8 * resX / 200), hgt = static_cast<int16_t>(h.heightMM * 8 * resY / 200);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, hgt);
+  ReleaseDC(0, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  h.hdc = dc;
+  h.originX = h.originY = 0;
+  int16_t status = SHOWKDX(chart.header());
+  h.hdc = 0;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  std::string error;
+  bool written = status == 0 && (out.empty() || win16::WritePng(win16::GetBitmapPixels(bitmap), out, &error));
+  DeleteObject(bitmap);
+  if (status != 0) {
+    std::fprintf(stderr, "kdx: SHOWKDX returned %d; nothing written\n", status);
+    return 1;
+  }
+  if (!written) {
+    std::fprintf(stderr, "kdx: cannot write %s: %s\n", out.c_str(), error.c_str());
+    return 1;
+  }
+  if (!out.empty()) std::printf("%s: %dx%d pixels, %d faces recorded\n", out.c_str(), w, hgt, h.positionCount);
+  return 0;
+}
+
+// A host window painting the sample chart: its window DC, the chart's corner in the client area,
+// the chart drawn off-screen and copied in one piece; then a click on a bar is located.
+int Demo(const std::string& out) {
+  auto chart = kdxtool::SampleChart();
+  KDXHDR& h = chart->hdr();
+  HWND window = CreateWindow("KDXDEMO", "KDX sample chart", WS_OVERLAPPEDWINDOW, 60, 20, 500, 450, 0, 0, 0, 0);
+  HDC dc = GetDC(window);
+  RECT client;
+  GetClientRect(window, &client);
+  HBRUSH face = CreateSolidBrush(RGB(192, 192, 192));
+  FillRect(dc, &client, face);
+  DeleteObject(face);
+  h.hdc = dc;
+  h.originX = 12;
+  h.originY = 10;
+  int16_t status = SHOWKDX(chart->header());
+  ReleaseDC(window, dc);
+  h.hdc = 0;
+  if (status != 0) {
+    DestroyWindow(window);
+    std::fprintf(stderr, "kdx: SHOWKDX returned %d\n", status);
+    return 1;
+  }
+  std::printf("Drew the sample chart: %d bars, %d faces recorded for hit testing.\n", h.barCount, h.positionCount);
+  // A click in the middle of the third bar's last face, taken relative to the chart's corner.
+  const KDXPOS* entries = win16::ResolveFar<const KDXPOS>(h.positions, static_cast<DWORD>(h.positionCount));
+  for (int16_t i = static_cast<int16_t>(h.positionCount - 1); i >= 0; --i) {
+    if (entries[i].id != 2) continue;
+    int32_t x = 0, y = 0;
+    for (int k = 0; k < 4; ++k) x += entries[i].geometry[2 * k], y += entries[i].geometry[2 * k + 1];
+    int16_t cx = static_cast<int16_t>(x / 4), cy = static_cast<int16_t>(y / 4);
+    std::printf("A click at (%d, %d) of the chart finds bar index %d.\n", cx, cy, LOCATEKDX(chart->header(), cx, cy));
+    break;
+  }
+  std::string error;
+  bool written = win16::WritePng(win16::GetScreenPixels(), out, &error);
+  DestroyWindow(window);
+  if (!written) {
+    std::fprintf(stderr, "kdx: cannot write %s: %s\n", out.c_str(), error.c_str());
+    return 1;
+  }
+  std::printf("Wrote the screen to %s.\n", out.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   win16::SetTaskName("KDXTOOL");
   if (argc < 2) return Usage();
   std::string command = argv[1];
-  if (command == "demo") return Demo();
-  if (argc != 3) return Usage();
+  if (command == "defaults") return Defaults();
   try {
+    if (command == "demo" && argc <= 3) return Demo(argc == 3 ? argv[2] : "kdx-demo.png");
+    if (command == "render" && argc == 4) return Render(*kdxtool::LoadChartFile(argv[2]), argv[3]);
+    if (command == "locate" && argc == 5) {
+      auto chart = kdxtool::LoadChartFile(argv[2]);
+      if (int rc = Render(*chart, "")) return rc;
+      std::printf("%d\n", LOCATEKDX(chart->header(), static_cast<int16_t>(std::atoi(argv[3])),
+                                     static_cast<int16_t>(std::atoi(argv[4]))));
+      return 0;
+    }
+    if (argc != 3) return Usage();
     if (command == "print") {
       PrintChart(*kdxtool::LoadChartFile(argv[2]));
       return 0;

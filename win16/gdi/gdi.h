@@ -10,6 +10,10 @@
 #include <variant>
 #include <vector>
 
+namespace win16::font {
+struct RealizedFont;
+}
+
 namespace win16::gdi {
 
 // Pixels are kept as COLORREF values (0x00BBGGRR); a monochrome surface holds only black and white.
@@ -73,6 +77,8 @@ class DcRecorder {
   virtual void Record(WORD function, std::initializer_list<int16_t> params) = 0;
   virtual void RecordPoints(WORD function, const POINT* points, const int16_t* counts, int16_t polygons) = 0;
   virtual HGDIOBJ RecordSelect(HGDIOBJ object) = 0;
+  virtual void RecordTextOut(int16_t x, int16_t y, const char* text, int16_t count) = 0;
+  virtual HFONT RecordCreateFont(const LOGFONT& font) = 0;  // unused by you; reserved
 };
 
 enum class DeviceKind : uint8_t { Display, Memory, Printer, Metafile };
@@ -117,6 +123,14 @@ struct PrintJob {
   int page = 0;
 };
 
+// The realised form of the selected font, kept with the device request it was made for: a use
+// whose request (font, mapping, resolution) is unchanged reuses it without asking the engine.
+struct DcFontCache {
+  LOGFONT request{};  // device units, face bytes past the name zeroed
+  int16_t dpiX = 0, dpiY = 0;
+  const font::RealizedFont* font = nullptr;
+};
+
 struct Dc {
   DeviceKind kind = DeviceKind::Display;
   DeviceCaps caps;
@@ -133,6 +147,7 @@ struct Dc {
   uint32_t cachedVersion = 0;
   Box cachedArea;
   Region cachedClip;
+  DcFontCache fontCache;
 };
 
 // Where a DC draws, and its device area on that surface; null for a DC that draws nowhere.
@@ -174,5 +189,13 @@ void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count);
 bool DrawPolygons(Dc& dc, const POINT* points, const int16_t* counts, int16_t polygons);
 // A pattern-only raster operation over a surface box, clipped; false for one that needs a source.
 bool PatternBlt(Dc& dc, const Box& box, uint8_t rop, HBRUSH brush);
+
+// Text: the selected font realised for the DC's device and mapping (null for a DC that cannot
+// measure, as a metafile), and lengths between logical and device units on each axis.
+const font::RealizedFont* DcFont(Dc& dc);
+int32_t TextLengthToDeviceX(const Mapping& m, int32_t length);
+int32_t TextLengthToDeviceY(const Mapping& m, int32_t length);
+int32_t TextLengthToLogicalX(const Mapping& m, int32_t length);
+int32_t TextLengthToLogicalY(const Mapping& m, int32_t length);
 
 }  // namespace win16::gdi

@@ -173,7 +173,7 @@
 #define RGN_DIFF 4
 #define RGN_COPY 5
 
-// Text alignment (the state is kept now; text output comes with fonts).
+// Text alignment.
 #define TA_NOUPDATECP 0
 #define TA_UPDATECP 1
 #define TA_LEFT 0
@@ -182,6 +182,69 @@
 #define TA_TOP 0
 #define TA_BOTTOM 8
 #define TA_BASELINE 24
+
+// ExtTextOut options.
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+
+// Font weights.
+#define FW_DONTCARE 0
+#define FW_THIN 100
+#define FW_EXTRALIGHT 200
+#define FW_LIGHT 300
+#define FW_NORMAL 400
+#define FW_MEDIUM 500
+#define FW_SEMIBOLD 600
+#define FW_BOLD 700
+#define FW_EXTRABOLD 800
+#define FW_HEAVY 900
+
+// Character sets, precisions, qualities, pitches and families of LOGFONT.
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define SYMBOL_CHARSET 2
+#define OEM_CHARSET 255
+#define OUT_DEFAULT_PRECIS 0
+#define OUT_STRING_PRECIS 1
+#define OUT_CHARACTER_PRECIS 2
+#define OUT_STROKE_PRECIS 3
+#define OUT_TT_PRECIS 4
+#define OUT_DEVICE_PRECIS 5
+#define OUT_RASTER_PRECIS 6
+#define OUT_TT_ONLY_PRECIS 7
+#define CLIP_DEFAULT_PRECIS 0
+#define CLIP_CHARACTER_PRECIS 1
+#define CLIP_STROKE_PRECIS 2
+#define DEFAULT_QUALITY 0
+#define DRAFT_QUALITY 1
+#define PROOF_QUALITY 2
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+#define FF_SCRIPT 0x40
+#define FF_DECORATIVE 0x50
+
+// TEXTMETRIC tmPitchAndFamily bits; TMPF_FIXED_PITCH set means a VARIABLE pitch font.
+#define TMPF_FIXED_PITCH 0x01
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
+#define TMPF_DEVICE 0x08
+
+// Font types passed to enumeration callbacks.
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+
+// NEWTEXTMETRIC ntmFlags.
+#define NTM_ITALIC 0x00000001L
+#define NTM_BOLD 0x00000020L
+#define NTM_REGULAR 0x00000040L
+
+#define LF_FULLFACESIZE 64
 
 // GetObject sizes are those of the Windows 3.1 records.
 #pragma pack(push, 1)
@@ -192,6 +255,44 @@ struct DOCINFO {
 };
 #pragma pack(pop)
 static_assert(sizeof(DOCINFO) == 10);
+
+// What EnumFontFamilies passes: the LOGFONT with the full name and style of the face, and the
+// TEXTMETRIC with the TrueType extras.
+#pragma pack(push, 1)
+struct ENUMLOGFONT {
+  LOGFONT elfLogFont;
+  char elfFullName[LF_FULLFACESIZE];
+  char elfStyle[LF_FACESIZE];
+};
+struct NEWTEXTMETRIC {
+  int16_t tmHeight;
+  int16_t tmAscent;
+  int16_t tmDescent;
+  int16_t tmInternalLeading;
+  int16_t tmExternalLeading;
+  int16_t tmAveCharWidth;
+  int16_t tmMaxCharWidth;
+  int16_t tmWeight;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmFirstChar;
+  BYTE tmLastChar;
+  BYTE tmDefaultChar;
+  BYTE tmBreakChar;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+  int16_t tmOverhang;
+  int16_t tmDigitizedAspectX;
+  int16_t tmDigitizedAspectY;
+  DWORD ntmFlags;
+  UINT ntmSizeEM;
+  UINT ntmCellHeight;
+  UINT ntmAvgWidth;
+};
+#pragma pack(pop)
+static_assert(sizeof(ENUMLOGFONT) == 146 && offsetof(ENUMLOGFONT, elfStyle) == 114);
+static_assert(sizeof(NEWTEXTMETRIC) == 41 && offsetof(NEWTEXTMETRIC, ntmFlags) == 31);
 
 // Printing results.
 #define SP_ERROR (-1)
@@ -225,6 +326,12 @@ HBRUSH CreateHatchBrush(int16_t hatch, COLORREF color);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 HBITMAP CreateBitmap(int16_t width, int16_t height, UINT planes, UINT bitsPerPixel, const void* bits);
 HBITMAP CreateCompatibleBitmap(HDC dc, int16_t width, int16_t height);
+// Fonts never fail for their arguments (the mapper substitutes what it lacks); 0 only when the
+// handle table is full.
+HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orientation, int16_t weight, BYTE italic,
+                 BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
+                 BYTE pitchAndFamily, const char* face);
+HFONT CreateFontIndirect(const LOGFONT* font);
 
 // State.
 COLORREF SetTextColor(HDC dc, COLORREF color);
@@ -303,3 +410,16 @@ int16_t ExcludeClipRect(HDC dc, int16_t left, int16_t top, int16_t right, int16_
 int16_t OffsetClipRgn(HDC dc, int16_t x, int16_t y);
 int16_t GetClipBox(HDC dc, RECT* rect);
 BOOL PtVisible(HDC dc, int16_t x, int16_t y);
+
+// Text. Measurements are in logical units of the DC's mapping; a metafile DC measures nothing.
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
+BOOL GetCharWidth(HDC dc, UINT first, UINT last, int16_t* widths);
+DWORD GetTextExtent(HDC dc, const char* text, int16_t count);  // cx low word, cy high word
+int16_t GetTextFace(HDC dc, int16_t count, char* face);  // characters copied, without the NUL
+BOOL TextOut(HDC dc, int16_t x, int16_t y, const char* text, int16_t count);
+BOOL ExtTextOut(HDC dc, int16_t x, int16_t y, UINT options, const RECT* rect, const char* text, UINT count,
+                const int16_t* dx);
+// The callback is int16_t (FARPTR logFont, FARPTR textMetric, int16_t fontType, LPARAM data); the
+// result is its last result, or 1 when it was never called.
+int16_t EnumFonts(HDC dc, const char* face, FARPROC proc, LPARAM data);
+int16_t EnumFontFamilies(HDC dc, const char* family, FARPROC proc, LPARAM data);

@@ -1,0 +1,135 @@
+// Legend entries: a symbol filled with the entry's brush and its text, on a box of
+// legendBoxColor placed by legendPlace.
+#include "draw/legend.h"
+
+#include "draw/text.h"
+#include "library/services.h"
+
+namespace {
+
+constexpr int16_t kTextField = 30;
+
+enum class Arrangement { Row, VerticalColumn, Column };
+
+Arrangement ArrangementOf(int16_t place) {
+  if (place == 1 || place == 4) return Arrangement::Row;
+  if (place == 2 || place == 3) return Arrangement::VerticalColumn;
+  return Arrangement::Column;
+}
+
+const KDXLEGEND* Entries(const KDXINFO& info) {
+  const KDXHDR& h = ChartHeader(info);
+  return win16::ResolveFar<const KDXLEGEND>(h.legends, static_cast<DWORD>(h.legendCount));
+}
+
+int16_t Extent(const KDXINFO& info, const KDXLEGEND& e, Arrangement a) {
+  return LabelTextExtent(info, e.text, kTextField, a == Arrangement::VerticalColumn ? 0 : 1);
+}
+
+int16_t X(const KDXINFO& info, int16_t units) { return static_cast<int16_t>(static_cast<int32_t>(units) * info.resX / 200); }
+int16_t Y(const KDXINFO& info, int16_t units) { return static_cast<int16_t>(static_cast<int32_t>(units) * info.resY / 200); }
+
+}  // namespace
+
+LegendSize MeasureLegend(const KDXINFO& info) {
+  const KDXHDR& h = ChartHeader(info);
+  Arrangement a = ArrangementOf(h.legendPlace);
+  int16_t L = info.labelHeight, third = static_cast<int16_t>(L / 3), half = static_cast<int16_t>(L / 2);
+  int16_t n = h.legendCount;
+  const KDXLEGEND* entries = Entries(info);
+  int32_t sum = 0, widest = 0;
+  for (int16_t i = 0; i < n; ++i) {
+    int16_t e = Extent(info, entries[i], a);
+    sum += e + L + third + 1;
+    if (e > widest) widest = e;
+  }
+  sum += static_cast<int32_t>(n - 1) * half;
+  switch (a) {
+    case Arrangement::Row: return {static_cast<int16_t>(sum), L};
+    case Arrangement::VerticalColumn: return {L, static_cast<int16_t>(sum)};
+    default: return {static_cast<int16_t>(widest + L + third), static_cast<int16_t>(n * L)};
+  }
+}
+
+int16_t DrawLegend(KDXINFO& info) {
+  const KDXHDR& h = ChartHeader(info);
+  if (h.legendPlace == 0 || h.legendCount <= 0) return 1;
+  Arrangement a = ArrangementOf(h.legendPlace);
+  LegendSize size = MeasureLegend(info);
+  int16_t W = size.width, H = size.height, L = info.labelHeight;
+  int16_t third = static_cast<int16_t>(L / 3), half = static_cast<int16_t>(L / 2);
+  int16_t right = static_cast<int16_t>(info.chartWidth - W), below = static_cast<int16_t>(info.chartHeight - H);
+  int16_t x0, y0;
+  switch (h.legendPlace) {
+    case 1: case 2: case 5: x0 = 0, y0 = 0; break;
+    case 3: case 6: x0 = right, y0 = 0; break;
+    case 4: case 7: x0 = 0, y0 = below; break;
+    case 8: x0 = right, y0 = below; break;
+    default: x0 = static_cast<int16_t>(h.legendX * 8), y0 = static_cast<int16_t>(h.legendY * 8); break;
+  }
+  int16_t boxW = a == Arrangement::Row ? info.chartWidth : W;
+  int16_t boxH = a == Arrangement::VerticalColumn ? info.chartHeight : H;
+  if (HBRUSH box = CreateSolidBrush(h.legendBoxColor)) {
+    RECT r{X(info, x0), Y(info, y0), X(info, static_cast<int16_t>(x0 + boxW)), Y(info, static_cast<int16_t>(y0 + boxH))};
+    FillRect(info.drawDC, &r, box);
+    DeleteObject(box);
+  }
+  if (a == Arrangement::Row) {
+    int16_t pad = static_cast<int16_t>((boxW - W) / 2);
+    x0 = static_cast<int16_t>(x0 + (pad > 0 ? pad : 0));
+  } else if (a == Arrangement::VerticalColumn) {
+    int16_t pad = static_cast<int16_t>((boxH - H) / 2);
+    y0 = static_cast<int16_t>(y0 + (pad > 0 ? pad : 0) + H);
+    if (y0 > boxH) y0 = boxH;  // the column is stacked upward from its bottom
+  }
+  int16_t sw = X(info, static_cast<int16_t>(L - 8)), sh = Y(info, static_cast<int16_t>(L - 8));
+  const KDXLEGEND* entries = Entries(info);
+  for (int16_t i = 0; i < h.legendCount; ++i) {
+    const KDXLEGEND& entry = entries[i];
+    int16_t e = Extent(info, entry, a);
+    int16_t left = X(info, static_cast<int16_t>(x0 + 4)), rightEdge = static_cast<int16_t>(left + sw);
+    int16_t top, bottom;
+    if (a == Arrangement::VerticalColumn) {
+      bottom = Y(info, static_cast<int16_t>(y0 - 4));
+      top = static_cast<int16_t>(bottom - sh);
+    } else {
+      top = Y(info, static_cast<int16_t>(y0 + 4));
+      bottom = static_cast<int16_t>(top + sh);
+    }
+    LOGBRUSH fill = entry.fillBrush;
+    HPEN pen = CreatePen(PS_SOLID, 0, entry.outlineColor);
+    HBRUSH brush = CreateBrushIndirect(&fill);
+    if (!pen || !brush) {
+      if (pen) DeleteObject(pen);
+      if (brush) DeleteObject(brush);
+      return ErrorBox("Error Creating Pen/Brush to Draw legends");
+    }
+    HGDIOBJ oldPen = SelectObject(info.drawDC, pen), oldBrush = SelectObject(info.drawDC, brush);
+    const POINT symbol[5] = {{left, bottom}, {left, top}, {rightEdge, top}, {rightEdge, bottom}, {left, bottom}};
+    Polygon(info.drawDC, symbol, 5);
+    SelectObject(info.drawDC, oldPen);
+    SelectObject(info.drawDC, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+
+    KDXTEXT r = LabelTextRequest(info, entry.text, kTextField, -1, -1, entry.outlineColor, 1);
+    if (a == Arrangement::VerticalColumn) {
+      r.horizontal = 0;
+      r.boxLeft = x0;
+      r.boxRight = static_cast<int16_t>(x0 + L);
+      r.boxBottom = static_cast<int16_t>(y0 - L - third);
+      r.boxTop = static_cast<int16_t>(r.boxBottom - e);
+    } else {
+      r.boxLeft = static_cast<int16_t>(x0 + L + third);
+      r.boxRight = static_cast<int16_t>(r.boxLeft + e);
+      r.boxTop = y0;
+      r.boxBottom = static_cast<int16_t>(y0 + L);
+    }
+    OutputText(info, r);
+    int16_t step = static_cast<int16_t>(L + third + e + half);
+    if (a == Arrangement::VerticalColumn) y0 = static_cast<int16_t>(y0 - step);
+    else if (a == Arrangement::Row) x0 = static_cast<int16_t>(x0 + step);
+    else y0 = static_cast<int16_t>(y0 + L);
+  }
+  return 1;
+}

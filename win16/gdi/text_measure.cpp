@@ -1,0 +1,62 @@
+// Text measurement: metrics, character widths and extents of the selected font, in logical units.
+#include "win16/gdi/gdi.h"
+
+#include "win16/gdi/font/font_engine.h"
+
+namespace win16::gdi {
+namespace {
+
+int16_t LogicalX(const Mapping& m, int32_t device) {
+  int32_t v = TextLengthToLogicalX(m, device);
+  return static_cast<int16_t>(v > 0x7FFF ? 0x7FFF : v);
+}
+int16_t LogicalY(const Mapping& m, int32_t device) {
+  int32_t v = TextLengthToLogicalY(m, device);
+  return static_cast<int16_t>(v > 0x7FFF ? 0x7FFF : v);
+}
+
+const font::RealizedFont* MeasuringFont(HDC hdc, Dc** dc) {
+  *dc = FindDc(hdc);
+  return *dc ? DcFont(**dc) : nullptr;
+}
+
+}  // namespace
+}  // namespace win16::gdi
+
+using namespace win16::gdi;
+
+BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics) {
+  Dc* dc = nullptr;
+  const win16::font::RealizedFont* font = MeasuringFont(hdc, &dc);
+  if (!font || !metrics) return FALSE;
+  const Mapping& m = dc->state.mapping;
+  TEXTMETRIC tm = font->metrics;
+  tm.tmHeight = LogicalY(m, tm.tmHeight);
+  tm.tmAscent = LogicalY(m, tm.tmAscent);
+  tm.tmDescent = LogicalY(m, tm.tmDescent);
+  tm.tmInternalLeading = LogicalY(m, tm.tmInternalLeading);
+  tm.tmExternalLeading = LogicalY(m, tm.tmExternalLeading);
+  tm.tmAveCharWidth = LogicalX(m, tm.tmAveCharWidth);
+  tm.tmMaxCharWidth = LogicalX(m, tm.tmMaxCharWidth);
+  tm.tmOverhang = LogicalX(m, tm.tmOverhang);
+  *metrics = tm;
+  return TRUE;
+}
+
+BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int16_t* widths) {
+  Dc* dc = nullptr;
+  const win16::font::RealizedFont* font = MeasuringFont(hdc, &dc);
+  if (!font || !widths || first > last || last > 255) return FALSE;
+  const Mapping& m = dc->state.mapping;
+  for (UINT code = first; code <= last; ++code) widths[code - first] = LogicalX(m, font->widths[code]);
+  return TRUE;
+}
+
+DWORD GetTextExtent(HDC hdc, const char* text, int16_t count) {
+  Dc* dc = nullptr;
+  const win16::font::RealizedFont* font = MeasuringFont(hdc, &dc);
+  if (!font || count < 0 || (count > 0 && !text)) return 0;
+  win16::font::TextExtent extent = win16::font::MeasureText(*font, text, static_cast<size_t>(count));
+  const Mapping& m = dc->state.mapping;
+  return MAKELONG(static_cast<WORD>(LogicalX(m, extent.cx)), static_cast<WORD>(LogicalY(m, extent.cy)));
+}

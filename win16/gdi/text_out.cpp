@@ -1,0 +1,214 @@
+// Text output: TextOut and ExtTextOut place the engine's text run by the text alignment and
+// paint its cells, glyphs and decorations through the clip region.
+#include "win16/gdi/gdi.h"
+
+#include "win16/gdi/font/font_engine.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace win16::gdi {
+namespace {
+
+using font::DevicePoint;
+using font::DeviceQuad;
+using font::TextRun;
+
+DeviceQuad MakeQuad(DevicePoint origin, DevicePoint along, DevicePoint down) {
+  DeviceQuad q;
+  q.corner[0] = origin;
+  q.corner[1] = {origin.x + along.x, origin.y + along.y};
+  q.corner[2] = {origin.x + along.x + down.x, origin.y + along.y + down.y};
+  q.corner[3] = {origin.x + down.x, origin.y + down.y};
+  q.bounds = {origin.x, origin.y, origin.x, origin.y};
+  for (const DevicePoint& p : q.corner) {
+    q.bounds.left = std::min(q.bounds.left, p.x);
+    q.bounds.top = std::min(q.bounds.top, p.y);
+    q.bounds.right = std::max(q.bounds.right, p.x);
+    q.bounds.bottom = std::max(q.bounds.bottom, p.y);
+  }
+  return q;
+}
+
+void Shift(DeviceQuad& q, int32_t dx, int32_t dy) {
+  for (DevicePoint& p : q.corner) p = {p.x + dx, p.y + dy};
+  q.bounds = {q.bounds.left + dx, q.bounds.top + dy, q.bounds.right + dx, q.bounds.bottom + dy};
+}
+
+void Shift(TextRun& run, int32_t dx, int32_t dy) {
+  for (font::PlacedGlyph& g : run.glyphs) {
+    g.x += dx;
+    g.y += dy;
+  }
+  Shift(run.cell, dx, dy);
+  for (DeviceQuad& q : run.decorations) Shift(q, dx, dy);
+  run.end = {run.end.x + dx, run.end.y + dy};
+}
+
+// The run with the first cell's top-left at (0, 0). `along` spans the run on the baseline and
+// `down` the cell's height, both rotated with the escapement.
+struct PlacedRun {
+  TextRun run;
+  DevicePoint along;
+  DevicePoint down;
+};
+
+// ExtTextOut's spacing: each character starts where the advances before it end, along the
+// direction the plain run takes.
+void SpaceCharacters(const font::RealizedFont& font, const Mapping& m, const char* text, size_t n,
+                     const int16_t* dx, PlacedRun& placed) {
+  int32_t extent = font::MeasureText(font, text, n).cx;
+  if (extent == 0) return;
+  DevicePoint unit = placed.along;
+  TextRun part;
+  placed.run.glyphs.clear();
+  placed.run.decorations.clear();
+  int64_t advance = 0;
+  for (size_t i = 0; i < n; ++i) {
+    auto x = static_cast<int32_t>(advance * unit.x / extent);
+    auto y = static_cast<int32_t>(advance * unit.y / extent);
+    font::LayoutText(font, text + i, 1, x, y, part);
+    placed.run.glyphs.insert(placed.run.glyphs.end(), part.glyphs.begin(), part.glyphs.end());
+    placed.run.decorations.insert(placed.run.decorations.end(), part.decorations.begin(), part.decorations.end());
+    int32_t step = TextLengthToDeviceX(m, dx[i]);
+    advance += dx[i] < 0 ? -step : step;
+  }
+  placed.along = {static_cast<int32_t>(advance * unit.x / extent), static_cast<int32_t>(advance * unit.y / extent)};
+  placed.run.cell = MakeQuad({0, 0}, placed.along, placed.down);
+  placed.run.end = placed.along;
+}
+
+PlacedRun LayOut(const font::RealizedFont& font, const Mapping& m, const char* text, size_t n, const int16_t* dx) {
+  PlacedRun placed;
+  font::LayoutText(font, text, n, 0, 0, placed.run);
+  placed.along = placed.run.end;
+  const DeviceQuad& cell = placed.run.cell;
+  placed.down = {cell.corner[3].x - cell.corner[0].x, cell.corner[3].y - cell.corner[0].y};
+  if (dx && n > 0) SpaceCharacters(font, m, text, n, dx, placed);
+  return placed;
+}
+
+int32_t Part(int32_t v, int32_t num, int32_t den) { return den == 0 ? 0 : static_cast<int32_t>(int64_t(v) * num / den); }
+
+// Where the first cell's top-left lies relative to the reference point the alignment names.
+DevicePoint AlignmentOffset(UINT align, const PlacedRun& placed, const TEXTMETRIC& tm) {
+  DevicePoint offset{0, 0};
+  switch (align & TA_CENTER) {
+    case TA_RIGHT: offset = {-placed.along.x, -placed.along.y}; break;
+    case TA_CENTER: offset = {-placed.along.x / 2, -placed.along.y / 2}; break;
+    default: break;
+  }
+  switch (align & TA_BASELINE) {
+    case TA_BOTTOM:
+      offset.x -= placed.down.x;
+      offset.y -= placed.down.y;
+      break;
+    case TA_BASELINE:
+      offset.x -= Part(placed.down.x, tm.tmAscent, tm.tmHeight);
+      offset.y -= Part(placed.down.y, tm.tmAscent, tm.tmHeight);
+      break;
+    default: break;
+  }
+  return offset;
+}
+
+void PaintQuad(Surface& surface, const Region& clip, const DeviceQuad& quad, uint32_t color) {
+  IntPoint corners[4];
+  for (int i = 0; i < 4; ++i) corners[i] = {quad.corner[i].x, quad.corner[i].y};
+  int32_t count = 4;
+  Paint paint;
+  paint.color = color;
+  PaintRegion(surface, Region::Combine(PolygonRegion(corners, &count, 1, false), clip, RegionOp::And), paint);
+}
+
+void PaintGlyphs(Surface& surface, const Region& clip, const TextRun& run, uint32_t color) {
+  if (clip.Empty()) return;
+  Box bounds = clip.Bounds();
+  bool simple = clip.Type() == SIMPLEREGION;
+  for (const font::PlacedGlyph& placed : run.glyphs) {
+    const font::Glyph& g = *placed.glyph;
+    bool inside = simple && placed.x >= bounds.left && placed.y >= bounds.top && placed.x + g.width <= bounds.right &&
+                  placed.y + g.height <= bounds.bottom;
+    for (int32_t row = 0; row < g.height; ++row) {
+      int32_t y = placed.y + row;
+      if (y < bounds.top || y >= bounds.bottom) continue;
+      const uint8_t* coverage = g.coverage.data() + static_cast<size_t>(row) * g.width;
+      uint32_t* out = surface.Row(y);
+      for (int32_t col = 0; col < g.width; ++col) {
+        if (coverage[col] < 128) continue;
+        int32_t x = placed.x + col;
+        if (inside || clip.Contains(x, y)) out[x] = color;
+      }
+    }
+  }
+}
+
+Box SurfaceRect(Dc& dc, const Box& area, const RECT& rect) {
+  IntPoint a = ToDevice(dc.state.mapping, rect.left, rect.top);
+  IntPoint b = ToDevice(dc.state.mapping, rect.right, rect.bottom);
+  return Box{std::min(a.x, b.x) + area.left, std::min(a.y, b.y) + area.top, std::max(a.x, b.x) + area.left,
+             std::max(a.y, b.y) + area.top};
+}
+
+// The new current position of TA_UPDATECP: past the run's far end from the reference point.
+void UpdatePosition(Dc& dc, const Box& area, DevicePoint reference, const PlacedRun& placed) {
+  DevicePoint end = reference;
+  switch (dc.state.textAlign & TA_CENTER) {
+    case TA_RIGHT: end = {reference.x - placed.along.x, reference.y - placed.along.y}; break;
+    case TA_CENTER: break;
+    default: end = {reference.x + placed.along.x, reference.y + placed.along.y}; break;
+  }
+  IntPoint logical = ToLogical(dc.state.mapping, end.x - area.left, end.y - area.top);
+  dc.state.position = POINT{static_cast<int16_t>(logical.x), static_cast<int16_t>(logical.y)};
+}
+
+BOOL OutputText(HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, const char* text, int32_t count,
+                const int16_t* dx) {
+  Dc* dc = FindDc(hdc);
+  if (!dc || count < 0 || (count > 0 && !text)) return FALSE;
+  if (dc->recorder) {
+    dc->recorder->RecordTextOut(x, y, text, static_cast<int16_t>(count));
+    return TRUE;
+  }
+  const font::RealizedFont* font = DcFont(*dc);
+  Surface* surface = DcSurface(*dc);
+  if (!font || !surface) return FALSE;
+  Box area = DcArea(*dc);
+  bool updateCp = (dc->state.textAlign & TA_UPDATECP) != 0;
+  POINT logical = updateCp ? dc->state.position : POINT{x, y};
+  IntPoint device = ToDevice(dc->state.mapping, logical.x, logical.y);
+  DevicePoint reference{device.x + area.left, device.y + area.top};
+  PlacedRun placed = LayOut(*font, dc->state.mapping, text, static_cast<size_t>(count), dx);
+  DevicePoint offset = AlignmentOffset(dc->state.textAlign, placed, font->metrics);
+  Shift(placed.run, reference.x + offset.x, reference.y + offset.y);
+
+  Region clip = EffectiveClip(*dc);
+  Box box{};
+  if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) box = SurfaceRect(*dc, area, *rect);
+  if (rect && (options & ETO_CLIPPED)) clip = clip.Clipped(box);
+  if (rect && (options & ETO_OPAQUE)) {
+    Paint paint;
+    paint.color = surface->Map(dc->state.bkColor);
+    PaintRegion(*surface, Region::Combine(Region::FromBox(box), clip, RegionOp::And), paint);
+  }
+  if (dc->state.bkMode == OPAQUE && count > 0) PaintQuad(*surface, clip, placed.run.cell, surface->Map(dc->state.bkColor));
+  uint32_t ink = surface->Map(dc->state.textColor);
+  PaintGlyphs(*surface, clip, placed.run, ink);
+  for (const DeviceQuad& q : placed.run.decorations) PaintQuad(*surface, clip, q, ink);
+  if (updateCp) UpdatePosition(*dc, area, reference, placed);
+  return TRUE;
+}
+
+}  // namespace
+}  // namespace win16::gdi
+
+BOOL TextOut(HDC hdc, int16_t x, int16_t y, const char* text, int16_t count) {
+  return win16::gdi::OutputText(hdc, x, y, 0, nullptr, text, count, nullptr);
+}
+
+// A metafile records ExtTextOut as plain TextOut: its rectangle and spacing are not kept.
+BOOL ExtTextOut(HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, const char* text, UINT count,
+                const int16_t* dx) {
+  if (count > 0x7FFF) return FALSE;
+  return win16::gdi::OutputText(hdc, x, y, options, rect, text, static_cast<int32_t>(count), dx);
+}
