@@ -91,8 +91,10 @@ HWND BuildChooser(HWND owner, Chooser& state, DWORD flags) {
   d->modal = ModalKind::ColorDialog;
   d->dialogFrame = true;
   d->internalProc = ChooserProc;
-  d->baseX = 6, d->baseY = 13;
   d->faceName = "MS Sans Serif", d->pointSize = 8;
+  d->font = CreateDialogFont(d->faceName, d->pointSize);
+  d->baseX = 6, d->baseY = 13;
+  MeasureBaseUnits(d->font, &d->baseX, &d->baseY);
   d->data = &state;
   CreateWindowWith("STATIC", "&Basic Colors:", WS_CHILD | WS_VISIBLE | WS_GROUP, win16::gdi::Box{8, 6, 200, 19},
                    dialog, 0xFFFF);

@@ -267,7 +267,8 @@ UINT IsDlgButtonChecked(HWND dialog, int16_t id);
 void CheckRadioButton(HWND dialog, int16_t firstId, int16_t lastId, int16_t checkId);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
-DWORD GetDialogBaseUnits();  // the system font's: width low, height high
+DWORD GetDialogBaseUnits();
+void MapDialogRect(HWND dialog, RECT* rect);  // dialog units to pixels in the dialog's font  // the system font's: width low, height high
 
 #define GWL_STYLE (-16)
 #define GWW_ID (-12)

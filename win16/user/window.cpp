@@ -245,6 +245,7 @@ BOOL DestroyWindow(HWND window) {
   auto& windows = TheWindows();
   if (windows.focus == window) windows.focus = 0;
   if (w->modal != ModalKind::None) RestoreUnder(window);
+  if (w->font) DeleteObject(w->font);
   if (w->style & WS_CHILD) {
     if (Window* parent = FindWindowData(w->parent)) std::erase(parent->children, window);
   } else {

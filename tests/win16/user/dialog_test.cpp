@@ -22,6 +22,7 @@ struct Seen {
   };
   std::vector<Control> controls;
   RECT client{};
+  RECT dialogUnits{};  // (0, 0, 4, 8) mapped to pixels
   std::string nameAtOk;
   std::unique_ptr<FarBlock> inner;  // the template a nested dialog opens
   HWND outerDialog = 0;
@@ -38,6 +39,8 @@ BOOL RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       POINT origin{0, 0};
       ClientToScreen(dialog, &origin);
       GetClientRect(dialog, &seen.client);
+      seen.dialogUnits = RECT{0, 0, 4, 8};
+      MapDialogRect(dialog, &seen.dialogUnits);
       OffsetRect(&seen.client, origin.x, origin.y);
       for (int16_t id : {101, 102, 111, 112, 121, 122, IDOK, IDCANCEL}) {
         HWND control = GetDlgItem(dialog, id);
@@ -91,11 +94,14 @@ TEST_F(DialogTest, ControlsCarryTheirTemplateIdsTextsStylesAndPixelGeometry) {
   win16::ScriptDriver script;
   script.Enter();
   EXPECT_EQ(Run(script), 10);
-  // Base units of 8 point "MS Sans Serif": 6 by 13 pixels, so x * 6 / 4 and y * 13 / 8, rounded.
-  EXPECT_EQ(seen.client.left, 30);
-  EXPECT_EQ(seen.client.top, 49);
-  EXPECT_EQ(seen.client.right - seen.client.left, 240);
-  EXPECT_EQ(seen.client.bottom - seen.client.top, 163);
+  // Base units of the bold 8 point "MS Sans Serif" as the font engine measures it: 7 by 12
+  // pixels, so x * 7 / 4 and y * 12 / 8, each rounded.
+  EXPECT_EQ(seen.dialogUnits.right, 7);
+  EXPECT_EQ(seen.dialogUnits.bottom, 12);
+  EXPECT_EQ(seen.client.left, 35);
+  EXPECT_EQ(seen.client.top, 45);
+  EXPECT_EQ(seen.client.right - seen.client.left, 280);
+  EXPECT_EQ(seen.client.bottom - seen.client.top, 150);
   struct Want {
     int16_t id;
     const char* className;
@@ -104,14 +110,14 @@ TEST_F(DialogTest, ControlsCarryTheirTemplateIdsTextsStylesAndPixelGeometry) {
     RECT rect;  // client coordinates
   };
   const Want want[] = {
-      {101, "EDIT", "start", kEditStyle, {75, 8, 165, 28}},
-      {102, "BUTTON", "Shadow", kCheckStyle, {9, 36, 114, 52}},
-      {111, "BUTTON", "Left", kRadioStyle, {9, 55, 99, 71}},
-      {112, "BUTTON", "Right", kRadioStyle, {9, 72, 99, 88}},
-      {121, "BUTTON", "Top", kRadioStyle, {120, 65, 210, 81}},
-      {122, "BUTTON", "Bottom", kRadioStyle, {120, 81, 210, 97}},
-      {IDOK, "BUTTON", "OK", kDefPushStyle, {45, 130, 105, 153}},
-      {IDCANCEL, "BUTTON", "Cancel", kPushStyle, {135, 130, 195, 153}},
+      {101, "EDIT", "start", kEditStyle, {88, 8, 193, 26}},
+      {102, "BUTTON", "Shadow", kCheckStyle, {11, 33, 134, 48}},
+      {111, "BUTTON", "Left", kRadioStyle, {11, 51, 116, 66}},
+      {112, "BUTTON", "Right", kRadioStyle, {11, 66, 116, 81}},
+      {121, "BUTTON", "Top", kRadioStyle, {140, 60, 245, 75}},
+      {122, "BUTTON", "Bottom", kRadioStyle, {140, 75, 245, 90}},
+      {IDOK, "BUTTON", "OK", kDefPushStyle, {53, 120, 123, 141}},
+      {IDCANCEL, "BUTTON", "Cancel", kPushStyle, {158, 120, 228, 141}},
   };
   ASSERT_EQ(seen.controls.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {

@@ -235,7 +235,7 @@ TEST_F(ScriptTest, TheEventQueueTypesTabsAndClicksByPosition) {
   events.KeyDown(VK_TAB);
   events.KeyDown(VK_SPACE);
   // The Right button lies inside the group box, which lets the click through.
-  events.Click(30 + 9 + 3, 49 + 72 + 8);
+  events.Click(35 + 11 + 3, 45 + 66 + 7);
   // Back to the edit field, whose text is selected and replaced by typing.
   events.KeyDown(VK_TAB, true);
   events.KeyDown(VK_TAB, true);
@@ -257,11 +257,11 @@ TEST_F(ScriptTest, TheEventQueueIgnoresClicksOutsideAndAsksForMore) {
     ++refills;
     if (refills == 1) {
       q.Click(600, 400);          // empty screen
-      q.Click(30 + 10, 49 + 10);  // the label "Name"
+      q.Click(35 + 15, 45 + 12);  // the label "Name"
       return true;
     }
     if (refills == 2) {
-      q.Click(30 + 140, 49 + 140);  // Cancel
+      q.Click(35 + 170, 45 + 130);  // Cancel
       return true;
     }
     return false;
