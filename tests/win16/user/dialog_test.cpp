@@ -111,11 +111,11 @@ TEST_F(DialogTest, ControlsCarryTheirTemplateIdsTextsStylesAndPixelGeometry) {
   };
   const Want want[] = {
       {101, "EDIT", "start", kEditStyle, {88, 8, 193, 26}},
-      {102, "BUTTON", "Shadow", kCheckStyle, {11, 33, 134, 48}},
-      {111, "BUTTON", "Left", kRadioStyle, {11, 51, 116, 66}},
-      {112, "BUTTON", "Right", kRadioStyle, {11, 66, 116, 81}},
-      {121, "BUTTON", "Top", kRadioStyle, {140, 60, 245, 75}},
-      {122, "BUTTON", "Bottom", kRadioStyle, {140, 75, 245, 90}},
+      {102, "BUTTON", "Shadow", kCheckStyle, {11, 27, 134, 42}},
+      {111, "BUTTON", "Left", kRadioStyle, {11, 60, 116, 75}},
+      {112, "BUTTON", "Right", kRadioStyle, {11, 75, 116, 90}},
+      {121, "BUTTON", "Top", kRadioStyle, {140, 72, 245, 87}},
+      {122, "BUTTON", "Bottom", kRadioStyle, {140, 87, 245, 102}},
       {IDOK, "BUTTON", "OK", kDefPushStyle, {53, 120, 123, 141}},
       {IDCANCEL, "BUTTON", "Cancel", kPushStyle, {158, 120, 228, 141}},
   };

@@ -235,7 +235,7 @@ TEST_F(ScriptTest, TheEventQueueTypesTabsAndClicksByPosition) {
   events.KeyDown(VK_TAB);
   events.KeyDown(VK_SPACE);
   // The Right button lies inside the group box, which lets the click through.
-  events.Click(35 + 11 + 3, 45 + 66 + 7);
+  events.Click(35 + 11 + 3, 45 + 75 + 7);
   // Back to the edit field, whose text is selected and replaced by typing.
   events.KeyDown(VK_TAB, true);
   events.KeyDown(VK_TAB, true);
