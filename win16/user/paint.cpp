@@ -144,8 +144,9 @@ void PaintPushButton(HDC dc, HWND control, const Window& w, int32_t cx, int32_t 
 
 void PaintCheckOrRadio(HDC dc, HWND control, const Window& w, int32_t cx, int32_t cy, bool radio) {
   const Window& dialog = DialogOf(w);
-  Fill(dc, 0, 0, cx, cy, kWhite);
   int32_t size = radio ? 12 : 13;
+  // Only the box and the label are erased, so a neighbour's overlapping rectangle keeps its box.
+  Fill(dc, 0, 0, std::min<int32_t>(cx, size + 4 + LabelWidth(dialog, w.title) + 2), cy, kWhite);
   int32_t top = (cy - size) / 2;
   COLORREF ink = (w.style & WS_DISABLED) ? kGrayText : kBlack;
   if (radio) {
