@@ -79,6 +79,32 @@ TEST(DialogPicture, ADialogWithAMessageBoxOverIt) {
   EXPECT_TRUE(boxShot.written());
 }
 
+TEST(DialogPicture, MessageBoxIcons) {
+  std::string folder = Folder();
+  if (folder.empty()) GTEST_SKIP() << "set KDX_PICTURES to a folder to write the dialog pictures";
+  struct Case {
+    const char* name;
+    UINT type;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"stop", MB_ICONSTOP | MB_OK, "Error Allocating Information Block"},
+      {"question", MB_ICONQUESTION | MB_YESNO, "Save the current bar?"},
+      {"exclamation", MB_ICONEXCLAMATION | MB_OKCANCEL | MB_DEFBUTTON2, "The legend has no entries.\nAdd one now?"},
+      {"information", MB_ICONINFORMATION | MB_OK, "A value between 0 and 360 expected!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    win16::SetDisplay(win16::DisplaySettings{});
+    win16::ScriptDriver script;
+    script.Enter();
+    Snapshot shot(script, folder + "/user_messagebox_" + c.name + ".png", 1);
+    win16::InputDriverScope scope(shot);
+    MessageBox(0, c.text, "KDX", c.type);
+    EXPECT_TRUE(shot.written());
+  }
+}
+
 TEST(DialogPicture, TheColourChooser) {
   std::string folder = Folder();
   if (folder.empty()) GTEST_SKIP() << "set KDX_PICTURES to a folder to write the dialog pictures";
