@@ -7,7 +7,6 @@
 #include "win16_layer.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace win16::user {
 namespace {
@@ -31,20 +30,6 @@ std::string ClassOf(const DialogItemTemplate& item) {
   }
 }
 
-bool ClassExists(const std::string& name) {
-  std::string upper = name;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (KindOfClass(upper) != WindowKind::Host) return true;
-  WNDCLASS probe{};
-  probe.lpszClassName = name.c_str();
-  // A registered class refuses a second registration.
-  if (RegisterClass(&probe)) {
-    UnregisterClass(name.c_str(), 0);
-    return false;
-  }
-  return !upper.empty();
-}
-
 // Each of x, y, cx and cy is scaled on its own with MulDiv's rounding, half away from zero.
 int32_t Scale(int32_t v, int32_t base, int32_t units) {
   int32_t p = v * base;
@@ -58,7 +43,7 @@ gdi::Box DialogUnitsBox(int16_t x, int16_t y, int16_t cx, int16_t cy, int16_t ba
 
 HWND BuildDialog(const DialogTemplate& t, HWND owner, FARPROC proc) {
   for (const DialogItemTemplate& item : t.items)
-    if (!ClassExists(ClassOf(item))) return 0;
+    if (!IsKnownClass(ClassOf(item).c_str())) return 0;
   int16_t baseX = kSystemBaseX, baseY = kSystemBaseY;
   HFONT font = CreateDialogFont((t.style & DS_SETFONT) ? t.faceName : "System",
                                 (t.style & DS_SETFONT) ? static_cast<int16_t>(t.pointSize) : 10);

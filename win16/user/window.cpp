@@ -107,6 +107,11 @@ LRESULT DefaultDialogMessage(HWND window, Window& w, UINT message, WPARAM wParam
 
 }  // namespace
 
+bool IsKnownClass(const char* className) {
+  std::string upper = Upper(className);
+  return KindOfClass(upper) != WindowKind::Host || FindClass(upper) != nullptr;
+}
+
 Window* FindWindowData(HWND handle) {
   auto& slots = TheWindows().slots;
   if (handle < kFirstWindow || (handle & 1)) return nullptr;

@@ -46,6 +46,8 @@ struct Window {
 };
 
 Window* FindWindowData(HWND window);
+// A built-in class or one registered by the host.
+bool IsKnownClass(const char* className);
 bool IsKind(HWND window, WindowKind kind);
 // Screen position of a window's outer box and of its client area.
 gdi::Box ScreenBox(HWND window);
