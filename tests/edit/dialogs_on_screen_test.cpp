@@ -94,7 +94,7 @@ TEST(DialogsOnScreen, EveryTemplateBuildsItsControls) {
     EXPECT_EQ(win16::GetLiveCounts().windows, before);
     EXPECT_EQ(inspector.windows, before + 1 + static_cast<int>(t.items.size()));
     EXPECT_FALSE(shown.pointerVisible);
-    EXPECT_EQ(shown.client.right, t.cx * shown.units.right / 4 + (t.cx * shown.units.right % 4 >= 2 ? 1 : 0));
+    EXPECT_EQ(+shown.client.right, t.cx * shown.units.right / 4 + (t.cx * shown.units.right % 4 >= 2 ? 1 : 0));
     // The description lists the controls in template order with their texts.
     size_t at = 0;
     for (const win16::DialogItemTemplate& item : t.items) {

@@ -96,10 +96,10 @@ TEST_F(DialogTest, ControlsCarryTheirTemplateIdsTextsStylesAndPixelGeometry) {
   EXPECT_EQ(Run(script), 10);
   // Base units of the bold 8 point "MS Sans Serif" as the font engine measures it: 7 by 12
   // pixels, so x * 7 / 4 and y * 12 / 8, each rounded.
-  EXPECT_EQ(seen.dialogUnits.right, 7);
-  EXPECT_EQ(seen.dialogUnits.bottom, 12);
-  EXPECT_EQ(seen.client.left, 35);
-  EXPECT_EQ(seen.client.top, 45);
+  EXPECT_EQ(+seen.dialogUnits.right, 7);
+  EXPECT_EQ(+seen.dialogUnits.bottom, 12);
+  EXPECT_EQ(+seen.client.left, 35);
+  EXPECT_EQ(+seen.client.top, 45);
   EXPECT_EQ(seen.client.right - seen.client.left, 280);
   EXPECT_EQ(seen.client.bottom - seen.client.top, 150);
   struct Want {
