@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct ItemSpec {
+struct TemplateItem {
   int16_t x, y, cx, cy;
   WORD id;
   DWORD style;
@@ -20,13 +20,13 @@ struct ItemSpec {
 class TemplateBytes {
  public:
   TemplateBytes(DWORD style, int16_t x, int16_t y, int16_t cx, int16_t cy, const std::string& caption,
-                const std::vector<ItemSpec>& items) {
+                const std::vector<TemplateItem>& items) {
     Dword(style | DS_SETFONT);
     bytes_.push_back(static_cast<BYTE>(items.size()));
     Word(x), Word(y), Word(cx), Word(cy);
     String(""), String(""), String(caption);
     Word(8), String("MS Sans Serif");
-    for (const ItemSpec& item : items) {
+    for (const TemplateItem& item : items) {
       Word(item.x), Word(item.y), Word(item.cx), Word(item.cy), Word(item.id);
       Dword(item.style);
       bytes_.push_back(item.classByte);
