@@ -140,6 +140,7 @@ TEST_F(ScriptTest, MessageBoxKeysAndButtons) {
       {"escape cancels", MB_YESNOCANCEL, [](win16::ScriptDriver& s) { s.Escape(); }, IDCANCEL},
       {"escape closes a box with only OK", MB_OK | MB_ICONHAND, [](win16::ScriptDriver& s) { s.Escape(); }, IDOK},
       {"escape is ignored without Cancel", MB_YESNO, [](win16::ScriptDriver& s) { s.Escape().Answer(IDYES); }, IDYES},
+      {"close cancels", MB_OKCANCEL, [](win16::ScriptDriver& s) { s.Close(); }, IDCANCEL},
       {"answer", MB_RETRYCANCEL, [](win16::ScriptDriver& s) { s.Answer(IDRETRY); }, IDRETRY},
   };
   for (const Case& c : cases) {
@@ -182,7 +183,7 @@ TEST_F(ScriptTest, TheTextFormReadsEveryStep) {
                            "expect-enabled 102 yes\n"
                            "expect-focus 121\n"
                            "\n"
-                           "escape\n",
+                           "close\n",
                            &error))
       << error;
   EXPECT_EQ(script.Remaining(), 9u);
@@ -264,10 +265,16 @@ TEST_F(ScriptTest, TheEventQueueIgnoresClicksOutsideAndAsksForMore) {
       q.Click(35 + 170, 45 + 130);  // Cancel
       return true;
     }
+    if (refills == 3) {
+      q.Click(35 - 4 + 5, 45 - 23 + 5);  // the system-menu box of the second run
+      return true;
+    }
     return false;
   });
   EXPECT_EQ(Run(events), IDCANCEL);
   EXPECT_EQ(refills, 2);
+  EXPECT_EQ(Run(events), IDCANCEL);
+  EXPECT_EQ(refills, 3);
 }
 
 }  // namespace
