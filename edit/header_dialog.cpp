@@ -87,11 +87,12 @@ int16_t RunSubDialog(HWND dialog, int16_t templateId, int16_t (*proc)(HWND, UINT
 
 // The axis and title dialogs are undone here: a Cancel writes the local copy back.
 template <class Record>
-void EditRecord(HWND dialog, FARPTR info, size_t offset, FARPTR KDXINFO::*member, int16_t templateId,
+void EditRecord(HWND dialog, FARPTR info, size_t offset, bool axis, int16_t templateId,
                 int16_t (*proc)(HWND, UINT, WPARAM, LPARAM)) {
   KDXINFO& block = *win16::ResolveFar<KDXINFO>(info);
   FARPTR record = FarAdd(block.header, static_cast<int32_t>(offset));
-  block.*member = record;
+  if (axis) block.editAxis = record;
+  else block.editTitle = record;
   Record copy;
   std::memcpy(&copy, win16::ResolveFar<Record>(record), sizeof copy);
   if (RunSubDialog(dialog, templateId, proc, info) == 0) std::memcpy(win16::ResolveFar<Record>(record), &copy, sizeof copy);
@@ -102,17 +103,17 @@ int16_t Command(HWND dialog, WPARAM id) {
     case IDOK: return Ok(dialog);
     case IDCANCEL: EndDialog(dialog, 0); return 1;
     case IDC_HEADER_X_AXIS:
-      EditRecord<KDXAXIS>(dialog, LoadDialogPointer(dialog), offsetof(KDXHDR, axisH), &KDXINFO::editAxis, IDD_AXIS, DLGAXIS);
+      EditRecord<KDXAXIS>(dialog, LoadDialogPointer(dialog), offsetof(KDXHDR, axisH), true, IDD_AXIS, DLGAXIS);
       return 1;
     case IDC_HEADER_Y_AXIS:
-      EditRecord<KDXAXIS>(dialog, LoadDialogPointer(dialog), offsetof(KDXHDR, axisV), &KDXINFO::editAxis, IDD_AXIS, DLGAXIS);
+      EditRecord<KDXAXIS>(dialog, LoadDialogPointer(dialog), offsetof(KDXHDR, axisV), true, IDD_AXIS, DLGAXIS);
       return 1;
     case IDC_HEADER_MAIN_TITLE:
-      EditRecord<KDXTITLE>(dialog, LoadDialogPointer(dialog), offsetof(KDXHDR, mainTitle), &KDXINFO::editTitle, IDD_TITLE,
+      EditRecord<KDXTITLE>(dialog, LoadDialogPointer(dialog), offsetof(KDXHDR, mainTitle), false, IDD_TITLE,
                            DLGTITLE);
       return 1;
     case IDC_HEADER_SUBTITLE:
-      EditRecord<KDXTITLE>(dialog, LoadDialogPointer(dialog), offsetof(KDXHDR, subTitle), &KDXINFO::editTitle, IDD_TITLE,
+      EditRecord<KDXTITLE>(dialog, LoadDialogPointer(dialog), offsetof(KDXHDR, subTitle), false, IDD_TITLE,
                            DLGTITLE);
       return 1;
     case IDC_HEADER_LEGEND: RunSubDialog(dialog, IDD_LEGEND, DLGLEGEND, LoadDialogPointer(dialog)); return 1;
