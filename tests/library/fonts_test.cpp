@@ -91,4 +91,36 @@ TEST(MeasureFont, WidthsAndMetricsOnTheTarget) {
   DeleteObject(font);
 }
 
+TEST(MeasureFont, MetafileTargetsAreMeasuredOnTheScreen) {
+  FontFixture f;
+  f.info().logPixelsY = 720;  // what a metafile drawing uses
+  HFONT font = CreateChartFont(f.info(), "Arial", 10, 1);
+  HDC meta = CreateMetaFile(nullptr);
+  TEXTMETRIC onMeta{};
+  int16_t widths[256];
+  MeasureTextMetrics(meta, font, &onMeta);
+  MeasureCharWidths(meta, font, 0, 255, widths);
+  // The same measurement by hand: the screen under 720 units per 25 mm.
+  HDC screen = GetDC(0);
+  SaveDC(screen);
+  SetMapMode(screen, MM_ANISOTROPIC);
+  SetWindowExt(screen, 720, 720);
+  SetViewportExt(screen, 640 * 25 / 208, 480 * 25 / 156);
+  HGDIOBJ old = SelectObject(screen, font);
+  TEXTMETRIC byHand{};
+  int16_t handWidths[256];
+  GetTextMetrics(screen, &byHand);
+  GetCharWidth(screen, 0, 255, handWidths);
+  SelectObject(screen, old);
+  RestoreDC(screen, -1);
+  ReleaseDC(0, screen);
+  EXPECT_EQ(std::memcmp(&onMeta, &byHand, sizeof onMeta), 0);
+  EXPECT_EQ(std::memcmp(widths, handWidths, sizeof widths), 0);
+  // 10 points are 100 units of 1/720 of 25 mm; the cell is a little taller.
+  EXPECT_GE(onMeta.tmHeight, 100);
+  EXPECT_LE(onMeta.tmHeight, 130);
+  DeleteMetaFile(CloseMetaFile(meta));
+  DeleteObject(font);
+}
+
 }  // namespace
