@@ -2,6 +2,7 @@
 #include "library/module.h"
 
 #include "edit/dialogs.h"
+#include "edit/editkdx.h"
 #include "library/resources.h"
 #include "locate/position.h"
 #include "render/showkdx.h"
@@ -26,6 +27,7 @@ using win16::MakeProcEntry;
 const win16::ExportEntry kExports[] = {
     {1, "WEP", true, MakeProcEntry(WEP)},
     {2, "SHOWKDX", false, MakeProcEntry(SHOWKDX)},
+    {3, "EDITKDX", false, MakeProcEntry(EDITKDX)},
     {4, "INITKDXHDR", false, MakeProcEntry(INITKDXHDR)},
     {5, "INITKDXLEGEND", false, MakeProcEntry(INITKDXLEGEND)},
     {6, "INITKDX", false, MakeProcEntry(INITKDX)},
@@ -35,6 +37,7 @@ const win16::ExportEntry kExports[] = {
     {10, "DLGKDX", false, MakeProcEntry(DLGKDX)},
     {11, "DLGLEGEND", false, MakeProcEntry(DLGLEGEND)},
     {12, "DLGBRUSH", false, MakeProcEntry(DLGBRUSH)},
+    {13, "DLGHEADER", false, MakeProcEntry(DLGHEADER)},
     {14, "ENUMFONTPROC", false, MakeProcEntry(ENUMFONTPROC)},
 };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -190,6 +191,35 @@ TEST(ShowKdx, FailuresGiveTheirCodeAndReleaseEverything) {
     EXPECT_EQ(target.Pixel(5, 5), RGB(255, 255, 255)) << "nothing reaches the target from a memory surface";
     if (!c.json) chart->hdr().barCount = 0;
   }
+}
+
+// Every object the drawing makes may be the one that cannot be made: each such call either
+// draws or fails with its stage's code, and leaves nothing behind but the host's position block.
+TEST(ShowKdx, EveryObjectFailureIsReleasedCleanly) {
+  std::set<int16_t> codes;
+  for (int budget = 0;; ++budget) {
+    SCOPED_TRACE(budget);
+    Target target;
+    auto chart = Chart(R"({"bars": [{"low": 10, "high": 60, "open": 20, "close": 30, "description": "d"}],
+                           "subTitle": {"text": "sub"},
+                           "legends": [{"text": "one"}, {"text": "two"}]})",
+                       target.dc);
+    win16::LiveCounts before = win16::GetLiveCounts();
+    int16_t level = SaveDC(target.dc);
+    RestoreDC(target.dc, -1);
+    win16::SetGdiObjectBudget(budget);
+    int16_t code = SHOWKDX(chart->header());
+    win16::SetGdiObjectBudget(-1);
+    codes.insert(code);
+    win16::LiveCounts after = win16::GetLiveCounts();
+    if (chart->hdr().positions) after.globalBlocks -= 1;
+    ASSERT_EQ(after, before) << "code " << code << ": " << win16::DescribeLiveCounts(after);
+    ASSERT_EQ(SaveDC(target.dc), level);
+    RestoreDC(target.dc, -1);
+    if (code == 0) break;
+    ASSERT_LT(budget, 2000) << "the drawing never succeeds";
+  }
+  for (int16_t code : {8, 3, 4, 5}) EXPECT_TRUE(codes.count(code)) << "no failure gave code " << code;
 }
 
 TEST(ShowKdx, ViewAnglesAreClampedButKept) {

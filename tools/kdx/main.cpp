@@ -4,6 +4,7 @@
 #include "tools/kdx/sample.h"
 
 #include "locate/position.h"
+#include "edit/editkdx.h"
 #include "records/kdx.h"
 #include "render/showkdx.h"
 #include "win16_gdi_layer.h"
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -27,6 +30,9 @@ int Usage() {
                "       kdx new CHART     write a chart file with the library's defaults\n"
                "       kdx render CHART OUT.png\n"
                "                         draw a chart file on a memory bitmap and write it as PNG\n"
+               "       kdx edit CHART --script STEPS [--out CHART2]\n"
+               "                         run the editor's dialogs on a chart, driven by a script of\n"
+               "                         steps; on OK write the chart back (or to CHART2)\n"
                "       kdx locate CHART X Y\n"
                "                         draw the chart, then print the bar under the point, or -1\n");
   return 2;
@@ -156,6 +162,38 @@ int Demo(const std::string& out) {
   return 0;
 }
 
+// The editor on a chart file, its dialogs answered by a script; the file changes only on OK.
+int Edit(const std::string& path, const std::string& scriptPath, const std::string& out) {
+  std::ifstream in(scriptPath);
+  if (!in) {
+    std::fprintf(stderr, "kdx: cannot open script %s\n", scriptPath.c_str());
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  win16::ScriptDriver script;
+  std::string error;
+  if (!script.Parse(text.str(), &error)) {
+    std::fprintf(stderr, "kdx: %s: %s\n", scriptPath.c_str(), error.c_str());
+    return 1;
+  }
+  auto chart = kdxtool::LoadChartFile(path);
+  int16_t result;
+  try {
+    win16::InputDriverScope scope(script);
+    result = EDITKDX(chart->header());
+  } catch (const win16::ScriptError& e) {
+    std::fprintf(stderr, "kdx: %s: %s; nothing written\n", scriptPath.c_str(), e.what());
+    return 1;
+  }
+  const char* meaning = result == 1 ? "OK" : result == 0 ? "cancelled" : result == 8 ? "out of memory" : "no dialog";
+  std::printf("EDITKDX returned %d (%s)\n", result, meaning);
+  if (result != 1) return result == 0 ? 0 : 1;
+  kdxtool::SaveChartFile(*chart, out.empty() ? path : out);
+  std::printf("Wrote %s.\n", (out.empty() ? path : out).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +202,9 @@ int main(int argc, char** argv) {
   std::string command = argv[1];
   if (command == "defaults") return Defaults();
   try {
+    if (command == "edit" && (argc == 5 || argc == 7) && std::string(argv[3]) == "--script" &&
+        (argc == 5 || std::string(argv[5]) == "--out"))
+      return Edit(argv[2], argv[4], argc == 7 ? argv[6] : "");
     if (command == "demo" && argc <= 3) return Demo(argc == 3 ? argv[2] : "kdx-demo.png");
     if (command == "render" && argc == 4) return Render(*kdxtool::LoadChartFile(argv[2]), argv[3]);
     if (command == "locate" && argc == 5) {

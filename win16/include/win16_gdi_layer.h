@@ -52,4 +52,9 @@ bool WritePng(const Pixels& pixels, const std::string& fileName, std::string* er
 bool WriteBitmapPng(HBITMAP bitmap, const std::string& fileName, std::string* error = nullptr);
 bool WriteScreenPng(const std::string& fileName, std::string* error = nullptr);
 
+// Objects and DCs that may still be made before creation fails, as an exhausted GDI heap fails
+// it, and how many creations then fail before it works again (-1: all); objects -1 lifts the
+// limit. Tests of failure paths set it.
+void SetGdiObjectBudget(int objects, int failures = -1);
+
 }  // namespace win16

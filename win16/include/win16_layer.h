@@ -47,6 +47,10 @@ T* ResolveFar(FARPTR address, DWORD count = 1) {
   return static_cast<T*>(ResolveFarRange(address, static_cast<DWORD>(sizeof(T)) * count));
 }
 
+// Blocks GlobalAlloc may still give before it fails, as a full memory fails it, and how many
+// allocations then fail before it works again (-1: all); blocks -1 lifts the limit. For tests.
+void SetGlobalAllocBudget(int blocks, int failures = -1);
+
 // Bytes from `address` to the end of its segment (0 for a bad pointer, without faulting).
 DWORD FarBytesAvailable(FARPTR address);
 
