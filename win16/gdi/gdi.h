@@ -47,10 +47,14 @@ struct FontObject {
 struct PaletteObject {
   WORD entries = 0;
 };
+// A closed metafile: its bytes from the METAHEADER to the end record, as a disk file holds them.
+struct MetaFileObject {
+  std::vector<uint8_t> bits;
+};
 struct Dc;
 
 using ObjectData = std::variant<std::monostate, PenObject, BrushObject, FontObject, BitmapObject, Region,
-                                PaletteObject, std::unique_ptr<Dc>>;
+                                PaletteObject, MetaFileObject, std::unique_ptr<Dc>>;
 
 struct Object {
   ObjectData data;
@@ -68,6 +72,8 @@ T* Get(HANDLE handle) {
   return object ? std::get_if<T>(&object->data) : nullptr;
 }
 Dc* FindDc(HDC handle);
+// Open metafiles that recorded this object free its slot in their object tables (DeleteObject).
+void ForgetMetaFileObject(HGDIOBJ object);
 
 // A metafile DC hands each call to its recorder instead of drawing. `function` is the WMF record
 // number and `params` the call's arguments in call order; the recorder lays out the record.
@@ -142,6 +148,7 @@ struct Dc {
   std::unique_ptr<Surface> page;  // printers
   PrintJob job;
   std::unique_ptr<DcRecorder> recorder;
+  std::string metaFile;  // a metafile DC's disk file; empty in memory
   // The effective clip (device area and clip region, surface coordinates) is cached per version.
   uint32_t clipVersion = 1;
   uint32_t cachedVersion = 0;

@@ -330,6 +330,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle) {
 BOOL DeleteObject(HGDIOBJ handle) {
   Object* object = FindObject(handle);
   if (!object || object->stock || object->selections > 0 || IsDcData(object->data)) return FALSE;
+  if (std::holds_alternative<MetaFileObject>(object->data)) return FALSE;  // DeleteMetaFile's
+  ForgetMetaFileObject(handle);
   RemoveObject(handle);
   return TRUE;
 }

@@ -423,3 +423,14 @@ BOOL ExtTextOut(HDC dc, int16_t x, int16_t y, UINT options, const RECT* rect, co
 // result is its last result, or 1 when it was never called.
 int16_t EnumFonts(HDC dc, const char* face, FARPROC proc, LPARAM data);
 int16_t EnumFontFamilies(HDC dc, const char* family, FARPROC proc, LPARAM data);
+
+// Metafiles. A metafile DC records every call as a WMF record; its GetDeviceCaps TECHNOLOGY is
+// DT_METAFILE. Clip regions are recorded as clip rectangles, source bitmaps not at all.
+HDC CreateMetaFile(const char* fileName);  // null: in memory
+HMETAFILE CloseMetaFile(HDC dc);
+BOOL PlayMetaFile(HDC dc, HMETAFILE metafile);
+HMETAFILE CopyMetaFile(HMETAFILE metafile, const char* fileName);  // null: in memory
+BOOL DeleteMetaFile(HMETAFILE metafile);
+HMETAFILE GetMetaFile(const char* fileName);
+HGLOBAL GetMetaFileBits(HMETAFILE metafile);  // the handle is invalid afterwards
+HMETAFILE SetMetaFileBits(HGLOBAL mem);       // the block belongs to the metafile afterwards

@@ -57,4 +57,13 @@ bool WriteScreenPng(const std::string& fileName, std::string* error = nullptr);
 // limit. Tests of failure paths set it.
 void SetGdiObjectBudget(int objects, int failures = -1);
 
+// A placeable metafile file: the 22-byte placement header (bounding box in the metafile's logical
+// units, logical units per inch) in front of the metafile. False when the handle is not a
+// metafile or the file cannot be written.
+bool WritePlaceableMetaFile(HMETAFILE metafile, const std::string& fileName, const RECT& bounds,
+                            WORD unitsPerInch, std::string* error = nullptr);
+
+// Units per inch for a metafile drawn at 720 units per 25 mm: 731.52 rounded, 0.07 % small.
+constexpr WORD kUnitsPerInch720Per25Mm = 732;
+
 }  // namespace win16

@@ -1,0 +1,267 @@
+// Metafile DCs and the bytes they make: header, records, object table, handles, files and blocks.
+#include "tests/win16/gdi/metafile_reader.h"
+
+#include "win16.h"
+#include "win16_gdi_layer.h"
+#include "win16_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>  // getpid
+
+namespace win16::test {
+namespace {
+
+constexpr WORD kCreatePen = 0x02FA, kCreateBrush = 0x02FC, kCreateFont = 0x02FB, kSelect = 0x012D,
+               kDelete = 0x01F0;
+
+std::string TempName(const char* name) {
+  return (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name)).string();
+}
+
+std::vector<uint8_t> ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(MetaFileDc, IsAMetafileDeviceAndCountsAsObjects) {
+  LiveCounts before = GetLiveCounts();
+  HDC mf = CreateMetaFile(nullptr);
+  ASSERT_NE(mf, 0);
+  EXPECT_EQ(GetDeviceCaps(mf, TECHNOLOGY), DT_METAFILE);
+  EXPECT_EQ(GetLiveCounts().deviceContexts, before.deviceContexts + 1);
+  HMETAFILE h = CloseMetaFile(mf);
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(GetLiveCounts().deviceContexts, before.deviceContexts);
+  EXPECT_EQ(GetLiveCounts().gdiObjects, before.gdiObjects + 1);
+  EXPECT_FALSE(DeleteObject(h)) << "a metafile goes with DeleteMetaFile";
+  EXPECT_EQ(CloseMetaFile(mf), 0) << "the DC is gone";
+  EXPECT_TRUE(DeleteMetaFile(h));
+  EXPECT_FALSE(DeleteMetaFile(h));
+  EXPECT_EQ(GetLiveCounts(), before);
+}
+
+// A small metafile, byte by byte: objects made on first selection, a freed slot taken again by the
+// next object, DWORD arguments low word first, the rest last argument first.
+TEST(MetaFileBytes, HeaderRecordsObjectIndicesAndEnd) {
+  LiveCounts before = GetLiveCounts();
+  HPEN red = CreatePen(PS_DASH, 3, RGB(255, 0, 0));
+  HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(0, 0, 255));
+  HBRUSH green = CreateSolidBrush(RGB(0, 128, 0));
+  HDC mf = CreateMetaFile(nullptr);
+  HGDIOBJ stockPen = SelectObject(mf, red);
+  EXPECT_EQ(stockPen, GetStockObject(BLACK_PEN));
+  SelectObject(mf, hatch);
+  Rectangle(mf, 1, 2, 30, 40);
+  EXPECT_EQ(SelectObject(mf, red), red);
+  EXPECT_TRUE(DeleteObject(red));
+  SelectObject(mf, green);
+  SetTextColor(mf, RGB(1, 2, 3));
+  PatBlt(mf, 5, 6, 7, 8, PATCOPY);
+  TextOut(mf, 10, 20, "abc", 3);
+  POINT triangle[] = {{0, 0}, {10, -1}, {5, 9}};
+  Polygon(mf, triangle, 3);
+  MoveTo(mf, 3, 4);
+  LineTo(mf, -5, 6);
+  RestoreDC(mf, -1);
+  MetaContents m = ReadMeta(TakeBits(CloseMetaFile(mf)));
+  DeleteObject(hatch);
+  DeleteObject(green);
+
+  std::vector<MetaRecord> want = {
+      {8, kCreatePen, {PS_DASH, 3, 0, 0x00FF, 0x0000}},
+      {4, kSelect, {0}},
+      {7, kCreateBrush, {BS_HATCHED, 0x0000, 0x00FF, HS_CROSS}},
+      {4, kSelect, {1}},
+      {7, 0x041B, {40, 30, 2, 1}},
+      {4, kSelect, {0}},
+      {4, kDelete, {0}},
+      {7, kCreateBrush, {BS_SOLID, 0x8000, 0x0000, 0}},
+      {4, kSelect, {0}},
+      {5, 0x0209, {0x0201, 0x0003}},
+      {9, 0x061D, {0x0021, 0x00F0, 8, 7, 6, 5}},
+      {8, 0x0521, {3, 'a' | 'b' << 8, 'c', 20, 10}},
+      {10, 0x0324, {3, 0, 0, 10, 0xFFFF, 5, 9}},
+      {5, 0x0214, {4, 3}},
+      {5, 0x0213, {6, 0xFFFB}},
+      {4, 0x0127, {0xFFFF}},
+      {3, 0x0000, {}},
+  };
+  EXPECT_TRUE(m.complete);
+  EXPECT_EQ(m.records, want);
+  uint32_t words = 9;
+  for (const MetaRecord& r : want) words += r.size;
+  EXPECT_EQ(m.type, 1);
+  EXPECT_EQ(m.headerSize, 9);
+  EXPECT_EQ(m.version, 0x0300);
+  EXPECT_EQ(m.size, words);
+  EXPECT_EQ(m.objects, 2) << "two slots were live at once";
+  EXPECT_EQ(m.maxRecord, 10u);
+  EXPECT_EQ(m.members, 0);
+  EXPECT_EQ(GetLiveCounts(), before);
+}
+
+TEST(MetaFileBytes, FontRecordKeepsTheLogicalFont) {
+  HFONT font = CreateFont(-200, 0, 900, 0, FW_BOLD, 1, 0, 0, 0, 0, 0, PROOF_QUALITY, 0x22, "Arial");
+  HDC mf = CreateMetaFile(nullptr);
+  HGDIOBJ previous = SelectObject(mf, font);
+  SelectObject(mf, previous);
+  MetaContents m = ReadMeta(TakeBits(CloseMetaFile(mf)));
+  DeleteObject(font);
+  ASSERT_EQ(m.records.size(), 5u);
+  const MetaRecord& r = m.records[0];
+  EXPECT_EQ(r.function, kCreateFont);
+  ASSERT_EQ(r.size, 28u);
+  EXPECT_EQ(static_cast<int16_t>(r.params[0]), -200);  // height
+  EXPECT_EQ(r.params[2], 900);                          // escapement
+  EXPECT_EQ(r.params[4], FW_BOLD);
+  EXPECT_EQ(r.params[5] & 0xFF, 1) << "italic";
+  EXPECT_EQ(r.params[8] >> 8, 0x22) << "pitch and family";
+  std::string face;
+  for (size_t i = 9; i < r.params.size(); ++i) face += {char(r.params[i] & 0xFF), char(r.params[i] >> 8)};
+  EXPECT_EQ(face, std::string("Arial") + std::string(27, '\0'));
+  // The stock font selected back enters the table as a font of its own.
+  EXPECT_EQ(m.records[2].function, kCreateFont);
+  EXPECT_EQ(m.records[3], (MetaRecord{4, kSelect, {1}}));
+  EXPECT_EQ(m.objects, 2);
+}
+
+TEST(MetaFileDc, SaveAndRestoreGiveBackTheSelections) {
+  HPEN a = CreatePen(PS_SOLID, 1, RGB(1, 0, 0)), b = CreatePen(PS_SOLID, 1, RGB(2, 0, 0));
+  HPEN c = CreatePen(PS_SOLID, 1, RGB(3, 0, 0));
+  HDC mf = CreateMetaFile(nullptr);
+  SelectObject(mf, a);
+  EXPECT_EQ(SaveDC(mf), 1);
+  EXPECT_EQ(SelectObject(mf, b), a);
+  EXPECT_TRUE(RestoreDC(mf, -1));
+  EXPECT_EQ(SelectObject(mf, c), a) << "restored to what was selected at the save";
+  DeleteMetaFile(CloseMetaFile(mf));
+  for (HPEN pen : {a, b, c}) EXPECT_TRUE(DeleteObject(pen));
+}
+
+// Clip regions become clip rectangles: the bounds intersected, the holes excluded.
+TEST(MetaFileBytes, ClipRegionsAsRectangles) {
+  HDC mf = CreateMetaFile(nullptr);
+  HRGN box = CreateRectRgn(10, 20, 110, 80);
+  SelectClipRgn(mf, box);
+  HRGN ell = CreateRectRgn(0, 0, 40, 10), foot = CreateRectRgn(0, 10, 10, 30);
+  CombineRgn(ell, ell, foot, RGN_OR);
+  SelectClipRgn(mf, ell);
+  IntersectClipRect(mf, 1, 2, 3, 4);
+  for (HRGN r : {box, ell, foot}) DeleteObject(r);
+  MetaContents m = ReadMeta(TakeBits(CloseMetaFile(mf)));
+  std::vector<MetaRecord> want = {
+      {7, 0x0416, {80, 110, 20, 10}},
+      {7, 0x0416, {30, 40, 0, 0}},
+      {7, 0x0415, {30, 40, 10, 10}},
+      {7, 0x0416, {4, 3, 2, 1}},
+      {3, 0, {}},
+  };
+  EXPECT_EQ(m.records, want);
+  EXPECT_EQ(m.objects, 0);
+}
+
+TEST(MetaFileBits, RoundTripThroughAGlobalBlock) {
+  LiveCounts before = GetLiveCounts();
+  HDC mf = CreateMetaFile(nullptr);
+  Rectangle(mf, 0, 0, 5, 5);
+  HMETAFILE h = CloseMetaFile(mf);
+  HGLOBAL mem = GetMetaFileBits(h);
+  ASSERT_NE(mem, 0);
+  EXPECT_FALSE(DeleteMetaFile(h)) << "the handle went with its bits";
+  EXPECT_EQ(GetLiveCounts().globalBlocks, before.globalBlocks + 1);
+  const uint8_t* p = ResolveFar<uint8_t>(GlobalLock(mem), GlobalSize(mem));
+  std::vector<uint8_t> bytes(p, p + GlobalSize(mem));
+  GlobalUnlock(mem);
+  HMETAFILE again = SetMetaFileBits(mem);
+  ASSERT_NE(again, 0);
+  EXPECT_EQ(GetLiveCounts().globalBlocks, before.globalBlocks) << "the block became the metafile";
+  EXPECT_EQ(TakeBits(again), bytes);
+  EXPECT_EQ(GetLiveCounts(), before);
+}
+
+TEST(MetaFileBits, BlocksThatAreNoMetafileAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<WORD> words;
+  };
+  const Case cases[] = {
+      {"too short", {1, 9, 0x300}},
+      {"header size not 9", {1, 8, 0x300, 12, 0, 0, 3, 0, 0, 3, 0, 0}},
+      {"type 3", {3, 9, 0x300, 12, 0, 0, 3, 0, 0, 3, 0, 0}},
+      {"size beyond the block", {1, 9, 0x300, 13, 0, 0, 3, 0, 0, 3, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(c.words.size() * 2));
+    std::memcpy(ResolveFar<WORD>(GlobalLock(mem), static_cast<DWORD>(c.words.size())), c.words.data(),
+                c.words.size() * 2);
+    GlobalUnlock(mem);
+    EXPECT_EQ(SetMetaFileBits(mem), 0);
+    EXPECT_EQ(GlobalFree(mem), 0) << "a refused block stays the caller's";
+  }
+}
+
+TEST(MetaFileFiles, PlaceableHeaderAndChecksum) {
+  HDC mf = CreateMetaFile(nullptr);
+  Rectangle(mf, 0, 0, 4320, 2880);
+  HMETAFILE h = CloseMetaFile(mf);
+  std::string name = TempName("placeable.wmf");
+  ASSERT_TRUE(WritePlaceableMetaFile(h, name, RECT{0, 0, 4320, 2880}, kUnitsPerInch720Per25Mm));
+  std::vector<uint8_t> file = ReadFile(name);
+  ASSERT_GT(file.size(), 22u);
+  EXPECT_EQ(DwordAt(file, 0), 0x9AC6CDD7u);
+  EXPECT_EQ(WordAt(file, 4), 0);
+  EXPECT_EQ(WordAt(file, 6), 0);
+  EXPECT_EQ(WordAt(file, 8), 0);
+  EXPECT_EQ(WordAt(file, 10), 4320);
+  EXPECT_EQ(WordAt(file, 12), 2880);
+  EXPECT_EQ(WordAt(file, 14), 732);
+  EXPECT_EQ(DwordAt(file, 16), 0u);
+  WORD sum = 0;
+  for (size_t i = 0; i < 20; i += 2) sum ^= WordAt(file, i);
+  EXPECT_EQ(WordAt(file, 20), sum);
+  // GetMetaFile reads the metafile behind the placement header.
+  HMETAFILE read = GetMetaFile(name.c_str());
+  ASSERT_NE(read, 0);
+  std::vector<uint8_t> body(file.begin() + 22, file.end());
+  EXPECT_EQ(TakeBits(read), body);
+  EXPECT_EQ(TakeBits(h), body);
+  std::filesystem::remove(name);
+}
+
+TEST(MetaFileFiles, DiskMetafilesAndCopies) {
+  LiveCounts before = GetLiveCounts();
+  std::string name = TempName("disk.wmf"), copyName = TempName("copy.wmf");
+  HDC mf = CreateMetaFile(name.c_str());
+  ASSERT_NE(mf, 0);
+  Rectangle(mf, 1, 1, 9, 9);
+  HMETAFILE h = CloseMetaFile(mf);
+  ASSERT_NE(h, 0);
+  std::vector<uint8_t> disk = ReadFile(name);
+  EXPECT_EQ(WordAt(disk, 0), 2) << "a disk metafile";
+  HMETAFILE copy = CopyMetaFile(h, copyName.c_str());
+  EXPECT_EQ(ReadFile(copyName), disk);
+  HMETAFILE memory = CopyMetaFile(h, nullptr);
+  std::vector<uint8_t> inMemory = TakeBits(memory);
+  EXPECT_EQ(WordAt(inMemory, 0), 1) << "a memory copy";
+  EXPECT_TRUE(std::equal(inMemory.begin() + 2, inMemory.end(), disk.begin() + 2));
+  HMETAFILE read = GetMetaFile(name.c_str());
+  EXPECT_EQ(TakeBits(read), disk);
+  EXPECT_EQ(GetMetaFile(TempName("missing.wmf").c_str()), 0);
+  EXPECT_EQ(CreateMetaFile(TempName("no-such-folder/x.wmf").c_str()), 0);
+  DeleteMetaFile(copy);
+  DeleteMetaFile(h);
+  std::filesystem::remove(name);
+  std::filesystem::remove(copyName);
+  EXPECT_EQ(GetLiveCounts(), before);
+}
+
+}  // namespace
+}  // namespace win16::test

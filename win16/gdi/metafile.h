@@ -1,0 +1,87 @@
+// Metafiles inside the GDI: the recorder behind a metafile DC, the byte layout of the format
+// and the player.
+#pragma once
+
+#include "win16/gdi/gdi.h"
+
+#include <cstddef>  // offsetof
+#include <vector>
+
+namespace win16::gdi {
+
+#pragma pack(push, 1)
+struct METAHEADER {
+  WORD mtType;          // 1 in memory, 2 on disk
+  WORD mtHeaderSize;    // words: 9
+  WORD mtVersion;       // 0x0300
+  DWORD mtSize;         // words of the whole metafile, header and end record included
+  WORD mtNoObjects;     // object-table slots the records need
+  DWORD mtMaxRecord;    // words of the largest record
+  WORD mtNoParameters;  // unused: 0
+};
+// The header of a placeable file, in front of the METAHEADER.
+struct METAFILEPLACEABLE {
+  DWORD key;          // 0x9AC6CDD7
+  WORD hmf;           // 0 on disk
+  RECT bbox;          // logical units
+  WORD inch;          // logical units per inch
+  DWORD reserved;
+  WORD checksum;      // XOR of the ten words before it
+};
+#pragma pack(pop)
+static_assert(sizeof(METAHEADER) == 18 && offsetof(METAHEADER, mtSize) == 6 && offsetof(METAHEADER, mtMaxRecord) == 12);
+static_assert(sizeof(METAFILEPLACEABLE) == 22 && offsetof(METAFILEPLACEABLE, inch) == 14 &&
+              offsetof(METAFILEPLACEABLE, checksum) == 20);
+
+constexpr WORD kMetaHeaderWords = 9;
+constexpr WORD kMetaVersion = 0x0300;
+constexpr DWORD kPlaceableKey = 0x9AC6CDD7;
+
+// Lays out each call of a metafile DC as its WMF record. GDI objects enter the metafile's object
+// table when first selected (lowest free slot) and leave it when DeleteObject deletes them.
+class MetaRecorder final : public DcRecorder {
+ public:
+  explicit MetaRecorder(Dc& dc);
+  ~MetaRecorder() override;
+  MetaRecorder(const MetaRecorder&) = delete;
+  MetaRecorder& operator=(const MetaRecorder&) = delete;
+
+  void Record(WORD function, std::initializer_list<int16_t> params) override;
+  void RecordPoints(WORD function, const POINT* points, const int16_t* counts, int16_t polygons) override;
+  HGDIOBJ RecordSelect(HGDIOBJ object) override;
+  void RecordTextOut(int16_t x, int16_t y, const char* text, int16_t count) override;
+  HFONT RecordCreateFont(const LOGFONT& font) override;
+
+  // Frees the object's slot with a META_DELETEOBJECT, if the object has one.
+  void Forget(HGDIOBJ object);
+  // The finished metafile: header, the records so far, the end record.
+  std::vector<uint8_t> Finish(WORD type) const;
+
+ private:
+  // What SaveDC keeps of the recording: the objects selected.
+  struct Selection {
+    HGDIOBJ pen, brush, font;
+  };
+
+  void Emit(WORD function, const std::vector<WORD>& params);
+  int16_t SlotOf(HGDIOBJ object);
+  int16_t Create(HGDIOBJ object);
+  int16_t RecordClip(HRGN region);
+  void RecordRestore(int16_t level);
+
+  Dc& dc_;
+  std::vector<uint8_t> records_;
+  std::vector<HGDIOBJ> table_;  // 0: a free slot
+  size_t slotsNeeded_ = 0;
+  DWORD maxRecord_ = 3;
+  Selection current_;
+  std::vector<Selection> saved_;
+};
+
+// Plays metafile bits onto a DC; false for bits that are not a well-formed metafile (what was
+// played before the fault stays drawn, and every object the player made is deleted).
+bool PlayMetaBits(HDC hdc, const std::vector<uint8_t>& bits);
+// True for bits that start with a METAHEADER whose size fits them.
+bool ValidMetaBits(const uint8_t* bits, size_t bytes, size_t* size);
+
+}  // namespace win16::gdi

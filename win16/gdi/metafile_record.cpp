@@ -1,0 +1,271 @@
+// The recorder of metafile DCs: each call laid out as its WMF record, and the object table.
+#include "win16/gdi/metafile.h"
+
+#include "win16/gdi/record.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace win16::gdi {
+namespace {
+
+// Open recorders, so DeleteObject can free an object's slot in each of them.
+std::vector<MetaRecorder*>& OpenRecorders() {
+  static std::vector<MetaRecorder*>& open = *new std::vector<MetaRecorder*>;
+  return open;
+}
+
+void PutWord(std::vector<uint8_t>& out, WORD w) {
+  out.push_back(LOBYTE(w));
+  out.push_back(HIBYTE(w));
+}
+
+void PutDword(std::vector<uint8_t>& out, DWORD d) {
+  PutWord(out, LOWORD(d));
+  PutWord(out, HIWORD(d));
+}
+
+// A record structure as the words it is stored in (little-endian, as the layer's records are).
+template <class T>
+std::vector<WORD> Words(const T& record) {
+  static_assert(sizeof(T) % 2 == 0);
+  std::vector<WORD> words(sizeof(T) / 2);
+  std::memcpy(words.data(), &record, sizeof(T));
+  return words;
+}
+
+// The boxes of a region, band by band.
+std::vector<Box> RegionBoxes(const Region& region) {
+  std::vector<Box> boxes;
+  for (const Band& band : region.Bands()) {
+    const int32_t* xs = region.Spans(band);
+    for (uint32_t i = 0; i + 1 < band.count; i += 2) boxes.push_back(Box{xs[i], band.top, xs[i + 1], band.bottom});
+  }
+  return boxes;
+}
+
+// A ternary raster operation that ignores the source can be played as PatBlt.
+bool PatternOnly(DWORD rop) {
+  uint8_t r = static_cast<uint8_t>(rop >> 16);
+  return ((r >> 2) & 0x33) == (r & 0x33);
+}
+
+WORD W(int16_t v) { return static_cast<WORD>(v); }
+
+}  // namespace
+
+void ForgetMetaFileObject(HGDIOBJ object) {
+  for (MetaRecorder* recorder : OpenRecorders()) recorder->Forget(object);
+}
+
+MetaRecorder::MetaRecorder(Dc& dc) : dc_(dc) {
+  current_ = Selection{dc.state.pen, dc.state.brush, dc.state.font};
+  OpenRecorders().push_back(this);
+}
+
+MetaRecorder::~MetaRecorder() {
+  auto& open = OpenRecorders();
+  open.erase(std::remove(open.begin(), open.end(), this), open.end());
+}
+
+void MetaRecorder::Emit(WORD function, const std::vector<WORD>& params) {
+  DWORD size = static_cast<DWORD>(3 + params.size());
+  PutDword(records_, size);
+  PutWord(records_, function);
+  for (WORD w : params) PutWord(records_, w);
+  maxRecord_ = std::max(maxRecord_, size);
+}
+
+int16_t MetaRecorder::SlotOf(HGDIOBJ object) {
+  if (!object) return -1;
+  auto at = std::find(table_.begin(), table_.end(), object);
+  return at == table_.end() ? -1 : static_cast<int16_t>(at - table_.begin());
+}
+
+int16_t MetaRecorder::Create(HGDIOBJ object) {
+  Object* found = FindObject(object);
+  if (!found) return -1;
+  if (auto* pen = std::get_if<PenObject>(&found->data)) {
+    Emit(META_CREATEPENINDIRECT, Words(pen->log));
+  } else if (auto* brush = std::get_if<BrushObject>(&found->data)) {
+    Emit(META_CREATEBRUSHINDIRECT, Words(brush->log));
+  } else if (auto* font = std::get_if<FontObject>(&found->data)) {
+    // Bytes after the face's NUL are zeroed so equal fonts give equal files.
+    LOGFONT log = font->log;
+    size_t n = strnlen(log.lfFaceName, LF_FACESIZE - 1);
+    std::memset(log.lfFaceName + n, 0, LF_FACESIZE - n);
+    Emit(META_CREATEFONTINDIRECT, Words(log));
+  } else {
+    return -1;
+  }
+  // Creation takes the lowest free slot.
+  auto free = std::find(table_.begin(), table_.end(), HGDIOBJ(0));
+  size_t slot = static_cast<size_t>(free - table_.begin());
+  if (free == table_.end()) table_.push_back(object);
+  else *free = object;
+  slotsNeeded_ = std::max(slotsNeeded_, table_.size());
+  return static_cast<int16_t>(slot);
+}
+
+void MetaRecorder::Forget(HGDIOBJ object) {
+  int16_t slot = SlotOf(object);
+  if (slot < 0) return;
+  Emit(META_DELETEOBJECT, {W(slot)});
+  table_[static_cast<size_t>(slot)] = 0;
+}
+
+HGDIOBJ MetaRecorder::RecordSelect(HGDIOBJ object) {
+  Object* found = FindObject(object);
+  if (!found) return 0;
+  if (std::holds_alternative<Region>(found->data)) return static_cast<HGDIOBJ>(RecordClip(object));
+  HGDIOBJ* slot = nullptr;
+  if (std::holds_alternative<PenObject>(found->data)) slot = &current_.pen;
+  if (std::holds_alternative<BrushObject>(found->data)) slot = &current_.brush;
+  if (std::holds_alternative<FontObject>(found->data)) slot = &current_.font;
+  if (!slot) return 0;  // bitmaps and palettes have no place in a metafile DC
+  int16_t index = SlotOf(object);
+  if (index < 0) index = Create(object);
+  if (index < 0) return 0;
+  Emit(META_SELECTOBJECT, {W(index)});
+  HGDIOBJ previous = *slot;
+  *slot = object;
+  return previous;
+}
+
+// A clip region becomes rectangles, which every reader honours: its bounding box intersected, and
+// the parts of the box outside the region excluded. That is SelectClipRgn exactly when nothing
+// was clipped before (as in a chart), and the intersection of old and new clip otherwise.
+int16_t MetaRecorder::RecordClip(HRGN handle) {
+  auto* region = Get<Region>(handle);
+  if (!region) return ERROR;
+  const Mapping& m = dc_.state.mapping;
+  auto clipRect = [&](WORD function, const Box& box) {
+    IntPoint a = ToLogical(m, box.left, box.top), b = ToLogical(m, box.right, box.bottom);
+    Emit(function, {W(static_cast<int16_t>(b.y)), W(static_cast<int16_t>(b.x)), W(static_cast<int16_t>(a.y)),
+                    W(static_cast<int16_t>(a.x))});
+  };
+  Box bounds = region->Bounds();
+  clipRect(META_INTERSECTCLIPRECT, bounds);
+  Region outside = Region::Combine(Region::FromBox(bounds), *region, RegionOp::Diff);
+  for (const Box& box : RegionBoxes(outside)) clipRect(META_EXCLUDECLIPRECT, box);
+  return region->Type();
+}
+
+void MetaRecorder::RecordRestore(int16_t level) {
+  int32_t target = level < 0 ? static_cast<int32_t>(saved_.size()) + level + 1 : level;
+  if (target < 1 || target > static_cast<int32_t>(saved_.size())) return;
+  current_ = saved_[static_cast<size_t>(target) - 1];
+  saved_.resize(static_cast<size_t>(target) - 1);
+}
+
+void MetaRecorder::Record(WORD function, std::initializer_list<int16_t> params) {
+  std::vector<int16_t> p(params);
+  auto need = [&](size_t n) { return p.size() == n; };
+  // Windows stores a call's arguments last to first; a DWORD argument keeps its low word first.
+  auto reversed = [&] {
+    std::vector<WORD> out;
+    for (auto it = p.rbegin(); it != p.rend(); ++it) out.push_back(W(*it));
+    return out;
+  };
+  switch (function) {
+    case META_SETTEXTCOLOR:
+    case META_SETBKCOLOR:
+      if (need(2)) Emit(function, {W(p[0]), W(p[1])});
+      return;
+    case META_SETPIXEL:
+      if (need(4)) Emit(function, {W(p[2]), W(p[3]), W(p[1]), W(p[0])});
+      return;
+    case META_PATBLT:
+      if (need(6)) Emit(function, {W(p[4]), W(p[5]), W(p[3]), W(p[2]), W(p[1]), W(p[0])});
+      return;
+    case META_BITBLT:
+    case META_STRETCHBLT: {
+      // A source bitmap would need its bits in the record; only pattern operations are kept.
+      if (p.size() < 2) return;
+      WORD lo = W(p[p.size() - 2]), hi = W(p[p.size() - 1]);
+      if (PatternOnly(MAKELONG(lo, hi))) Emit(META_PATBLT, {lo, hi, W(p[3]), W(p[2]), W(p[1]), W(p[0])});
+      return;
+    }
+    case META_SELECTCLIPREGION:
+      if (need(1)) RecordClip(static_cast<HRGN>(p[0]));
+      return;
+    case META_FILLREGION:
+    case META_PAINTREGION: {
+      // A region fill is its boxes filled by PatBlt with the brush.
+      auto* region = p.empty() ? nullptr : Get<Region>(static_cast<HRGN>(p[0]));
+      if (!region) return;
+      HGDIOBJ previous = function == META_FILLREGION && p.size() == 2 ? RecordSelect(static_cast<HGDIOBJ>(p[1])) : 0;
+      for (const Box& box : RegionBoxes(*region)) {
+        IntPoint a = ToLogical(dc_.state.mapping, box.left, box.top);
+        IntPoint b = ToLogical(dc_.state.mapping, box.right, box.bottom);
+        Emit(META_PATBLT, {LOWORD(PATCOPY), HIWORD(PATCOPY), W(static_cast<int16_t>(b.y - a.y)),
+                           W(static_cast<int16_t>(b.x - a.x)), W(static_cast<int16_t>(a.y)),
+                           W(static_cast<int16_t>(a.x))});
+      }
+      if (previous) RecordSelect(previous);
+      return;
+    }
+    case META_SAVEDC:
+      saved_.push_back(current_);
+      Emit(function, {});
+      return;
+    case META_RESTOREDC:
+      if (!need(1)) return;
+      Emit(function, reversed());
+      RecordRestore(p[0]);
+      return;
+    default: Emit(function, reversed()); return;
+  }
+}
+
+void MetaRecorder::RecordPoints(WORD function, const POINT* points, const int16_t* counts, int16_t polygons) {
+  std::vector<WORD> params;
+  int32_t total = 0;
+  if (function == META_POLYPOLYGON) {
+    params.push_back(W(polygons));
+    for (int16_t i = 0; i < polygons; ++i) {
+      params.push_back(W(counts[i]));
+      total += counts[i];
+    }
+  } else {
+    total = counts[0];
+    params.push_back(W(counts[0]));
+  }
+  for (int32_t i = 0; i < total; ++i) {
+    params.push_back(W(points[i].x));
+    params.push_back(W(points[i].y));
+  }
+  Emit(function, params);
+}
+
+void MetaRecorder::RecordTextOut(int16_t x, int16_t y, const char* text, int16_t count) {
+  std::vector<WORD> params{W(count)};
+  for (int16_t i = 0; i < count; i += 2) {
+    BYTE lo = static_cast<BYTE>(text[i]);
+    BYTE hi = i + 1 < count ? static_cast<BYTE>(text[i + 1]) : 0;
+    params.push_back(static_cast<WORD>(lo | hi << 8));
+  }
+  params.push_back(W(y));
+  params.push_back(W(x));
+  Emit(META_TEXTOUT, params);
+}
+
+HFONT MetaRecorder::RecordCreateFont(const LOGFONT& font) { return CreateFontIndirect(&font); }
+
+std::vector<uint8_t> MetaRecorder::Finish(WORD type) const {
+  std::vector<uint8_t> out;
+  DWORD words = kMetaHeaderWords + static_cast<DWORD>(records_.size() / 2) + 3;
+  PutWord(out, type);
+  PutWord(out, kMetaHeaderWords);
+  PutWord(out, kMetaVersion);
+  PutDword(out, words);
+  PutWord(out, static_cast<WORD>(slotsNeeded_));
+  PutDword(out, maxRecord_);
+  PutWord(out, 0);
+  out.insert(out.end(), records_.begin(), records_.end());
+  PutDword(out, 3);
+  PutWord(out, META_EOF);
+  return out;
+}
+
+}  // namespace win16::gdi
