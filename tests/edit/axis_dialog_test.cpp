@@ -129,12 +129,12 @@ TEST(AxisDialog, ColourButtonsWriteStraightIntoTheRecord) {
   struct Case {
     const char* name;
     int16_t button;
-    COLORREF KDXAXIS::*field;
+    size_t offset;  // of the colour in KDXAXIS; packed, so read by copying
   };
   const Case cases[] = {
-      {"line", IDC_AXIS_LINE_COLOR, &KDXAXIS::lineColor},
-      {"title", IDC_AXIS_TITLE_COLOR, &KDXAXIS::titleColor},
-      {"major", IDC_AXIS_MAJOR_COLOR, &KDXAXIS::majorMarkerColor},
+      {"line", IDC_AXIS_LINE_COLOR, offsetof(KDXAXIS, lineColor)},
+      {"title", IDC_AXIS_TITLE_COLOR, offsetof(KDXAXIS, titleColor)},
+      {"major", IDC_AXIS_MAJOR_COLOR, offsetof(KDXAXIS, majorMarkerColor)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,7 +144,8 @@ TEST(AxisDialog, ColourButtonsWriteStraightIntoTheRecord) {
     script.Click(c.button).PickColor(RGB(255, 0, 0)).ExpectFocus(IDOK);
     script.Click(c.button).CancelColor().ExpectFocus(IDOK).Escape();
     EXPECT_EQ(RunScripted(IDD_AXIS, DLGAXIS, chart.info(), script), 0);
-    COLORREF stored = chart.hdr().axisH.*c.field;
+    COLORREF stored;
+    std::memcpy(&stored, reinterpret_cast<const BYTE*>(&chart.hdr().axisH) + c.offset, sizeof stored);
     EXPECT_EQ(stored, RGB(255, 0, 0)) << "Cancel is undone by the opener's copy, not here";
   }
   EditorChart chart(kChart);
