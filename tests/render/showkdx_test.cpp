@@ -169,8 +169,8 @@ TEST(ShowKdx, MetafileTargetsAreDrawnInto) {
   EXPECT_EQ(+chart->hdr().hBitmap, 0) << "no memory bitmap";
   // Faces are recorded in metafile units, 720 per 25 mm: the chart is 4320 units wide.
   const KDXPOS* entries = win16::ResolveFar<const KDXPOS>(chart->hdr().positions, 1);
-  EXPECT_GT(entries[0].geometry[0], 456) << "far beyond the 456 pixels of the screen drawing";
-  EXPECT_LT(entries[0].geometry[0], 4320);
+  EXPECT_GT(+entries[0].geometry[0], 456) << "far beyond the 456 pixels of the screen drawing";
+  EXPECT_LT(+entries[0].geometry[0], 4320);
   HMETAFILE metafile = CloseMetaFile(meta);
   ASSERT_NE(metafile, 0);
   win16::LiveCounts after = win16::GetLiveCounts();
