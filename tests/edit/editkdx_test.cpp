@@ -213,6 +213,23 @@ TEST(DialogPlumbing, PointerTextRoundTrip) {
   }
 }
 
+TEST(DialogPlumbing, CheckButtonsAsCodes) {
+  HWND parent = CreateWindow("STATIC", "", WS_POPUP, 0, 0, 100, 100, 0, 0, 0, 0);
+  for (int16_t id : {10, 11, 12})
+    CreateWindow("BUTTON", "", WS_CHILD | BS_AUTORADIOBUTTON, 0, 0, 10, 10, parent, static_cast<HMENU>(id), 0, 0);
+  SetCheck(parent, 11, 5);  // any non-zero state checks
+  struct Case {
+    int16_t id, want;
+  };
+  for (Case c : {Case{10, 2}, Case{11, 1}, Case{12, 2}}) EXPECT_EQ(GetCheck(parent, c.id, 1, 2), c.want);
+  // Radio buttons tested in turn: the code of the first one checked, else the last fallback.
+  auto placement = [&] { return GetCheck(parent, 10, 0, GetCheck(parent, 11, 1, GetCheck(parent, 12, 2, 9))); };
+  EXPECT_EQ(placement(), 1);
+  SetCheck(parent, 11, 0);
+  EXPECT_EQ(placement(), 9);
+  DestroyWindow(parent);
+}
+
 TEST(DialogPlumbing, CheckRangeBoundsInTheOrderGiven) {
   win16::ClearMessageBoxLog();
   EXPECT_EQ(CheckRange(0, 1, 5, 0, 10), 1);
