@@ -2,6 +2,7 @@
 #include "tools/kdx/chartfile.h"
 #include "tools/kdx/fields.h"
 #include "tools/kdx/sample.h"
+#include "tools/kdx/viewer.h"
 
 #include "locate/position.h"
 #include "edit/editkdx.h"
@@ -35,6 +36,9 @@ int Usage() {
                "       kdx edit CHART --script STEPS [--out CHART2]\n"
                "                         run the editor's dialogs on a chart, driven by a script of\n"
                "                         steps; on OK write the chart back (or to CHART2)\n"
+               "       kdx view CHART [SCALE]\n"
+               "                         show the chart in a window: click a bar to name it, E to\n"
+               "                         edit it through the dialogs, S to save, Q to quit\n"
                "       kdx locate CHART X Y\n"
                "                         draw the chart, then print the bar under the point, or -1\n");
   return 2;
@@ -261,6 +265,8 @@ int main(int argc, char** argv) {
     if (command == "edit" && (argc == 5 || argc == 7) && std::string(argv[3]) == "--script" &&
         (argc == 5 || std::string(argv[5]) == "--out"))
       return Edit(argv[2], argv[4], argc == 7 ? argv[6] : "");
+    if (command == "view" && (argc == 3 || argc == 4))
+      return kdxtool::View(argv[2], argc == 4 ? std::atoi(argv[3]) : 1, std::getenv("KDX_VIEW_FRAMES") ? std::atoi(std::getenv("KDX_VIEW_FRAMES")) : 0);
     if (command == "demo" && argc <= 3) return Demo(argc == 3 ? argv[2] : "kdx-demo.png");
     if (command == "render" && (argc == 4 || argc == 5)) {
       std::string out = argv[3];
