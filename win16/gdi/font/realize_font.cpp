@@ -81,17 +81,11 @@ int16_t NormalizedAngle(int16_t escapement) {
   return static_cast<int16_t>(a < 0 ? a + 3600 : a);
 }
 
+// The glyph transform is the run's direction: the same exact quarter turns.
 FT_Matrix RotationOf(int16_t angle) {
-  switch (angle) {
-    case 0: return {0x10000, 0, 0, 0x10000};
-    case 900: return {0, -0x10000, 0x10000, 0};
-    case 1800: return {-0x10000, 0, 0, -0x10000};
-    case 2700: return {0, 0x10000, -0x10000, 0};
-    default: break;
-  }
-  FT_Vector unit;
-  FT_Vector_Unit(&unit, static_cast<FT_Angle>((static_cast<int64_t>(angle) << 16) / 10));
-  return {unit.x, -unit.y, unit.y, unit.x};
+  Direction d = DirectionOf(angle);
+  return {static_cast<FT_Fixed>(d.alongX), static_cast<FT_Fixed>(d.alongY), static_cast<FT_Fixed>(d.downX),
+          static_cast<FT_Fixed>(d.downY)};
 }
 
 void MapGlyphIndices(FontSource& source, bool outline) {
