@@ -102,8 +102,8 @@ bool Player::PlayRecord(WORD function, const WORD* p, size_t n) {
       return true;
     case META_RESTOREDC: {
       if (n < 1) return false;
-      // The metafile may not restore past the state the player saved.
-      int32_t target = S(p[0]) < 0 ? level_ + S(p[0]) + 1 : S(p[0]);
+      // A positive level counts the metafile's own saves; none restores past the player's.
+      int32_t target = S(p[0]) < 0 ? level_ + S(p[0]) + 1 : base_ + S(p[0]);
       if (target > base_ && target <= level_ && RestoreDC(hdc_, static_cast<int16_t>(target)))
         level_ = static_cast<int16_t>(target - 1);
       return true;

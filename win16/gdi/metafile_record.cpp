@@ -151,9 +151,13 @@ int16_t MetaRecorder::RecordClip(HRGN handle) {
   return region->Type();
 }
 
+// Levels are recorded relative to the latest save: the DC a metafile is played on has saves of
+// its own below the metafile's, so an absolute level would name the wrong one.
 void MetaRecorder::RecordRestore(int16_t level) {
-  int32_t target = level < 0 ? static_cast<int32_t>(saved_.size()) + level + 1 : level;
-  if (target < 1 || target > static_cast<int32_t>(saved_.size())) return;
+  int32_t depth = static_cast<int32_t>(saved_.size());
+  int32_t target = level < 0 ? depth + level + 1 : level;
+  if (target < 1 || target > depth) return;
+  Emit(META_RESTOREDC, {W(static_cast<int16_t>(target - depth - 1))});
   current_ = saved_[static_cast<size_t>(target) - 1];
   saved_.resize(static_cast<size_t>(target) - 1);
 }
@@ -210,9 +214,7 @@ void MetaRecorder::Record(WORD function, std::initializer_list<int16_t> params) 
       Emit(function, {});
       return;
     case META_RESTOREDC:
-      if (!need(1)) return;
-      Emit(function, reversed());
-      RecordRestore(p[0]);
+      if (need(1)) RecordRestore(p[0]);
       return;
     default: Emit(function, reversed()); return;
   }

@@ -69,7 +69,10 @@ TEST(MetaFileBytes, HeaderRecordsObjectIndicesAndEnd) {
   Polygon(mf, triangle, 3);
   MoveTo(mf, 3, 4);
   LineTo(mf, -5, 6);
-  RestoreDC(mf, -1);
+  SaveDC(mf);
+  SaveDC(mf);
+  RestoreDC(mf, 1);
+  RestoreDC(mf, 1);
   MetaContents m = ReadMeta(TakeBits(CloseMetaFile(mf)));
   DeleteObject(hatch);
   DeleteObject(green);
@@ -90,7 +93,9 @@ TEST(MetaFileBytes, HeaderRecordsObjectIndicesAndEnd) {
       {10, 0x0324, {3, 0, 0, 10, 0xFFFF, 5, 9}},
       {5, 0x0214, {4, 3}},
       {5, 0x0213, {6, 0xFFFB}},
-      {4, 0x0127, {0xFFFF}},
+      {3, 0x001E, {}},
+      {3, 0x001E, {}},
+      {4, 0x0127, {0xFFFE}},  // the first save, counted back from the latest
       {3, 0x0000, {}},
   };
   EXPECT_TRUE(m.complete);
