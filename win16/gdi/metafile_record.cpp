@@ -1,6 +1,7 @@
 // The recorder of metafile DCs: each call laid out as its WMF record, and the object table.
 #include "win16/gdi/metafile.h"
 
+#include "win16/gdi/font/font_internal.h"
 #include "win16/gdi/record.h"
 
 #include <algorithm>
@@ -52,6 +53,23 @@ bool PatternOnly(DWORD rop) {
 
 WORD W(int16_t v) { return static_cast<WORD>(v); }
 
+// Readers know families, not full names: a face that carries its style ("Arial Bold") is stored
+// as the family with the weight and italic flag the mapper gives it. Bytes after the face's NUL
+// are zeroed so equal fonts give equal files.
+LOGFONT PortableFont(const LOGFONT& font) {
+  LOGFONT log = font;
+  font::FaceStyle style;
+  if (font::LookUpFace(log.lfFaceName, style) && style.styled) {
+    std::memset(log.lfFaceName, 0, LF_FACESIZE);
+    std::strncpy(log.lfFaceName, style.windowsFace.c_str(), LF_FACESIZE - 1);
+    if (style.bold && log.lfWeight < FW_SEMIBOLD) log.lfWeight = FW_BOLD;
+    if (style.italic) log.lfItalic = 1;
+  }
+  size_t n = strnlen(log.lfFaceName, LF_FACESIZE - 1);
+  std::memset(log.lfFaceName + n, 0, LF_FACESIZE - n);
+  return log;
+}
+
 }  // namespace
 
 void ForgetMetaFileObject(HGDIOBJ object) {
@@ -90,11 +108,7 @@ int16_t MetaRecorder::Create(HGDIOBJ object) {
   } else if (auto* brush = std::get_if<BrushObject>(&found->data)) {
     Emit(META_CREATEBRUSHINDIRECT, Words(brush->log));
   } else if (auto* font = std::get_if<FontObject>(&found->data)) {
-    // Bytes after the face's NUL are zeroed so equal fonts give equal files.
-    LOGFONT log = font->log;
-    size_t n = strnlen(log.lfFaceName, LF_FACESIZE - 1);
-    std::memset(log.lfFaceName + n, 0, LF_FACESIZE - n);
-    Emit(META_CREATEFONTINDIRECT, Words(log));
+    Emit(META_CREATEFONTINDIRECT, Words(PortableFont(font->log)));
   } else {
     return -1;
   }

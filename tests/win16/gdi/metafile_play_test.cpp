@@ -60,7 +60,7 @@ void DrawScene(HDC dc) {
   Rectangle(dc, 170, 100, 190, 140);
 
   HFONT up = CreateFont(-14, 0, 900, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, 0, "Arial");
-  HFONT flat = CreateFont(-12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, 0, "Arial");
+  HFONT flat = CreateFont(-12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, 0, "Arial Bold Italic");
   HGDIOBJ oldFont = SelectObject(dc, up);
   SetTextColor(dc, RGB(160, 0, 160));
   TextOut(dc, 20, 140, "Up 90", 5);

@@ -137,6 +137,40 @@ TEST(MetaFileBytes, FontRecordKeepsTheLogicalFont) {
   EXPECT_EQ(m.objects, 2);
 }
 
+// Full names with a style are stored as the family with weight and italic, which readers know.
+TEST(MetaFileBytes, StyledFaceNamesBecomeFamilyWeightAndItalic) {
+  struct Case {
+    const char* face;
+    int16_t weight;
+    const char* wantFace;
+    int16_t wantWeight;
+    BYTE wantItalic;
+  };
+  const Case cases[] = {
+      {"Arial Bold", 0, "Arial", FW_BOLD, 0},
+      {"Arial Italic", 0, "Arial", 0, 1},
+      {"Arial Bold Italic", FW_HEAVY, "Arial", FW_HEAVY, 1},
+      {"Arial", FW_NORMAL, "Arial", FW_NORMAL, 0},
+      {"Nonesuch Bold", 0, "Nonesuch Bold", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.face);
+    HFONT font = CreateFont(-100, 0, 0, 0, c.weight, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, 0, c.face);
+    HDC mf = CreateMetaFile(nullptr);
+    SelectObject(mf, font);
+    MetaContents m = ReadMeta(TakeBits(CloseMetaFile(mf)));
+    DeleteObject(font);
+    ASSERT_FALSE(m.records.empty());
+    const std::vector<WORD>& p = m.records[0].params;
+    ASSERT_EQ(p.size(), 25u);
+    std::string face;
+    for (size_t i = 9; i < p.size(); ++i) face += {char(p[i] & 0xFF), char(p[i] >> 8)};
+    EXPECT_EQ(face.c_str(), std::string(c.wantFace));
+    EXPECT_EQ(static_cast<int16_t>(p[4]), c.wantWeight);
+    EXPECT_EQ(p[5] & 0xFF, c.wantItalic);
+  }
+}
+
 TEST(MetaFileDc, SaveAndRestoreGiveBackTheSelections) {
   HPEN a = CreatePen(PS_SOLID, 1, RGB(1, 0, 0)), b = CreatePen(PS_SOLID, 1, RGB(2, 0, 0));
   HPEN c = CreatePen(PS_SOLID, 1, RGB(3, 0, 0));
