@@ -1,6 +1,7 @@
 // The recorder of metafile DCs: each call laid out as its WMF record, and the object table.
 #include "win16/gdi/metafile.h"
 
+#include "win16/gdi/font/font_engine.h"
 #include "win16/gdi/font/font_internal.h"
 #include "win16/gdi/record.h"
 
@@ -53,11 +54,17 @@ bool PatternOnly(DWORD rop) {
 
 WORD W(int16_t v) { return static_cast<WORD>(v); }
 
-// Readers know families, not full names: a face that carries its style ("Arial Bold") is stored
-// as the family with the weight and italic flag the mapper gives it. Bytes after the face's NUL
-// are zeroed so equal fonts give equal files.
+// The font as the layer draws it, in terms other readers share. They know families, not full
+// names: a face that carries its style ("Arial Bold") is stored as the family with the weight and
+// italic flag the mapper gives it. A bitmap face draws an escapement unrotated, while a reader's
+// outline substitute would turn it: it is stored without one. Bytes after the face's NUL are
+// zeroed so equal fonts give equal files.
 LOGFONT PortableFont(const LOGFONT& font) {
   LOGFONT log = font;
+  if (log.lfEscapement != 0) {
+    const font::RealizedFont* realized = font::RealizeFont(log, 720, 720);
+    if (realized && realized->rotationRefused) log.lfEscapement = log.lfOrientation = 0;
+  }
   font::FaceStyle style;
   if (font::LookUpFace(log.lfFaceName, style) && style.styled) {
     std::memset(log.lfFaceName, 0, LF_FACESIZE);

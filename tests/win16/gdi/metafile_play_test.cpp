@@ -64,6 +64,10 @@ void DrawScene(HDC dc) {
   HGDIOBJ oldFont = SelectObject(dc, up);
   SetTextColor(dc, RGB(160, 0, 160));
   TextOut(dc, 20, 140, "Up 90", 5);
+  // A bitmap face asked for 90 degrees draws upright.
+  HFONT raster = CreateFont(-13, 0, 900, 0, 0, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, 0, "System");
+  SelectObject(dc, raster);
+  TextOut(dc, 40, 100, "R", 1);
   SelectObject(dc, flat);
   SetTextAlign(dc, TA_CENTER | TA_BASELINE);
   SetBkMode(dc, OPAQUE);
@@ -71,7 +75,7 @@ void DrawScene(HDC dc) {
   SelectObject(dc, oldFont);
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
-  for (HGDIOBJ o : {HGDIOBJ(up), HGDIOBJ(flat), HGDIOBJ(wide), HGDIOBJ(dashed), HGDIOBJ(yellow), HGDIOBJ(hatch)})
+  for (HGDIOBJ o : {HGDIOBJ(up), HGDIOBJ(flat), HGDIOBJ(raster), HGDIOBJ(wide), HGDIOBJ(dashed), HGDIOBJ(yellow), HGDIOBJ(hatch)})
     DeleteObject(o);
 }
 

@@ -137,25 +137,29 @@ TEST(MetaFileBytes, FontRecordKeepsTheLogicalFont) {
   EXPECT_EQ(m.objects, 2);
 }
 
-// Full names with a style are stored as the family with weight and italic, which readers know.
+// Fonts are stored as the layer draws them: full names with a style as the family with weight
+// and italic, bitmap faces without the escapement they cannot draw.
 TEST(MetaFileBytes, StyledFaceNamesBecomeFamilyWeightAndItalic) {
   struct Case {
     const char* face;
-    int16_t weight;
+    int16_t weight, escapement;
     const char* wantFace;
     int16_t wantWeight;
     BYTE wantItalic;
+    int16_t wantEscapement;
   };
   const Case cases[] = {
-      {"Arial Bold", 0, "Arial", FW_BOLD, 0},
-      {"Arial Italic", 0, "Arial", 0, 1},
-      {"Arial Bold Italic", FW_HEAVY, "Arial", FW_HEAVY, 1},
-      {"Arial", FW_NORMAL, "Arial", FW_NORMAL, 0},
-      {"Nonesuch Bold", 0, "Nonesuch Bold", 0, 0},
+      {"Arial Bold", 0, 0, "Arial", FW_BOLD, 0, 0},
+      {"Arial Italic", 0, 900, "Arial", 0, 1, 900},
+      {"Arial Bold Italic", FW_HEAVY, 0, "Arial", FW_HEAVY, 1, 0},
+      {"Arial", FW_NORMAL, 0, "Arial", FW_NORMAL, 0, 0},
+      {"Nonesuch Bold", 0, 0, "Nonesuch Bold", 0, 0, 0},
+      // A bitmap face draws upright whatever the escapement; so must other readers.
+      {"System", 0, 900, "System", 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.face);
-    HFONT font = CreateFont(-100, 0, 0, 0, c.weight, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, 0, c.face);
+    HFONT font = CreateFont(-100, 0, c.escapement, 0, c.weight, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, 0, c.face);
     HDC mf = CreateMetaFile(nullptr);
     SelectObject(mf, font);
     MetaContents m = ReadMeta(TakeBits(CloseMetaFile(mf)));
@@ -168,6 +172,7 @@ TEST(MetaFileBytes, StyledFaceNamesBecomeFamilyWeightAndItalic) {
     EXPECT_EQ(face.c_str(), std::string(c.wantFace));
     EXPECT_EQ(static_cast<int16_t>(p[4]), c.wantWeight);
     EXPECT_EQ(p[5] & 0xFF, c.wantItalic);
+    EXPECT_EQ(static_cast<int16_t>(p[2]), c.wantEscapement);
   }
 }
 
