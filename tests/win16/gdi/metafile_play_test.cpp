@@ -128,6 +128,37 @@ TEST(PlayMetaFile, IntoAnotherMetafile) {
   EXPECT_EQ(GetLiveCounts(), before) << DescribeLiveCounts(GetLiveCounts());
 }
 
+// The screen and a printer page show the played metafile as they show the calls themselves.
+TEST(PlayMetaFile, OntoTheScreenAndAPrinter) {
+  LiveCounts before = GetLiveCounts();
+  HMETAFILE h = RecordScene();
+  struct Case {
+    const char* name;
+    HDC (*open)();
+    void (*close)(HDC);
+  };
+  const Case cases[] = {
+      {"screen", [] { return GetDC(0); }, [](HDC dc) { ReleaseDC(0, dc); }},
+      {"printer", [] { return CreateDC("PSCRIPT", "Printer", "unused.png", nullptr); }, [](HDC dc) { DeleteDC(dc); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetDisplay(GetDisplay());
+    HDC direct = c.open();
+    DrawScene(direct);
+    Pixels want = GetDCPixels(direct);
+    c.close(direct);
+    SetDisplay(GetDisplay());  // a white screen again
+    HDC played = c.open();
+    EXPECT_TRUE(PlayMetaFile(played, h));
+    EXPECT_EQ(Differences(want, GetDCPixels(played)), 0);
+    c.close(played);
+  }
+  SetDisplay(GetDisplay());
+  DeleteMetaFile(h);
+  EXPECT_EQ(GetLiveCounts(), before) << DescribeLiveCounts(GetLiveCounts());
+}
+
 // An object the metafile deletes while it is selected is swapped for a stock one first, so the
 // player's delete succeeds.
 TEST(PlayMetaFile, DeletingASelectedObjectLeavesNothing) {
