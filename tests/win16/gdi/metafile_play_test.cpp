@@ -188,6 +188,43 @@ HMETAFILE FromWords(const std::vector<WORD>& records) {
   return SetMetaFileBits(mem);
 }
 
+// Metafiles from elsewhere may clip with a region object; it is clipped to as the same region
+// selected directly, scaled by the DC's mapping.
+TEST(PlayMetaFile, ClipRegionObjects) {
+  // An L: rows 2..5 from x 1 to 9, rows 5..9 from x 1 to 4 and 6 to 9.
+  const std::vector<WORD> region = {
+      0, 6, 0, 0, 0, 2, 4, 1, 2, 9, 9,   // header: two scans, bounds (1, 2)-(9, 9)
+      2, 2, 5, 1, 9, 2,                  // one span
+      4, 5, 9, 1, 4, 6, 9, 4,            // two spans
+  };
+  std::vector<WORD> records = {static_cast<WORD>(3 + region.size()), 0, 0x06FF};
+  records.insert(records.end(), region.begin(), region.end());
+  std::vector<WORD> tail = {4, 0, 0x012C, 0,                              // select it as the clip
+                            9, 0, 0x061D, 0x0042, 0x0000, 20, 20, 0, 0,   // BLACKNESS over all
+                            4, 0, 0x01F0, 0, 3, 0, 0};                    // delete, end
+  records.insert(records.end(), tail.begin(), tail.end());
+  LiveCounts before = GetLiveCounts();
+  {
+    HMETAFILE h = FromWords(records);
+    ASSERT_NE(h, 0);
+    Canvas played(24, 24), direct(24, 24);
+    SetMapMode(played.dc(), MM_ANISOTROPIC);
+    SetWindowExt(played.dc(), 1, 1);
+    SetViewportExt(played.dc(), 2, 2);
+    EXPECT_TRUE(PlayMetaFile(played.dc(), h));
+    HRGN top = CreateRectRgn(2, 4, 18, 10), left = CreateRectRgn(2, 10, 8, 18), right = CreateRectRgn(12, 10, 18, 18);
+    CombineRgn(top, top, left, RGN_OR);
+    CombineRgn(top, top, right, RGN_OR);
+    SelectClipRgn(direct.dc(), top);
+    PatBlt(direct.dc(), 0, 0, 24, 24, BLACKNESS);
+    for (HRGN r : {top, left, right}) DeleteObject(r);
+    EXPECT_EQ(played.Picture(), direct.Picture());
+    EXPECT_EQ(direct.Count(RGB(0, 0, 0)), 16 * 6 + 2 * 6 * 8);
+    DeleteMetaFile(h);
+  }
+  EXPECT_EQ(GetLiveCounts(), before) << DescribeLiveCounts(GetLiveCounts());
+}
+
 TEST(PlayMetaFile, MalformedRecordsStopThePlayWithoutLeaks) {
   struct Case {
     const char* name;
@@ -211,6 +248,9 @@ TEST(PlayMetaFile, MalformedRecordsStopThePlayWithoutLeaks) {
       {"rectangle without its corners", with({5, 0, 0x041B, 9, 9, 3, 0, 0}), FALSE},
       {"select and delete of slots never made", with({4, 0, 0x012D, 7, 4, 0, 0x01F0, 9, 3, 0, 0}), TRUE},
       {"unknown record skipped", with({4, 0, 0x0777, 1, 3, 0, 0}), TRUE},
+      {"region scan past its record", with({17, 0, 0x06FF, 0, 6, 0, 0, 0, 1, 2, 0, 0, 9, 9, 4, 0, 9, 3, 0, 0}),
+       FALSE},
+      {"region of another object type", with({14, 0, 0x06FF, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0}), FALSE},
   };
   LiveCounts before = GetLiveCounts();
   for (const Case& c : cases) {
