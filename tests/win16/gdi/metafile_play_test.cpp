@@ -75,7 +75,8 @@ void DrawScene(HDC dc) {
   SelectObject(dc, oldFont);
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
-  for (HGDIOBJ o : {HGDIOBJ(up), HGDIOBJ(flat), HGDIOBJ(raster), HGDIOBJ(wide), HGDIOBJ(dashed), HGDIOBJ(yellow), HGDIOBJ(hatch)})
+  for (HGDIOBJ o : {HGDIOBJ(up), HGDIOBJ(flat), HGDIOBJ(raster), HGDIOBJ(wide), HGDIOBJ(dashed), HGDIOBJ(yellow),
+                    HGDIOBJ(hatch)})
     DeleteObject(o);
 }
 
