@@ -4,7 +4,7 @@ SANBUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup build test test-sanitize demo bench clean
+.PHONY: all setup build test test-sanitize demo bench fuzz clean
 
 all: build
 
@@ -29,5 +29,17 @@ demo: build
 bench: build
 	@$(BUILD)/bin/kdx_bench
 
+# Each libFuzzer harness for FUZZ_SECONDS, built with clang in build-fuzz.
+FUZZ_SECONDS ?= 20
+fuzz: setup
+	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKDX_FUZZ=ON -DKDX_BENCH=OFF >/dev/null
+	@cmake --build build-fuzz -j$(JOBS) --target chart_fuzz metafile_fuzz dialog_template_fuzz
+	@for f in chart_fuzz metafile_fuzz dialog_template_fuzz; do \
+	  mkdir -p build-fuzz/corpus/$$f; \
+	  seeds=""; [ $$f = chart_fuzz ] && seeds=examples; \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp build-fuzz/bin/$$f -max_total_time=$(FUZZ_SECONDS) \
+	    build-fuzz/corpus/$$f $$seeds || exit 1; \
+	done
+
 clean:
-	@rm -rf $(BUILD) $(SANBUILD)
+	@rm -rf $(BUILD) $(SANBUILD) build-fuzz

@@ -46,12 +46,11 @@ int16_t Half(int16_t v) { return static_cast<int16_t>(v / 2); }
 
 }  // namespace
 
-int16_t DrawValueLabel(KDXINFO& info, int16_t index, LabelType t) {
+bool ValueLabelRequest(KDXINFO& info, int16_t index, LabelType t, char* text, KDXTEXT& request) {
   const KDXBOX& box = info.boxes[index];
   const KDXHDR& h = ChartHeader(info);
   const KDXBAR& b = ChartBars(info, h.barCount)[box.bar];
-  if (!LabelWanted(b, t)) return 1;
-  char text[kLabelBuffer];
+  if (!LabelWanted(b, t)) return false;
   LabelText(b, t, text);
   int16_t x = box.x, y = box.y, z = box.z, w = box.width, hgt = box.height, L = info.labelHeight;
   POINT p;
@@ -87,17 +86,24 @@ int16_t DrawValueLabel(KDXINFO& info, int16_t index, LabelType t) {
     }
   }
   // A label left of or above the chart is centred on a box of one point at its anchor.
-  KDXTEXT r = LabelTextRequest(info, text, kLabelBuffer, static_cast<int16_t>(info.axisOriginX + p.x),
-                               static_cast<int16_t>(info.axisOriginY - p.y), b.labelTextColor, horizontal);
-  return OutputText(info, r);
+  request = LabelTextRequest(info, text, kLabelBuffer, static_cast<int16_t>(info.axisOriginX + p.x),
+                             static_cast<int16_t>(info.axisOriginY - p.y), b.labelTextColor, horizontal);
+  return true;
+}
+
+int16_t DrawValueLabel(KDXINFO& info, int16_t index, LabelType t) {
+  char text[kLabelBuffer];
+  KDXTEXT request;
+  if (!ValueLabelRequest(info, index, t, text, request)) return 1;
+  return OutputText(info, request);
 }
 
 namespace {
 
 constexpr int16_t kDescriptionField = 30;
 
-// Draws the callout box and returns the projected text point.
-POINT DrawCallout(KDXINFO& info, const KDXBAR& b, const KDXBARLAYOUT& l, bool low, int16_t e) {
+// The bar end the callout points at, projected.
+POINT CalloutAnchor(KDXINFO& info, const KDXBARLAYOUT& l, bool low) {
   const KDXHDR& h = ChartHeader(info);
   int16_t ax, ay;
   if (h.barAxis == 0) {
@@ -107,7 +113,18 @@ POINT DrawCallout(KDXINFO& info, const KDXBAR& b, const KDXBARLAYOUT& l, bool lo
     ay = static_cast<int16_t>(l.y + l.height);
     ax = low ? l.x : static_cast<int16_t>(l.x + l.width);
   }
-  POINT q = Projected(info, ax, ay, l.z);
+  return Projected(info, ax, ay, l.z);
+}
+
+POINT CalloutText(const KDXINFO& info, POINT q) {
+  return POINT{static_cast<int16_t>(q.x + 58), static_cast<int16_t>(q.y + 50 + info.labelHeight)};
+}
+
+POINT CalloutTextPoint(KDXINFO& info, const KDXBARLAYOUT& l, bool low) { return CalloutText(info, CalloutAnchor(info, l, low)); }
+
+// Draws the callout box and returns the projected text point.
+POINT DrawCallout(KDXINFO& info, const KDXBAR& b, const KDXBARLAYOUT& l, bool low, int16_t e) {
+  POINT q = CalloutAnchor(info, l, low);
   int16_t L = info.labelHeight;
   HBRUSH brush = CreateSolidBrush(b.descBackColor);
   HPEN pen = CreatePen(PS_SOLID, 0, b.descTextColor);
@@ -127,12 +144,15 @@ POINT DrawCallout(KDXINFO& info, const KDXBAR& b, const KDXBARLAYOUT& l, bool lo
   if (pen) SelectObject(info.drawDC, oldPen);
   if (brush) DeleteObject(brush);
   if (pen) DeleteObject(pen);
-  return POINT{static_cast<int16_t>(q.x + 58), static_cast<int16_t>(q.y + 50 + L)};
+  return CalloutText(info, q);
 }
 
 }  // namespace
 
-int16_t DrawDescription(KDXINFO& info, int16_t index) {
+namespace {
+
+// The callout box is drawn only when `drawCallout` is set; the text point is the same.
+bool Description(KDXINFO& info, int16_t index, bool drawCallout, KDXTEXT& request) {
   const KDXBOX& box = info.boxes[index];
   const KDXHDR& h = ChartHeader(info);
   const KDXBAR& b = ChartBars(info, h.barCount)[box.bar];
@@ -140,14 +160,14 @@ int16_t DrawDescription(KDXINFO& info, int16_t index) {
   // Any place but the high end is taken as the low end, which is what the bar dialog stores.
   bool low = b.descPlace != 0;
   bool holdsEnd = box.kind == BOX_WHOLE_BODY || box.kind == (low ? BOX_LOWER_PART : BOX_UPPER_PART);
-  if (!holdsEnd || TextLength(b.description, kDescriptionField) == 0) return 1;
+  if (!holdsEnd || TextLength(b.description, kDescriptionField) == 0) return false;
   int16_t L = info.labelHeight;
   bool lowLabel = (b.labelFlags & 1) != 0, highLabel = (b.labelFlags & 2) != 0;
   int16_t horizontal = 1;
   POINT q;
   if (b.useDescBox) {
     int16_t e = LabelTextExtent(info, b.description, kDescriptionField, 1);
-    q = DrawCallout(info, b, l, low, e);
+    q = drawCallout ? DrawCallout(info, b, l, low, e) : CalloutTextPoint(info, l, low);
   } else if (h.barAxis == 0) {
     int16_t e = LabelTextExtent(info, b.description, kDescriptionField, 1);
     int16_t tx = static_cast<int16_t>(Half(l.width) + l.x - Half(e));
@@ -169,7 +189,19 @@ int16_t DrawDescription(KDXINFO& info, int16_t index) {
                      : static_cast<int16_t>(l.x + l.width + (highLabel ? L : 0));
     q = Projected(info, tx, ty, l.z);
   }
-  KDXTEXT r = LabelTextRequest(info, b.description, kDescriptionField, static_cast<int16_t>(info.axisOriginX + q.x),
-                               static_cast<int16_t>(info.axisOriginY - q.y), b.descTextColor, horizontal);
-  return OutputText(info, r);
+  request = LabelTextRequest(info, b.description, kDescriptionField, static_cast<int16_t>(info.axisOriginX + q.x),
+                             static_cast<int16_t>(info.axisOriginY - q.y), b.descTextColor, horizontal);
+  return true;
+}
+
+}  // namespace
+
+bool DescriptionRequest(KDXINFO& info, int16_t index, KDXTEXT& request) {
+  return Description(info, index, false, request);
+}
+
+int16_t DrawDescription(KDXINFO& info, int16_t index) {
+  KDXTEXT request;
+  if (!Description(info, index, true, request)) return 1;
+  return OutputText(info, request);
 }

@@ -8,3 +8,10 @@ using LabelType = int16_t;
 
 int16_t DrawValueLabel(KDXINFO& info, int16_t box, LabelType type);
 int16_t DrawDescription(KDXINFO& info, int16_t box);
+
+struct KDXTEXT;
+// The request a label would make, its text in `buffer` (20 bytes); false when none is drawn.
+bool ValueLabelRequest(KDXINFO& info, int16_t box, LabelType type, char* buffer, KDXTEXT& request);
+// The request of a plain description, or of a callout's text (the callout box is drawn by
+// DrawDescription); false when the box does not carry the bar's description.
+bool DescriptionRequest(KDXINFO& info, int16_t box, KDXTEXT& request);

@@ -54,7 +54,7 @@ void PlanText(const KDXINFO& info, const KDXTEXT& r, const TEXTMETRIC& tm, const
   int32_t run = 0;
   for (int16_t i = 0; i < n; ++i) run += widths[bytes[i]] - tm.tmOverhang;
   int16_t boldExtra = tm.tmWeight > 400 ? tm.tmOverhang : 0;
-  int16_t italicExtra = tm.tmItalic ? widths[' '] : 0;
+  int16_t italicExtra = tm.tmItalic ? widths[static_cast<BYTE>(' ')] : 0;
   run += boldExtra + italicExtra;
   plan.rotated = rotated;
   plan.stacked = !horizontal && !rotated;
@@ -65,7 +65,7 @@ void PlanText(const KDXINFO& info, const KDXTEXT& r, const TEXTMETRIC& tm, const
     plan.extentX = static_cast<int16_t>(static_cast<int32_t>(tm.tmHeight) * info.logPixelsX / info.logPixelsY);
     plan.extentY = static_cast<int16_t>(run * info.logPixelsY / info.logPixelsX);
   } else {
-    plan.extentX = static_cast<int16_t>(widths['M'] - tm.tmOverhang + boldExtra + italicExtra);
+    plan.extentX = static_cast<int16_t>(widths[static_cast<BYTE>('M')] - tm.tmOverhang + boldExtra + italicExtra);
     plan.extentY = static_cast<int16_t>(n * tm.tmAscent);
   }
   int16_t px = Place(r.x, r.boxLeft, r.boxRight, plan.extentX, info.resX);

@@ -29,16 +29,24 @@ KDXTEXT TitleRequest(const KDXTITLE& t, const char* face, int16_t pointSize, int
 
 }  // namespace
 
-int16_t DrawTitles(KDXINFO& info) {
+KDXTEXT MainTitleRequest(const KDXINFO& info, int16_t* bottom) {
   const KDXHDR& h = ChartHeader(info);
   KDXTEXT main = TitleRequest(h.mainTitle, "Arial Bold", 18, info.chartWidth);
   main.boxTop = h.legendPlace == 1 ? info.labelHeight : 0;
   bool subtitle = TextLength(h.subTitle.text, sizeof h.subTitle.text) > 0;
   main.boxBottom = subtitle ? static_cast<int16_t>(info.freeTop * 2 / 3) : info.freeTop;
+  main.bottomOut = bottom;
+  return main;
+}
+
+KDXTEXT SubTitleRequest(const KDXINFO& info, int16_t top) {
+  KDXTEXT sub = TitleRequest(ChartHeader(info).subTitle, "Arial Italic", 14, info.chartWidth);
+  sub.boxTop = sub.boxBottom = top;
+  return sub;
+}
+
+int16_t DrawTitles(KDXINFO& info) {
   int16_t bottom = 0;
-  main.bottomOut = &bottom;
-  if (!OutputText(info, main)) return 0;
-  KDXTEXT sub = TitleRequest(h.subTitle, "Arial Italic", 14, info.chartWidth);
-  sub.boxTop = sub.boxBottom = bottom;
-  return OutputText(info, sub);
+  if (!OutputText(info, MainTitleRequest(info, &bottom))) return 0;
+  return OutputText(info, SubTitleRequest(info, bottom));
 }

@@ -1,6 +1,8 @@
 // The module KDX: its export table, resources, LibMain and WEP.
 #include "library/module.h"
 
+#include "edit/dialogs.h"
+#include "edit/editkdx.h"
 #include "library/resources.h"
 #include "locate/position.h"
 #include "render/showkdx.h"
@@ -25,10 +27,17 @@ using win16::MakeProcEntry;
 const win16::ExportEntry kExports[] = {
     {1, "WEP", true, MakeProcEntry(WEP)},
     {2, "SHOWKDX", false, MakeProcEntry(SHOWKDX)},
+    {3, "EDITKDX", false, MakeProcEntry(EDITKDX)},
     {4, "INITKDXHDR", false, MakeProcEntry(INITKDXHDR)},
     {5, "INITKDXLEGEND", false, MakeProcEntry(INITKDXLEGEND)},
     {6, "INITKDX", false, MakeProcEntry(INITKDX)},
     {7, "LOCATEKDX", false, MakeProcEntry(LOCATEKDX)},
+    {8, "DLGAXIS", false, MakeProcEntry(DLGAXIS)},
+    {9, "DLGTITLE", false, MakeProcEntry(DLGTITLE)},
+    {10, "DLGKDX", false, MakeProcEntry(DLGKDX)},
+    {11, "DLGLEGEND", false, MakeProcEntry(DLGLEGEND)},
+    {12, "DLGBRUSH", false, MakeProcEntry(DLGBRUSH)},
+    {13, "DLGHEADER", false, MakeProcEntry(DLGHEADER)},
     {14, "ENUMFONTPROC", false, MakeProcEntry(ENUMFONTPROC)},
 };
 

@@ -66,6 +66,28 @@ TEST(DrawFace, FullBlockDrawsButKeepsTheRequest) {
   EXPECT_EQ(f.Pixel(60, 145), RGB(255, 0, 0)) << "drawn all the same";
 }
 
+TEST(DrawFace, PenFailureDrawsNothingAndDropsTheRequest) {
+  DrawFixture f(1);
+  f.GivePositions(4);
+  f.info().currentPositionId = 0;
+  win16::ClearMessageBoxLog();
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  win16::SetGdiObjectBudget(0);
+  int16_t drawn = DrawFace(f.info(), kFace, 0, red);
+  int16_t edge = DrawEdge(f.info(), kFace, 0);
+  win16::SetGdiObjectBudget(-1);
+  DeleteObject(red);
+  EXPECT_EQ(drawn, 0);
+  EXPECT_EQ(edge, 0);
+  ASSERT_EQ(win16::MessageBoxLog().size(), 2u);
+  EXPECT_EQ(win16::MessageBoxLog()[0].text, "Error Creating Pen to Draw the Plane");
+  EXPECT_EQ(win16::MessageBoxLog()[1].text, "Error Creating Pen to Draw the Plane");
+  EXPECT_EQ(f.Pixel(60, 145), RGB(255, 255, 255)) << "nothing drawn";
+  EXPECT_EQ(+f.hdr().positionCount, 0) << "nothing recorded";
+  // A request left standing would record the next face drawn, perhaps a plane, under this bar.
+  EXPECT_EQ(+f.info().currentPositionId, -1);
+}
+
 TEST(DrawEdge, OnePixelLineBetweenProjectedPoints) {
   DrawFixture f;
   const POINT3D ends[2] = {{0, 0, 0}, {0, 40, 0}};

@@ -24,8 +24,10 @@ TEST(LoadLibrary, LoadUnloadAndLoadAgain) {
       WORD ordinal;
       const char* name;
     };
-    for (Export e : {Export{1, "WEP"}, Export{4, "INITKDXHDR"}, Export{5, "INITKDXLEGEND"}, Export{6, "INITKDX"}, Export{7, "LOCATEKDX"},
-                     Export{14, "ENUMFONTPROC"}}) {
+    for (Export e : {Export{1, "WEP"}, Export{2, "SHOWKDX"}, Export{3, "EDITKDX"}, Export{4, "INITKDXHDR"},
+                     Export{5, "INITKDXLEGEND"}, Export{6, "INITKDX"}, Export{7, "LOCATEKDX"}, Export{8, "DLGAXIS"},
+                     Export{9, "DLGTITLE"}, Export{10, "DLGKDX"}, Export{11, "DLGLEGEND"}, Export{12, "DLGBRUSH"},
+                     Export{13, "DLGHEADER"}, Export{14, "ENUMFONTPROC"}}) {
       SCOPED_TRACE(e.name);
       FARPROC byName = GetProcAddress(kdx, e.name);
       EXPECT_NE(byName, 0u);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -154,6 +155,40 @@ TEST(ShowKdx, PrinterDrawsStraightOntoThePage) {
   DeleteDC(printer);
 }
 
+TEST(ShowKdx, MetafileTargetsAreDrawnInto) {
+  HDC meta = CreateMetaFile(nullptr);
+  ASSERT_NE(meta, 0);
+  auto chart = Chart(kThreeBars, meta);
+  chart->hdr().keepBitmap = 1;
+  chart->hdr().hBitmap = 0x1234;
+  win16::LiveCounts before = win16::GetLiveCounts();
+  win16::ClearMessageBoxLog();
+  ASSERT_EQ(SHOWKDX(chart->header()), 0);
+  EXPECT_TRUE(win16::MessageBoxLog().empty());
+  EXPECT_EQ(+chart->hdr().keepBitmap, 0) << "forced to 0 for a metafile";
+  EXPECT_EQ(+chart->hdr().hBitmap, 0) << "no memory bitmap";
+  // Faces are recorded in metafile units, 720 per 25 mm: the chart is 4320 units wide.
+  const KDXPOS* entries = win16::ResolveFar<const KDXPOS>(chart->hdr().positions, 1);
+  EXPECT_GT(+entries[0].geometry[0], 456) << "far beyond the 456 pixels of the screen drawing";
+  EXPECT_LT(+entries[0].geometry[0], 4320);
+  HMETAFILE metafile = CloseMetaFile(meta);
+  ASSERT_NE(metafile, 0);
+  win16::LiveCounts after = win16::GetLiveCounts();
+  after.globalBlocks -= 1;  // the position block
+  EXPECT_EQ(after.gdiObjects, before.gdiObjects + 1) << "nothing left but the metafile";
+  EXPECT_EQ(after.deviceContexts, before.deviceContexts - 1) << "its DC closed";
+
+  // Played onto a bitmap at the screen's scale it shows the chart.
+  Target target(456, 395);
+  SetMapMode(target.dc, MM_ANISOTROPIC);
+  SetWindowExt(target.dc, 4320, 3744);
+  SetViewportExt(target.dc, 456, 395);
+  EXPECT_TRUE(PlayMetaFile(target.dc, metafile));
+  EXPECT_EQ(target.Pixel(5, 5), RGB(0, 0, 0)) << "the chart background";
+  EXPECT_EQ(target.Pixel(250, 120), RGB(0, 0, 255)) << "the back plane";
+  DeleteMetaFile(metafile);
+}
+
 TEST(ShowKdx, FailuresGiveTheirCodeAndReleaseEverything) {
   struct Case {
     const char* name;
@@ -190,6 +225,35 @@ TEST(ShowKdx, FailuresGiveTheirCodeAndReleaseEverything) {
     EXPECT_EQ(target.Pixel(5, 5), RGB(255, 255, 255)) << "nothing reaches the target from a memory surface";
     if (!c.json) chart->hdr().barCount = 0;
   }
+}
+
+// Every object the drawing makes may be the one that cannot be made: each such call either
+// draws or fails with its stage's code, and leaves nothing behind but the host's position block.
+TEST(ShowKdx, EveryObjectFailureIsReleasedCleanly) {
+  std::set<int16_t> codes;
+  for (int budget = 0;; ++budget) {
+    SCOPED_TRACE(budget);
+    Target target;
+    auto chart = Chart(R"({"bars": [{"low": 10, "high": 60, "open": 20, "close": 30, "description": "d"}],
+                           "subTitle": {"text": "sub"},
+                           "legends": [{"text": "one"}, {"text": "two"}]})",
+                       target.dc);
+    win16::LiveCounts before = win16::GetLiveCounts();
+    int16_t level = SaveDC(target.dc);
+    RestoreDC(target.dc, -1);
+    win16::SetGdiObjectBudget(budget);
+    int16_t code = SHOWKDX(chart->header());
+    win16::SetGdiObjectBudget(-1);
+    codes.insert(code);
+    win16::LiveCounts after = win16::GetLiveCounts();
+    if (chart->hdr().positions) after.globalBlocks -= 1;
+    ASSERT_EQ(after, before) << "code " << code << ": " << win16::DescribeLiveCounts(after);
+    ASSERT_EQ(SaveDC(target.dc), level);
+    RestoreDC(target.dc, -1);
+    if (code == 0) break;
+    ASSERT_LT(budget, 2000) << "the drawing never succeeds";
+  }
+  for (int16_t code : {8, 3, 4, 5}) EXPECT_TRUE(codes.count(code)) << "no failure gave code " << code;
 }
 
 TEST(ShowKdx, ViewAnglesAreClampedButKept) {

@@ -2,8 +2,10 @@
 #include "tools/kdx/chartfile.h"
 #include "tools/kdx/fields.h"
 #include "tools/kdx/sample.h"
+#include "tools/kdx/viewer.h"
 
 #include "locate/position.h"
+#include "edit/editkdx.h"
 #include "records/kdx.h"
 #include "render/showkdx.h"
 #include "win16_gdi_layer.h"
@@ -12,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -25,8 +29,16 @@ int Usage() {
                "                         library's initialisers set them\n"
                "       kdx print CHART   print the records a chart file describes\n"
                "       kdx new CHART     write a chart file with the library's defaults\n"
-               "       kdx render CHART OUT.png\n"
-               "                         draw a chart file on a memory bitmap and write it as PNG\n"
+               "       kdx render CHART OUT.png|OUT.wmf [WIDTH]\n"
+               "                         draw a chart file on a memory bitmap and write it as PNG,\n"
+               "                         or into a metafile written as a placeable WMF file; with a\n"
+               "                         width the metafile is also played back into OUT.wmf.png\n"
+               "       kdx edit CHART --script STEPS [--out CHART2]\n"
+               "                         run the editor's dialogs on a chart, driven by a script of\n"
+               "                         steps; on OK write the chart back (or to CHART2)\n"
+               "       kdx view CHART [SCALE]\n"
+               "                         show the chart in a window: click a bar to name it, E to\n"
+               "                         edit it through the dialogs, S to save, Q to quit\n"
                "       kdx locate CHART X Y\n"
                "                         draw the chart, then print the bar under the point, or -1\n");
   return 2;
@@ -75,6 +87,60 @@ void PrintChart(const kdxtool::Chart& chart) {
   for (int16_t i = 0; i < h.legendCount; ++i)
     std::printf("KDXLEGEND %d\n%s", i + 1,
                 kdxtool::DescribeRecord(&chart.legend(i), kdxtool::LegendFields(), 2).c_str());
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+  size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// Plays a metafile drawn at 720 units per 25 mm onto a bitmap `width` pixels wide.
+bool PlayToPng(HMETAFILE metafile, int16_t unitsWide, int16_t unitsHigh, int16_t width, const std::string& out,
+               std::string* error) {
+  int16_t height = static_cast<int16_t>(static_cast<int32_t>(unitsHigh) * width / unitsWide);
+  HDC screen = GetDC(0);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  ReleaseDC(0, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, width, height};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExt(dc, unitsWide, unitsHigh);
+  SetViewportExt(dc, width, height);
+  PlayMetaFile(dc, metafile);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  bool written = win16::WritePng(win16::GetBitmapPixels(bitmap), out, error);
+  DeleteObject(bitmap);
+  return written;
+}
+
+// Draws the chart into a metafile, as a host copying to the clipboard or a document would.
+int RenderMetafile(const kdxtool::Chart& chart, const std::string& out, int16_t playWidth) {
+  KDXHDR& h = chart.hdr();
+  HDC dc = CreateMetaFile(nullptr);
+  h.hdc = dc;
+  int16_t status = SHOWKDX(chart.header());
+  h.hdc = 0;
+  HMETAFILE metafile = CloseMetaFile(dc);
+  if (status != 0 || !metafile) {
+    if (metafile) DeleteMetaFile(metafile);
+    std::fprintf(stderr, "kdx: SHOWKDX returned %d; nothing written\n", status);
+    return 1;
+  }
+  // 720 units per 25 mm, the unit a metafile is drawn in.
+  int16_t w = static_cast<int16_t>(h.widthMM * 8 * 720 / 200), hgt = static_cast<int16_t>(h.heightMM * 8 * 720 / 200);
+  std::string error;
+  bool ok = win16::WritePlaceableMetaFile(metafile, out, RECT{0, 0, w, hgt}, win16::kUnitsPerInch720Per25Mm, &error);
+  if (ok && playWidth > 0) ok = PlayToPng(metafile, w, hgt, playWidth, out + ".png", &error);
+  DeleteMetaFile(metafile);
+  if (!ok) {
+    std::fprintf(stderr, "kdx: cannot write %s: %s\n", out.c_str(), error.c_str());
+    return 1;
+  }
+  std::printf("%s: %dx%d units of 1/720 of 25 mm, %d faces recorded\n", out.c_str(), w, hgt, h.positionCount);
+  return 0;
 }
 
 // Draws the chart onto a bitmap of its own size, as a host window's paint would; an empty
@@ -156,6 +222,38 @@ int Demo(const std::string& out) {
   return 0;
 }
 
+// The editor on a chart file, its dialogs answered by a script; the file changes only on OK.
+int Edit(const std::string& path, const std::string& scriptPath, const std::string& out) {
+  std::ifstream in(scriptPath);
+  if (!in) {
+    std::fprintf(stderr, "kdx: cannot open script %s\n", scriptPath.c_str());
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  win16::ScriptDriver script;
+  std::string error;
+  if (!script.Parse(text.str(), &error)) {
+    std::fprintf(stderr, "kdx: %s: %s\n", scriptPath.c_str(), error.c_str());
+    return 1;
+  }
+  auto chart = kdxtool::LoadChartFile(path);
+  int16_t result;
+  try {
+    win16::InputDriverScope scope(script);
+    result = EDITKDX(chart->header());
+  } catch (const win16::ScriptError& e) {
+    std::fprintf(stderr, "kdx: %s: %s; nothing written\n", scriptPath.c_str(), e.what());
+    return 1;
+  }
+  const char* meaning = result == 1 ? "OK" : result == 0 ? "cancelled" : result == 8 ? "out of memory" : "no dialog";
+  std::printf("EDITKDX returned %d (%s)\n", result, meaning);
+  if (result != 1) return result == 0 ? 0 : 1;
+  kdxtool::SaveChartFile(*chart, out.empty() ? path : out);
+  std::printf("Wrote %s.\n", (out.empty() ? path : out).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,8 +262,19 @@ int main(int argc, char** argv) {
   std::string command = argv[1];
   if (command == "defaults") return Defaults();
   try {
+    if (command == "edit" && (argc == 5 || argc == 7) && std::string(argv[3]) == "--script" &&
+        (argc == 5 || std::string(argv[5]) == "--out"))
+      return Edit(argv[2], argv[4], argc == 7 ? argv[6] : "");
+    if (command == "view" && (argc == 3 || argc == 4))
+      return kdxtool::View(argv[2], argc == 4 ? std::atoi(argv[3]) : 1, std::getenv("KDX_VIEW_FRAMES") ? std::atoi(std::getenv("KDX_VIEW_FRAMES")) : 0);
     if (command == "demo" && argc <= 3) return Demo(argc == 3 ? argv[2] : "kdx-demo.png");
-    if (command == "render" && argc == 4) return Render(*kdxtool::LoadChartFile(argv[2]), argv[3]);
+    if (command == "render" && (argc == 4 || argc == 5)) {
+      std::string out = argv[3];
+      auto chart = kdxtool::LoadChartFile(argv[2]);
+      if (EndsWith(out, ".wmf"))
+        return RenderMetafile(*chart, out, static_cast<int16_t>(argc == 5 ? std::atoi(argv[4]) : 0));
+      return Render(*chart, out);
+    }
     if (command == "locate" && argc == 5) {
       auto chart = kdxtool::LoadChartFile(argv[2]);
       if (int rc = Render(*chart, "")) return rc;

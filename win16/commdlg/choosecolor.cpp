@@ -19,7 +19,8 @@ constexpr WORD kDefineCustom = 0x2C8;
 // A colour defined outside the swatches (the part that CC_PREVENTFULLOPEN leaves out).
 constexpr UINT kDefineColor = WM_USER + 100;
 
-// Basic colours, eight columns by six rows, from the Windows 3.1 palette of the chooser.
+// Basic colours, eight columns by six rows: light tints at the top, dark shades below, black,
+// greys and white in the last row.
 constexpr COLORREF kBasic[48] = {
     RGB(255, 128, 128), RGB(255, 255, 232), RGB(128, 255, 128), RGB(0, 255, 128),
     RGB(128, 255, 255), RGB(0, 128, 255),   RGB(255, 128, 192), RGB(255, 128, 255),
@@ -32,7 +33,7 @@ constexpr COLORREF kBasic[48] = {
     RGB(64, 0, 0),      RGB(128, 64, 0),    RGB(0, 64, 0),      RGB(0, 64, 64),
     RGB(0, 0, 128),     RGB(0, 0, 64),      RGB(64, 0, 64),     RGB(64, 0, 128),
     RGB(0, 0, 0),       RGB(128, 128, 0),   RGB(128, 128, 64),  RGB(128, 128, 128),
-    RGB(64, 128, 128),  RGB(192, 192, 192), RGB(64, 0, 64),     RGB(255, 255, 255),
+    RGB(64, 128, 128),  RGB(192, 192, 192), RGB(128, 64, 128),  RGB(255, 255, 255),
 };
 
 struct Chooser {
@@ -91,8 +92,10 @@ HWND BuildChooser(HWND owner, Chooser& state, DWORD flags) {
   d->modal = ModalKind::ColorDialog;
   d->dialogFrame = true;
   d->internalProc = ChooserProc;
-  d->baseX = 6, d->baseY = 13;
   d->faceName = "MS Sans Serif", d->pointSize = 8;
+  d->font = CreateDialogFont(d->faceName, d->pointSize);
+  d->baseX = 6, d->baseY = 13;
+  MeasureBaseUnits(d->font, &d->baseX, &d->baseY);
   d->data = &state;
   CreateWindowWith("STATIC", "&Basic Colors:", WS_CHILD | WS_VISIBLE | WS_GROUP, win16::gdi::Box{8, 6, 200, 19},
                    dialog, 0xFFFF);

@@ -1,6 +1,7 @@
 // The GDI handle table, stock objects, pens, brushes, bitmaps, and selecting and deleting them.
 #include "win16/gdi/gdi.h"
 
+#include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
 #include <algorithm>
@@ -80,8 +81,21 @@ Table& TheTable() {
 
 }  // namespace
 
+namespace {
+int creationBudget = -1;    // objects that may still be made; -1: no limit
+int creationFailures = -1;  // creations that fail once the budget is spent; -1: all of them
+}  // namespace
+
 HANDLE AddObject(ObjectData data, bool stock) {
   Table& table = TheTable();
+  if (!stock && creationBudget >= 0) {
+    if (creationBudget > 0) {
+      --creationBudget;
+    } else if (creationFailures != 0) {
+      if (creationFailures > 0) --creationFailures;
+      return 0;
+    }
+  }
   bool isDc = IsDcData(data);
   size_t slot = table.slots.size();
   for (size_t tries = 0; tries < table.slots.size(); ++tries) {
@@ -354,4 +368,9 @@ int16_t GetObject(HGDIOBJ handle, int16_t bytes, void* buffer) {
   if (auto* palette = std::get_if<PaletteObject>(&object->data))
     return CopyOut(&palette->entries, sizeof(WORD), bytes, buffer);
   return 0;
+}
+
+void win16::SetGdiObjectBudget(int objects, int failures) {
+  gdi::creationBudget = objects;
+  gdi::creationFailures = failures;
 }

@@ -52,6 +52,11 @@ bool WritePng(const Pixels& pixels, const std::string& fileName, std::string* er
 bool WriteBitmapPng(HBITMAP bitmap, const std::string& fileName, std::string* error = nullptr);
 bool WriteScreenPng(const std::string& fileName, std::string* error = nullptr);
 
+// Objects and DCs that may still be made before creation fails, as an exhausted GDI heap fails
+// it, and how many creations then fail before it works again (-1: all); objects -1 lifts the
+// limit. Tests of failure paths set it.
+void SetGdiObjectBudget(int objects, int failures = -1);
+
 // A placeable metafile file: the 22-byte placement header (bounding box in the metafile's logical
 // units, logical units per inch) in front of the metafile. False when the handle is not a
 // metafile or the file cannot be written.

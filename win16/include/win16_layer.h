@@ -47,6 +47,10 @@ T* ResolveFar(FARPTR address, DWORD count = 1) {
   return static_cast<T*>(ResolveFarRange(address, static_cast<DWORD>(sizeof(T)) * count));
 }
 
+// Blocks GlobalAlloc may still give before it fails, as a full memory fails it, and how many
+// allocations then fail before it works again (-1: all); blocks -1 lifts the limit. For tests.
+void SetGlobalAllocBudget(int blocks, int failures = -1);
+
 // Bytes from `address` to the end of its segment (0 for a bad pointer, without faulting).
 DWORD FarBytesAvailable(FARPTR address);
 
@@ -124,6 +128,7 @@ class ScriptDriver : public InputDriver {
   ScriptDriver& Click(int16_t id);  // push button, check box or radio button
   ScriptDriver& Enter();
   ScriptDriver& Escape();
+  ScriptDriver& Close();  // the system menu's Close
   ScriptDriver& Answer(int16_t button);  // a message box: IDOK, IDYES, IDNO, IDCANCEL...
   ScriptDriver& PickColor(COLORREF color);  // the colour chooser: select the colour, then OK
   ScriptDriver& CancelColor();
@@ -133,7 +138,7 @@ class ScriptDriver : public InputDriver {
   ScriptDriver& ExpectEnabled(int16_t id, bool enabled);
   ScriptDriver& ExpectFocus(int16_t id);
 
-  // One step a line: text ID "TEXT", click ID, enter, escape, answer yes|no|ok|cancel|abort|retry|
+  // One step a line: text ID "TEXT", click ID, enter, escape, close, answer yes|no|ok|cancel|abort|retry|
   // ignore, color R G B, cancel-color, expect-caption "TEXT", expect-text ID "TEXT",
   // expect-checked ID yes|no, expect-enabled ID yes|no, expect-focus ID; '#' starts a comment.
   // False with the line and the reason in `error`.
@@ -143,7 +148,7 @@ class ScriptDriver : public InputDriver {
   void Drive(HWND modalWindow) override;
 
  private:
-  enum class Kind { SetText, Click, Enter, Escape, Answer, PickColor, CancelColor, Caption, Text, Checked,
+  enum class Kind { SetText, Click, Enter, Escape, Close, Answer, PickColor, CancelColor, Caption, Text, Checked,
                     Enabled, Focus };
   struct Step {
     Kind kind;
@@ -157,7 +162,8 @@ class ScriptDriver : public InputDriver {
   size_t taken_ = 0;
 };
 
-// Mouse and keyboard events at screen positions, as an interactive viewer feeds them. When the
+// Mouse and keyboard events at screen positions, as an interactive viewer feeds them; a click on
+// the modal window's system-menu box closes it as the menu's Close would. When the
 // queue runs dry the refill function is called; without one, or when it returns false, the
 // loop fails with ScriptError.
 class EventQueue : public InputDriver {

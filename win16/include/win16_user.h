@@ -113,9 +113,11 @@ int16_t MessageBox(HWND owner, const char* text, const char* caption, UINT type)
 
 #define CW_USEDEFAULT (static_cast<int16_t>(0x8000))
 
-// Top-level windows on the virtual display. Until window classes and messages arrive the class
-// name is kept but not looked up; the frame is a border (1 pixel, 4 with WS_THICKFRAME) and a
-// caption bar of 19 pixels under WS_CAPTION.
+// Windows on the virtual display: top-level ones in screen coordinates, WS_CHILD ones in their
+// parent's client area with the menu argument as their id. The class is a built-in one
+// ("BUTTON", "EDIT", "STATIC") or a registered one (any other name gets no procedure); the
+// frame is a border (1 pixel, 4 with WS_THICKFRAME or a dialog's modal frame) and a caption bar
+// of 19 pixels under WS_CAPTION.
 HWND CreateWindow(const char* className, const char* windowName, DWORD style, int16_t x, int16_t y,
                   int16_t width, int16_t height, HWND parent, HMENU menu, HINSTANCE instance, FARPTR param);
 BOOL DestroyWindow(HWND window);
@@ -267,4 +269,11 @@ UINT IsDlgButtonChecked(HWND dialog, int16_t id);
 void CheckRadioButton(HWND dialog, int16_t firstId, int16_t lastId, int16_t checkId);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
-DWORD GetDialogBaseUnits();  // the system font's: width low, height high
+DWORD GetDialogBaseUnits();
+void MapDialogRect(HWND dialog, RECT* rect);  // dialog units to pixels in the dialog's font  // the system font's: width low, height high
+
+#define GWL_STYLE (-16)
+#define GWW_ID (-12)
+LONG GetWindowLong(HWND window, int16_t index);
+WORD GetWindowWord(HWND window, int16_t index);
+int16_t GetClassName(HWND window, char* buffer, int16_t count);

@@ -34,8 +34,22 @@ bool FillBlock(win16::Segment& s, DWORD bytes, UINT flags) {
   return true;
 }
 
+int allocationBudget = -1;    // blocks that may still be had; -1: no limit
+int allocationFailures = -1;  // allocations that fail once the budget is spent; -1: all of them
+
+bool Refused() {
+  if (allocationBudget < 0) return false;
+  if (allocationBudget > 0) {
+    --allocationBudget;
+    return false;
+  }
+  if (allocationFailures == 0) return false;
+  if (allocationFailures > 0) --allocationFailures;
+  return true;
+}
+
 HGLOBAL Allocate(UINT flags, DWORD bytes, bool internal) {
-  if (bytes > kMaxBlock) return 0;
+  if (bytes > kMaxBlock || (!internal && Refused())) return 0;
   // A zero-byte moveable block is born discarded; a fixed one cannot exist.
   if (bytes == 0 && !(flags & GMEM_MOVEABLE)) return 0;
   WORD selector = win16::AllocateSelector(false);
@@ -55,6 +69,11 @@ HGLOBAL Allocate(UINT flags, DWORD bytes, bool internal) {
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) { return Allocate(flags, bytes, false); }
+
+void win16::SetGlobalAllocBudget(int blocks, int failures) {
+  allocationBudget = blocks;
+  allocationFailures = failures;
+}
 
 namespace win16 {
 HGLOBAL AllocInternalBlock(DWORD bytes) { return Allocate(GMEM_FIXED | GMEM_ZEROINIT, bytes, true); }

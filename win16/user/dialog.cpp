@@ -7,7 +7,6 @@
 #include "win16_layer.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace win16::user {
 namespace {
@@ -17,17 +16,9 @@ std::vector<HWND>& Stack() {
   return stack;
 }
 
-// Until the dialog font is measured through GDI, the base units of 8 point "MS Sans Serif"
-// on a 96 dpi display (average character 6 pixels wide, 13 high) and of the VGA system font.
-void BaseUnits(const DialogTemplate& t, int16_t* x, int16_t* y) {
-  if (!(t.style & DS_SETFONT)) {
-    *x = 8, *y = 16;
-    return;
-  }
-  int32_t pixels = (int32_t(t.pointSize) * 96 + 36) / 72;
-  *x = static_cast<int16_t>(std::max<int32_t>(1, (pixels * 6 + 5) / 11));
-  *y = static_cast<int16_t>(std::max<int32_t>(1, (pixels * 13 + 5) / 11));
-}
+// Without DS_SETFONT a dialog uses the system font, whose base units on a VGA display are 8 by
+// 16 pixels.
+constexpr int16_t kSystemBaseX = 8, kSystemBaseY = 16;
 
 std::string ClassOf(const DialogItemTemplate& item) {
   switch (item.classByte) {
@@ -39,31 +30,24 @@ std::string ClassOf(const DialogItemTemplate& item) {
   }
 }
 
-bool ClassExists(const std::string& name) {
-  std::string upper = name;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (KindOfClass(upper) != WindowKind::Host) return true;
-  WNDCLASS probe{};
-  probe.lpszClassName = name.c_str();
-  // A registered class refuses a second registration.
-  if (RegisterClass(&probe)) {
-    UnregisterClass(name.c_str(), 0);
-    return false;
-  }
-  return !upper.empty();
+// Each of x, y, cx and cy is scaled on its own with MulDiv's rounding, half away from zero.
+int32_t Scale(int32_t v, int32_t base, int32_t units) {
+  int32_t p = v * base;
+  return p >= 0 ? (p + units / 2) / units : -((-p + units / 2) / units);
 }
 
 gdi::Box DialogUnitsBox(int16_t x, int16_t y, int16_t cx, int16_t cy, int16_t baseX, int16_t baseY) {
-  auto sx = [&](int32_t v) { return v * baseX / 4; };
-  auto sy = [&](int32_t v) { return v * baseY / 8; };
-  return gdi::Box{sx(x), sy(y), sx(x) + sx(cx), sy(y) + sy(cy)};
+  int32_t left = Scale(x, baseX, 4), top = Scale(y, baseY, 8);
+  return gdi::Box{left, top, left + Scale(cx, baseX, 4), top + Scale(cy, baseY, 8)};
 }
 
 HWND BuildDialog(const DialogTemplate& t, HWND owner, FARPROC proc) {
   for (const DialogItemTemplate& item : t.items)
-    if (!ClassExists(ClassOf(item))) return 0;
-  int16_t baseX, baseY;
-  BaseUnits(t, &baseX, &baseY);
+    if (!IsKnownClass(ClassOf(item).c_str())) return 0;
+  int16_t baseX = kSystemBaseX, baseY = kSystemBaseY;
+  HFONT font = CreateDialogFont((t.style & DS_SETFONT) ? t.faceName : "System",
+                                (t.style & DS_SETFONT) ? static_cast<int16_t>(t.pointSize) : 10);
+  if ((t.style & DS_SETFONT) && !MeasureBaseUnits(font, &baseX, &baseY)) baseX = kSystemBaseX, baseY = kSystemBaseY;
   gdi::Box client = DialogUnitsBox(t.x, t.y, t.cx, t.cy, baseX, baseY);
   if (owner && !(t.style & DS_ABSALIGN)) {
     gdi::Box ownerClient = ScreenClient(owner);
@@ -77,8 +61,12 @@ HWND BuildDialog(const DialogTemplate& t, HWND owner, FARPROC proc) {
   gdi::Box outer{client.left - inner.left, client.top - inner.top, client.right + (1000 - inner.right),
                  client.bottom + (1000 - inner.bottom)};
   HWND dialog = CreateWindowWith("#32770", t.caption.c_str(), probe.style & ~WS_VISIBLE, outer, owner, 0);
-  if (!dialog) return 0;
+  if (!dialog) {
+    DeleteObject(font);
+    return 0;
+  }
   Window* d = FindWindowData(dialog);
+  d->font = font;
   d->kind = WindowKind::Dialog;
   d->modal = ModalKind::Dialog;
   d->dialogFrame = probe.dialogFrame;
@@ -235,7 +223,16 @@ void EndDialog(HWND dialog, int16_t result) {
   d->result = result;
 }
 
-DWORD GetDialogBaseUnits() { return MAKELONG(8, 16); }
+void MapDialogRect(HWND dialog, RECT* rect) {
+  Window* d = FindWindowData(dialog);
+  if (!d || d->modal == ModalKind::None || !rect) return;
+  // Each edge on its own, as the documented formula maps them.
+  *rect = RECT{static_cast<int16_t>(Scale(rect->left, d->baseX, 4)), static_cast<int16_t>(Scale(rect->top, d->baseY, 8)),
+               static_cast<int16_t>(Scale(rect->right, d->baseX, 4)),
+               static_cast<int16_t>(Scale(rect->bottom, d->baseY, 8))};
+}
+
+DWORD GetDialogBaseUnits() { return MAKELONG(kSystemBaseX, kSystemBaseY); }
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   Window* d = FindWindowData(dialog);

@@ -219,6 +219,7 @@ ScriptDriver& ScriptDriver::SetText(int16_t id, const std::string& text) { retur
 ScriptDriver& ScriptDriver::Click(int16_t id) { return Add({Kind::Click, id, "", 0}); }
 ScriptDriver& ScriptDriver::Enter() { return Add({Kind::Enter, 0, "", 0}); }
 ScriptDriver& ScriptDriver::Escape() { return Add({Kind::Escape, 0, "", 0}); }
+ScriptDriver& ScriptDriver::Close() { return Add({Kind::Close, 0, "", 0}); }
 ScriptDriver& ScriptDriver::Answer(int16_t button) { return Add({Kind::Answer, button, "", 0}); }
 ScriptDriver& ScriptDriver::PickColor(COLORREF color) { return Add({Kind::PickColor, 0, "", color}); }
 ScriptDriver& ScriptDriver::CancelColor() { return Add({Kind::CancelColor, 0, "", 0}); }
@@ -235,6 +236,7 @@ std::string ScriptDriver::Name(const Step& s) const {
     case Kind::Click: return "click " + id;
     case Kind::Enter: return "enter";
     case Kind::Escape: return "escape";
+    case Kind::Close: return "close";
     case Kind::Answer: return std::string("answer ") + ButtonName(static_cast<DWORD>(s.id));
     case Kind::PickColor: return "color " + ColorText(s.value);
     case Kind::CancelColor: return "cancel-color";
@@ -286,6 +288,10 @@ void ScriptDriver::Drive(HWND modal) {
     }
     case Kind::Enter: PressKey(modal, VK_RETURN, false); return;
     case Kind::Escape: PressKey(modal, VK_ESCAPE, false); return;
+    case Kind::Close:
+      if (!(m->style & WS_SYSMENU)) fail("the window has no system menu");
+      SendMessage(modal, WM_CLOSE, 0, 0);
+      return;
     case Kind::Answer: {
       if (kind != ModalKind::MessageBox) fail("this is not a message box");
       HWND button = GetDlgItem(modal, s.id);
@@ -394,6 +400,8 @@ bool ScriptDriver::Parse(const std::string& script, std::string* error) {
       s.kind = Kind::Enter;
     } else if (verb == "escape") {
       s.kind = Kind::Escape;
+    } else if (verb == "close") {
+      s.kind = Kind::Close;
     } else if (verb == "answer") {
       std::string word;
       s.kind = Kind::Answer;
@@ -458,11 +466,25 @@ HWND HitControl(HWND modal, int16_t x, int16_t y) {
     if (!IsWindowVisible(*it) || !Inside(ScreenBox(*it), x, y)) continue;
     if (*it != modal) return 0;
     Window* m = FindWindowData(modal);
-    for (auto c = m->children.rbegin(); c != m->children.rend(); ++c)
-      if (IsWindowVisible(*c) && Inside(ScreenBox(*c), x, y)) return IsReachable(*c) ? *c : 0;
+    // Group boxes let clicks through to the controls they frame.
+    for (auto c = m->children.rbegin(); c != m->children.rend(); ++c) {
+      Window* w = FindWindowData(*c);
+      if (IsButtonKind(*w, BS_GROUPBOX) || !IsWindowVisible(*c) || !Inside(ScreenBox(*c), x, y)) continue;
+      return IsReachable(*c) ? *c : 0;
+    }
     return 0;
   }
   return 0;
+}
+
+// The system-menu box at the left of the caption bar, 18 pixels square inside the frame.
+bool OnSystemMenuBox(HWND modal, int16_t x, int16_t y) {
+  Window* m = FindWindowData(modal);
+  if (!m || !(m->style & WS_SYSMENU) || (m->style & WS_CAPTION) != WS_CAPTION) return false;
+  gdi::Box outer = ScreenBox(modal);
+  gdi::Box client = ScreenClient(modal);
+  int32_t frame = client.left - outer.left;
+  return Inside(gdi::Box{outer.left + frame, outer.top + frame, outer.left + frame + 18, outer.top + frame + 18}, x, y);
 }
 
 }  // namespace
@@ -474,6 +496,11 @@ void EventQueue::Drive(HWND modal) {
   events_.pop_front();
   switch (e.type) {
     case EventType::MouseDown:
+      if (OnSystemMenuBox(modal, e.x, e.y)) {
+        pressed_ = 0;
+        SendMessage(modal, WM_CLOSE, 0, 0);
+        return;
+      }
       pressed_ = HitControl(modal, e.x, e.y);
       if (pressed_ && IsKind(pressed_, WindowKind::Edit)) ClickControl(pressed_), pressed_ = 0;
       if (Window* w = FindWindowData(pressed_)) w->pushed = true;

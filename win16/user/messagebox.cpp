@@ -69,13 +69,17 @@ BOOL MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
 // A box sized to its text, centred on the screen: icon, text, then the buttons in a row.
 int16_t RunMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   using namespace user;
-  const int32_t baseX = 6, baseY = 13, margin = 16, icon = (type & MB_ICONMASK) ? 32 : 0;
+  const int32_t margin = 16, icon = (type & MB_ICONMASK) ? 32 : 0;
+  // Message boxes speak in the system font.
   Window metrics;
+  metrics.font = CreateDialogFont("System", 10);
+  int16_t baseX = 8, baseY = 16;
+  MeasureBaseUnits(metrics.font, &baseX, &baseY);
   metrics.baseX = baseX, metrics.baseY = baseY;
   std::istringstream lines(text);
   int32_t textWidth = 0, lineCount = 0;
   for (std::string line; std::getline(lines, line); ++lineCount)
-    textWidth = std::max<int32_t>(textWidth, LabelWidth(metrics, line));
+    textWidth = std::max<int32_t>(textWidth, LabelWidth(metrics, line, false));
   lineCount = std::max<int32_t>(lineCount, 1);
   UINT kind = (type & MB_TYPEMASK) < 6 ? (type & MB_TYPEMASK) : 0;
   int32_t buttons = 0;
@@ -96,15 +100,19 @@ int16_t RunMessageBox(HWND owner, const std::string& text, const std::string& ca
   DisplaySettings display = GetDisplay();
   int32_t x = std::max<int32_t>((display.width - outerW) / 2, 0), y = std::max<int32_t>((display.height - outerH) / 2, 0);
   HWND box = CreateWindowWith("#32770", caption.c_str(), style, gdi::Box{x, y, x + outerW, y + outerH}, owner, 0);
-  if (!box) return 0;
+  if (!box) {
+    DeleteObject(metrics.font);
+    return 0;
+  }
   Window* w = FindWindowData(box);
+  w->font = metrics.font;
   w->kind = WindowKind::Dialog;
   w->modal = ModalKind::MessageBox;
   w->dialogFrame = true;
   w->internalProc = MessageBoxProc;
   w->baseX = baseX, w->baseY = baseY;
   w->boxType = type;
-  w->faceName = "MS Sans Serif", w->pointSize = 8;
+  w->faceName = "System", w->pointSize = 10;
   int32_t textTop = margin + (contentH - textHeight) / 2;
   CreateWindowWith("STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
                    gdi::Box{textLeft, textTop, textLeft + textWidth + 1, textTop + textHeight}, box, 0xFFFF);

@@ -94,18 +94,8 @@ struct Label {
 
 int16_t LabelHeight(const Window& dialog) { return static_cast<int16_t>(dialog.baseY); }
 
-// Label text without its '&' markers; the character after one is underlined.
-std::string Visible(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
-void DrawLabel(HDC dc, const Label& label, int32_t x, int32_t y) {
-  (void)dc, (void)label, (void)x, (void)y;
+void Draw(HDC dc, const Label& label, int32_t x, int32_t y, bool prefix = true) {
+  DrawLabel(dc, label.dialog, label.text, label.color, x, y, prefix);
 }
 
 const Window& DialogOf(const Window& control) {
@@ -146,17 +136,17 @@ void PaintPushButton(HDC dc, HWND control, const Window& w, int32_t cx, int32_t 
       Line(dc, cx - in - 1 - k, in + k, cx - in - 1 - k, cy - in - k, kShadow);
     }
   }
-  std::string text = Visible(w.title);
-  int32_t tw = LabelWidth(dialog, text), th = LabelHeight(dialog);
+  int32_t tw = LabelWidth(dialog, w.title), th = LabelHeight(dialog);
   int32_t tx = (cx - tw) / 2 + (w.pushed ? 1 : 0), ty = (cy - th) / 2 + (w.pushed ? 1 : 0);
-  DrawLabel(dc, Label{dialog, w.title, (w.style & WS_DISABLED) ? kGrayText : kBlack}, tx, ty);
+  Draw(dc, Label{dialog, w.title, (w.style & WS_DISABLED) ? kGrayText : kBlack}, tx, ty);
   if (GetFocus() == control) FocusRect(dc, tx - 2, ty, tx + tw + 2, ty + th);
 }
 
 void PaintCheckOrRadio(HDC dc, HWND control, const Window& w, int32_t cx, int32_t cy, bool radio) {
   const Window& dialog = DialogOf(w);
-  Fill(dc, 0, 0, cx, cy, kWhite);
   int32_t size = radio ? 12 : 13;
+  // Only the box and the label are erased, so a neighbour's overlapping rectangle keeps its box.
+  Fill(dc, 0, 0, std::min<int32_t>(cx, size + 4 + LabelWidth(dialog, w.title) + 2), cy, kWhite);
   int32_t top = (cy - size) / 2;
   COLORREF ink = (w.style & WS_DISABLED) ? kGrayText : kBlack;
   if (radio) {
@@ -170,9 +160,9 @@ void PaintCheckOrRadio(HDC dc, HWND control, const Window& w, int32_t cx, int32_
     }
   }
   int32_t tx = size + 4, th = LabelHeight(dialog), ty = (cy - th) / 2;
-  DrawLabel(dc, Label{dialog, w.title, ink}, tx, ty);
+  Draw(dc, Label{dialog, w.title, ink}, tx, ty);
   if (GetFocus() == control) {
-    int32_t tw = LabelWidth(dialog, Visible(w.title));
+    int32_t tw = LabelWidth(dialog, w.title);
     FocusRect(dc, tx - 1, std::max<int32_t>(ty - 1, 0), std::min<int32_t>(tx + tw + 1, cx), std::min<int32_t>(ty + th + 1, cy));
   }
 }
@@ -182,9 +172,9 @@ void PaintGroupBox(HDC dc, const Window& w, int32_t cx, int32_t cy) {
   int32_t th = LabelHeight(dialog);
   Frame(dc, 0, th / 2, cx, cy, kBlack);
   if (w.title.empty()) return;
-  int32_t tw = LabelWidth(dialog, Visible(w.title));
+  int32_t tw = LabelWidth(dialog, w.title);
   Fill(dc, 6, 0, std::min<int32_t>(8 + tw + 2, cx), th, kWhite);
-  DrawLabel(dc, Label{dialog, w.title, (w.style & WS_DISABLED) ? kGrayText : kBlack}, 8, 0);
+  Draw(dc, Label{dialog, w.title, (w.style & WS_DISABLED) ? kGrayText : kBlack}, 8, 0);
 }
 
 void PaintStatic(HDC dc, const Window& w, int32_t cx, int32_t cy) {
@@ -193,9 +183,9 @@ void PaintStatic(HDC dc, const Window& w, int32_t cx, int32_t cy) {
   DWORD align = w.style & 0x0F;
   if (align == SS_BLACKFRAME) return Frame(dc, 0, 0, cx, cy, kBlack);
   if (align == SS_BLACKRECT) return Fill(dc, 0, 0, cx, cy, kBlack);
-  int32_t tw = LabelWidth(dialog, Visible(w.title));
+  int32_t tw = LabelWidth(dialog, w.title, !(w.style & SS_NOPREFIX));
   int32_t x = align == SS_CENTER ? (cx - tw) / 2 : align == SS_RIGHT ? cx - tw : 0;
-  DrawLabel(dc, Label{dialog, w.title, (w.style & WS_DISABLED) ? kGrayText : kBlack}, x, 0);
+  Draw(dc, Label{dialog, w.title, (w.style & WS_DISABLED) ? kGrayText : kBlack}, x, 0, !(w.style & SS_NOPREFIX));
 }
 
 void PaintEdit(HDC dc, HWND control, const Window& w, int32_t cx, int32_t cy) {
@@ -208,17 +198,17 @@ void PaintEdit(HDC dc, HWND control, const Window& w, int32_t cx, int32_t cy) {
   size_t caret = std::min(w.caret, shown.size());
   // Scrolled horizontally so the caret stays in view.
   size_t first = 0;
-  while (first < caret && x + LabelWidth(dialog, shown.substr(first, caret - first)) > cx - 3) ++first;
+  while (first < caret && x + LabelWidth(dialog, shown.substr(first, caret - first), false) > cx - 3) ++first;
   bool focused = GetFocus() == control;
   if (focused && w.selectAll && !shown.empty()) {
-    int32_t sw = LabelWidth(dialog, shown.substr(first));
+    int32_t sw = LabelWidth(dialog, shown.substr(first), false);
     Fill(dc, x, y, std::min<int32_t>(x + sw, cx - 1), std::min<int32_t>(y + th, cy - 1), kActiveCaption);
-    DrawLabel(dc, Label{dialog, shown.substr(first), kWhite}, x, y);
+    Draw(dc, Label{dialog, shown.substr(first), kWhite}, x, y, false);
   } else {
-    DrawLabel(dc, Label{dialog, shown.substr(first), (w.style & WS_DISABLED) ? kGrayText : kBlack}, x, y);
+    Draw(dc, Label{dialog, shown.substr(first), (w.style & WS_DISABLED) ? kGrayText : kBlack}, x, y, false);
   }
   if (focused && !w.selectAll) {
-    int32_t cxCaret = x + LabelWidth(dialog, shown.substr(first, caret - first));
+    int32_t cxCaret = x + LabelWidth(dialog, shown.substr(first, caret - first), false);
     Line(dc, cxCaret, y, cxCaret, std::min<int32_t>(y + th, cy - 1), kBlack);
   }
 }
@@ -332,17 +322,13 @@ void PaintFrame(HWND window, const Window& w) {
       Frame(dc, f + 3, f + 6, f + 15, f + 10, kBlack);
       Line(dc, f + 4, f + 10, f + 16, f + 10, kShadow);
     }
-    int32_t tw = LabelWidth(w, w.title);
-    DrawLabel(dc, Label{w, w.title, active ? kWhite : kBlack}, (cx - tw) / 2, f + (18 - w.baseY) / 2);
+    int32_t tw = LabelWidth(w, w.title, false);
+    Draw(dc, Label{w, w.title, active ? kWhite : kBlack}, (cx - tw) / 2, f + (18 - w.baseY) / 2, false);
   }
   ReleaseDC(window, dc);
 }
 
 }  // namespace
-
-int16_t LabelWidth(const Window& dialog, const std::string& text) {
-  return static_cast<int16_t>(std::min<size_t>(Visible(text).size() * static_cast<size_t>(dialog.baseX), 0x7FFF));
-}
 
 void PaintTopLevel(HWND window) {
   Window* w = FindWindowData(window);
@@ -354,8 +340,10 @@ void PaintTopLevel(HWND window) {
   Fill(dc, 0, 0, client.right, client.bottom, kWhite);
   if (w->modal == ModalKind::MessageBox) PaintIcon(dc, w->boxType, 18, 16);
   ReleaseDC(window, dc);
+  // The first child is on top of its siblings, so the last is painted first (a group box
+  // under the buttons it frames).
   std::vector<HWND> children = FindWindowData(window)->children;
-  for (HWND child : children) PaintControl(child);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) PaintControl(*it);
 }
 
 void SaveUnder(HWND window) {

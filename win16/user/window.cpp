@@ -107,6 +107,11 @@ LRESULT DefaultDialogMessage(HWND window, Window& w, UINT message, WPARAM wParam
 
 }  // namespace
 
+bool IsKnownClass(const char* className) {
+  std::string upper = Upper(className);
+  return KindOfClass(upper) != WindowKind::Host || FindClass(upper) != nullptr;
+}
+
 Window* FindWindowData(HWND handle) {
   auto& slots = TheWindows().slots;
   if (handle < kFirstWindow || (handle & 1)) return nullptr;
@@ -245,6 +250,7 @@ BOOL DestroyWindow(HWND window) {
   auto& windows = TheWindows();
   if (windows.focus == window) windows.focus = 0;
   if (w->modal != ModalKind::None) RestoreUnder(window);
+  if (w->font) DeleteObject(w->font);
   if (w->style & WS_CHILD) {
     if (Window* parent = FindWindowData(w->parent)) std::erase(parent->children, window);
   } else {
@@ -413,4 +419,24 @@ HWND GetDlgItem(HWND dialog, int16_t id) {
 int16_t GetDlgCtrlID(HWND window) {
   Window* w = FindWindowData(window);
   return w ? static_cast<int16_t>(w->id) : 0;
+}
+
+LONG GetWindowLong(HWND window, int16_t index) {
+  Window* w = FindWindowData(window);
+  return w && index == GWL_STYLE ? static_cast<LONG>(w->style) : 0;
+}
+
+WORD GetWindowWord(HWND window, int16_t index) {
+  Window* w = FindWindowData(window);
+  return w && index == GWW_ID ? w->id : 0;
+}
+
+int16_t GetClassName(HWND window, char* buffer, int16_t count) {
+  Window* w = FindWindowData(window);
+  if (!buffer || count <= 0) return 0;
+  std::string name = w ? w->className : "";
+  size_t n = std::min<size_t>(name.size(), static_cast<size_t>(count - 1));
+  std::memcpy(buffer, name.data(), n);
+  buffer[n] = '\0';
+  return static_cast<int16_t>(n);
 }

@@ -40,11 +40,14 @@ struct Window {
   int16_t baseX = 0, baseY = 0;  // dialog base units
   int16_t pointSize = 0;
   std::string faceName;
+  HFONT font = 0;  // a dialog's own font, deleted with it
   UINT boxType = 0;  // a message box's MB_ flags
   void* data = nullptr;  // a layer dialog's own state
 };
 
 Window* FindWindowData(HWND window);
+// A built-in class or one registered by the host.
+bool IsKnownClass(const char* className);
 bool IsKind(HWND window, WindowKind kind);
 // Screen position of a window's outer box and of its client area.
 gdi::Box ScreenBox(HWND window);
@@ -81,8 +84,17 @@ void PaintTopLevel(HWND window);
 void SaveUnder(HWND window);
 void RestoreUnder(HWND window);
 void DropUnder(HWND window);
-// Pixel width of a label in the dialog font.
-int16_t LabelWidth(const Window& dialog, const std::string& text);
+
+// The dialog font (dialog_font.cpp).
+HFONT CreateDialogFont(const std::string& face, int16_t points);
+bool MeasureBaseUnits(HFONT font, int16_t* x, int16_t* y);
+// A label without its '&' markers; `underlined` gets the index of the marked character or -1.
+std::string VisibleLabel(const std::string& text, int* underlined);
+// Pixel width of a label's widest line in the dialog font.
+int16_t LabelWidth(const Window& dialog, const std::string& text, bool prefix = true);
+// Draws the label's lines from (x, y) in the dialog font, underlining the marked character.
+void DrawLabel(HDC dc, const Window& dialog, const std::string& text, COLORREF color, int32_t x, int32_t y,
+               bool prefix);
 
 // Keyboard handling shared by the drivers (input.cpp).
 void PressKey(HWND modal, WORD key, bool shift);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -87,6 +90,39 @@ TEST(Window, ReleaseDCWantsTheWindowItCameFrom) {
   EXPECT_EQ(ReleaseDC(window, dc), 1);
   DestroyWindow(window);
   EXPECT_EQ(GetDC(window), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> hostMessages;
+
+LRESULT HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  hostMessages.push_back(std::to_string(message));
+  if (message == WM_USER + 7) return wParam * 2 + lParam;
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST(Window, ARegisteredClassGetsItsMessagesThroughItsProcedure) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = FarProcOf(HostProc);
+  wc.lpszClassName = "ChartHost";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  EXPECT_EQ(RegisterClass(&wc), 0);  // once only
+  hostMessages.clear();
+  HWND window = CreateWindow("CHARTHOST", "Title", WS_OVERLAPPED, 0, 0, 50, 50, 0, 0, 0, 0);
+  HWND child = CreateWindow("STATIC", "label", WS_CHILD | WS_VISIBLE, 1, 1, 20, 10, window, 3, 0, 0);
+  EXPECT_EQ(SendMessage(window, WM_USER + 7, 20, 2), 42);
+  EXPECT_EQ(SendMessage(window, WM_GETTEXTLENGTH, 0, 0), 5);
+  EXPECT_EQ(GetParent(child), window);
+  EXPECT_TRUE(DestroyWindow(window));
+  EXPECT_FALSE(IsWindow(child));
+  const std::vector<std::string> want = {std::to_string(WM_CREATE), std::to_string(WM_USER + 7),
+                                         std::to_string(WM_GETTEXTLENGTH), std::to_string(WM_DESTROY)};
+  EXPECT_EQ(hostMessages, want);
+  EXPECT_TRUE(UnregisterClass("charthost", 0));
+  EXPECT_EQ(CreateWindow("STATIC", "orphan", WS_CHILD, 0, 0, 5, 5, 0, 0, 0, 0), 0);
 }
 
 }  // namespace

@@ -1,0 +1,189 @@
+// The viewer presents the layer's virtual screen through SDL and feeds SDL's mouse and keyboard
+// to the layer's event queue, so the editor's dialogs run as a user would work them.
+#include "tools/kdx/viewer.h"
+
+#include "edit/editkdx.h"
+#include "locate/position.h"
+#include "render/showkdx.h"
+#include "tools/kdx/chartfile.h"
+#include "win16_gdi_layer.h"
+#include "win16_layer.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace kdxtool {
+namespace {
+
+constexpr int16_t kChartX = 12, kChartY = 10;  // the chart's corner in the host window
+
+struct SdlWindow {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int scale = 1;
+  ~SdlWindow() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+  void Present() {
+    win16::Pixels screen = win16::GetScreenPixels();
+    std::vector<uint32_t> argb(screen.data.size());
+    for (size_t i = 0; i < argb.size(); ++i) {
+      COLORREF c = screen.data[i];
+      argb[i] = 0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    }
+    SDL_UpdateTexture(texture, nullptr, argb.data(), screen.width * 4);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+  }
+};
+
+WORD VirtualKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_END: return VK_END;
+    case SDLK_DELETE: return VK_DELETE;
+    default: return 0;
+  }
+}
+
+// One SDL event into the queue; closing the window while a dialog runs cancels the dialog.
+void Feed(win16::EventQueue& queue, const SDL_Event& e, int scale) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT)
+        queue.MouseDown(static_cast<int16_t>(e.button.x / scale), static_cast<int16_t>(e.button.y / scale));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT)
+        queue.MouseUp(static_cast<int16_t>(e.button.x / scale), static_cast<int16_t>(e.button.y / scale));
+      break;
+    case SDL_KEYDOWN:
+      if (WORD vk = VirtualKey(e.key.keysym.sym)) queue.KeyDown(vk, (e.key.keysym.mod & KMOD_SHIFT) != 0);
+      break;
+    case SDL_TEXTINPUT:
+      for (const char* c = e.text.text; *c; ++c)
+        if (static_cast<unsigned char>(*c) >= 0x20 && static_cast<unsigned char>(*c) < 0x7F) queue.Char(*c);
+      break;
+    case SDL_QUIT: queue.KeyDown(VK_ESCAPE); break;
+    default: break;
+  }
+}
+
+int16_t Paint(const Chart& chart, HWND window) {
+  HDC dc = GetDC(window);
+  RECT client;
+  GetClientRect(window, &client);
+  HBRUSH face = CreateSolidBrush(RGB(192, 192, 192));
+  FillRect(dc, &client, face);
+  DeleteObject(face);
+  KDXHDR& h = chart.hdr();
+  h.hdc = dc;
+  h.originX = kChartX;
+  h.originY = kChartY;
+  int16_t status = SHOWKDX(chart.header());
+  h.hdc = 0;
+  ReleaseDC(window, dc);
+  return status;
+}
+
+}  // namespace
+
+int View(const std::string& chartPath, int scale, int frames) {
+  auto chart = LoadChartFile(chartPath);
+  const KDXHDR& h = chart->hdr();
+  win16::DisplaySettings display = win16::GetDisplay();
+  // A screen large enough for the chart, its window frame and the dialogs.
+  int16_t needW = static_cast<int16_t>(h.widthMM * 8 * 76 / 200 + 80), needH = static_cast<int16_t>(h.heightMM * 8 * 76 / 200 + 80);
+  if (needW > display.width || needH > display.height) {
+    display.widthMm = static_cast<int16_t>(display.widthMm * needW / display.width);
+    display.heightMm = static_cast<int16_t>(display.heightMm * needH / display.height);
+    display.width = needW > display.width ? needW : display.width;
+    display.height = needH > display.height ? needH : display.height;
+    win16::SetDisplay(display);
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "kdx: no display for the viewer: %s\n", SDL_GetError());
+    return 1;
+  }
+  SdlWindow sdl;
+  sdl.scale = scale < 1 ? 1 : scale;
+  sdl.window = SDL_CreateWindow("KDX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, display.width * sdl.scale,
+                                display.height * sdl.scale, 0);
+  sdl.renderer = sdl.window ? SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  sdl.texture = sdl.renderer ? SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                                  display.width, display.height)
+                             : nullptr;
+  if (!sdl.texture) {
+    std::fprintf(stderr, "kdx: cannot open the viewer's window: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_StartTextInput();
+  HWND window = CreateWindow("KDXVIEW", chartPath.c_str(), WS_OVERLAPPEDWINDOW, 20, 10,
+                             static_cast<int16_t>(display.width - 40), static_cast<int16_t>(display.height - 20), 0, 0, 0, 0);
+  if (int16_t status = Paint(*chart, window)) std::fprintf(stderr, "kdx: SHOWKDX returned %d\n", status);
+  std::printf("Click a bar to name it; E edits the chart, S saves it, Q quits.\n");
+
+  win16::EventQueue queue;
+  int shown = 0;
+  queue.SetRefill([&](win16::EventQueue& q) {
+    sdl.Present();
+    if (frames > 0) return ++shown < frames && (q.KeyDown(VK_ESCAPE), true);
+    SDL_Event e;
+    while (q.Pending() == 0 && SDL_WaitEvent(&e)) Feed(q, e, sdl.scale);
+    return q.Pending() > 0;
+  });
+  win16::InputDriverScope scope(queue);
+
+  for (bool running = true; running;) {
+    sdl.Present();
+    if (frames > 0 && ++shown >= frames) break;
+    SDL_Event e;
+    if (frames > 0 ? !SDL_PollEvent(&e) : !SDL_WaitEvent(&e)) continue;
+    if (e.type == SDL_QUIT) break;
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+      POINT at{static_cast<int16_t>(e.button.x / sdl.scale), static_cast<int16_t>(e.button.y / sdl.scale)};
+      ScreenToClient(window, &at);
+      int16_t bar = LOCATEKDX(chart->header(), static_cast<int16_t>(at.x - kChartX), static_cast<int16_t>(at.y - kChartY));
+      if (bar >= 0) std::printf("Bar %d (position %d, %d..%d)\n", bar + 1, chart->bar(bar).position, chart->bar(bar).low,
+                                chart->bar(bar).high);
+      else std::printf("No bar there\n");
+      std::fflush(stdout);
+    } else if (e.type == SDL_KEYDOWN) {
+      switch (e.key.keysym.sym) {
+        case SDLK_q: case SDLK_ESCAPE: running = false; break;
+        case SDLK_e: {
+          int16_t result = EDITKDX(chart->header());
+          std::printf("EDITKDX returned %d\n", result);
+          if (result == 1) Paint(*chart, window);
+          break;
+        }
+        case SDLK_s:
+          SaveChartFile(*chart, chartPath);
+          std::printf("Saved %s\n", chartPath.c_str());
+          break;
+        default: break;
+      }
+      std::fflush(stdout);
+    }
+  }
+  DestroyWindow(window);
+  return 0;
+}
+
+}  // namespace kdxtool

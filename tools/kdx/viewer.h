@@ -1,0 +1,13 @@
+// The interactive viewer: the virtual screen in a real window, mouse and keyboard fed to it.
+#pragma once
+
+#include <string>
+
+namespace kdxtool {
+
+// Shows the chart file in a host window; a click names the bar under it, E edits the chart
+// through the dialogs, S saves it, Q or Escape quits. `frames` > 0 stops after that many
+// frames without waiting for input, for unattended runs.
+int View(const std::string& chartPath, int scale, int frames);
+
+}  // namespace kdxtool
