@@ -1,4 +1,5 @@
 // Metafile DCs and the bytes they make: header, records, object table, handles, files and blocks.
+#include "tests/win16/gdi/canvas.h"
 #include "tests/win16/gdi/metafile_reader.h"
 
 #include "win16.h"
@@ -228,6 +229,19 @@ TEST(MetaFileBits, RoundTripThroughAGlobalBlock) {
   EXPECT_EQ(GetLiveCounts().globalBlocks, before.globalBlocks) << "the block became the metafile";
   EXPECT_EQ(TakeBits(again), bytes);
   EXPECT_EQ(GetLiveCounts(), before);
+}
+
+// A global block holds 64 KB at most here; a larger metafile keeps its handle.
+TEST(MetaFileBits, MoreThanOneSegmentStaysAMetafile) {
+  LiveCounts before = GetLiveCounts();
+  HDC mf = CreateMetaFile(nullptr);
+  for (int16_t i = 0; i < 5000; ++i) Rectangle(mf, i, 0, 10, 10);  // 14 bytes each
+  HMETAFILE h = CloseMetaFile(mf);
+  EXPECT_EQ(GetMetaFileBits(h), 0);
+  Canvas canvas(10, 10);
+  EXPECT_TRUE(PlayMetaFile(canvas.dc(), h));
+  EXPECT_TRUE(DeleteMetaFile(h));
+  EXPECT_EQ(GetLiveCounts().globalBlocks, before.globalBlocks);
 }
 
 TEST(MetaFileBits, BlocksThatAreNoMetafileAreRefused) {
