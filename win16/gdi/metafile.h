@@ -39,6 +39,13 @@ constexpr DWORD kPlaceableKey = 0x9AC6CDD7;
 
 // Lays out each call of a metafile DC as its WMF record. GDI objects enter the metafile's object
 // table when first selected (lowest free slot) and leave it when DeleteObject deletes them.
+// Chosen so that readers other than ours draw what the layer draws:
+// - a clip region becomes META_INTERSECTCLIPRECT of its bounds and META_EXCLUDECLIPRECT of the
+//   holes (logical units, so the picture scales); removing the clip is not recorded;
+// - FillRgn and PaintRgn become one META_PATBLT per rectangle of the region;
+// - BitBlt and StretchBlt are kept only for raster operations without a source, as META_PATBLT;
+// - RestoreDC levels are recorded relative to the latest save;
+// - fonts are recorded as the mapper realises them (family, weight, italic, escapement).
 class MetaRecorder final : public DcRecorder {
  public:
   explicit MetaRecorder(Dc& dc);

@@ -12,7 +12,7 @@ namespace {
 
 struct Slot {
   bool used = false;
-  HGDIOBJ object = 0;  // 0 for an object the player cannot make (palettes, patterns, regions)
+  HGDIOBJ object = 0;  // 0 for an object the player cannot make (palettes, patterns)
 };
 
 class Player {
@@ -24,6 +24,7 @@ class Player {
 
  private:
   bool PlayRecord(WORD function, const WORD* p, size_t n);
+  HRGN ReadRegion(const WORD* p, size_t n);
   void Add(HGDIOBJ object);
   void Delete(size_t index);
   void Select(size_t index);
@@ -36,6 +37,11 @@ class Player {
 };
 
 int16_t S(WORD w) { return static_cast<int16_t>(w); }
+
+// A Region object: next in chain, object type 6, object count (2 words), region size, scan
+// count, largest scan, bounding rectangle; then its scans, each a count of x values, top, bottom,
+// the (left, right) pairs and the count again.
+constexpr size_t kRegionHeaderWords = 11;
 DWORD Long(const WORD* p) { return MAKELONG(p[0], p[1]); }
 
 void Player::Add(HGDIOBJ object) {
@@ -90,6 +96,29 @@ bool Player::Play(const uint8_t* bits, size_t size) {
   return false;  // no end record
 }
 
+// The region's logical rectangles become device ones under the DC's mapping at this moment, so
+// a clip scales with the picture; 0 for a malformed region.
+HRGN Player::ReadRegion(const WORD* p, size_t n) {
+  Dc* dc = FindDc(hdc_);
+  if (!dc || n < kRegionHeaderWords || p[1] != 6) return 0;
+  Region shape;
+  size_t at = kRegionHeaderWords;
+  for (int32_t scan = 0; scan < S(p[5]); ++scan) {
+    if (at + 3 > n) return 0;
+    size_t count = p[at];
+    int16_t top = S(p[at + 1]), bottom = S(p[at + 2]);
+    if (count % 2 || at + 3 + count + 1 > n || p[at + 3 + count] != count) return 0;
+    for (size_t i = 0; i < count; i += 2) {
+      IntPoint a = ToDevice(dc->state.mapping, S(p[at + 3 + i]), top);
+      IntPoint b = ToDevice(dc->state.mapping, S(p[at + 4 + i]), bottom);
+      Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+      shape = Region::Combine(shape, Region::FromBox(box), RegionOp::Or);
+    }
+    at += 3 + count + 1;
+  }
+  return AddObject(std::move(shape));
+}
+
 void Player::Finish() {
   if (base_) RestoreDC(hdc_, base_);
   for (size_t i = 0; i < table_.size(); ++i) Delete(i);
@@ -102,8 +131,8 @@ bool Player::PlayRecord(WORD function, const WORD* p, size_t n) {
       return true;
     case META_RESTOREDC: {
       if (n < 1) return false;
-      // The metafile may not restore past the state the player saved.
-      int32_t target = S(p[0]) < 0 ? level_ + S(p[0]) + 1 : S(p[0]);
+      // A positive level counts the metafile's own saves; none restores past the player's.
+      int32_t target = S(p[0]) < 0 ? level_ + S(p[0]) + 1 : base_ + S(p[0]);
       if (target > base_ && target <= level_ && RestoreDC(hdc_, static_cast<int16_t>(target)))
         level_ = static_cast<int16_t>(target - 1);
       return true;
@@ -254,10 +283,15 @@ bool Player::PlayRecord(WORD function, const WORD* p, size_t n) {
       Add(CreateFontIndirect(&font));
       return true;
     }
+    case META_CREATEREGION: {
+      HRGN region = ReadRegion(p, n);
+      if (!region) return false;
+      Add(region);
+      return true;
+    }
     case META_CREATEPALETTE:
     case META_CREATEPATTERNBRUSH:
     case META_DIBCREATEPATTERNBRUSH:
-    case META_CREATEREGION:
       // Kept as empty slots so later indices still name the right objects.
       Add(0);
       return true;

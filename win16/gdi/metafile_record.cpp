@@ -1,6 +1,8 @@
 // The recorder of metafile DCs: each call laid out as its WMF record, and the object table.
 #include "win16/gdi/metafile.h"
 
+#include "win16/gdi/font/font_engine.h"
+#include "win16/gdi/font/font_internal.h"
 #include "win16/gdi/record.h"
 
 #include <algorithm>
@@ -52,6 +54,29 @@ bool PatternOnly(DWORD rop) {
 
 WORD W(int16_t v) { return static_cast<WORD>(v); }
 
+// The font as the layer draws it, in terms other readers share. They know families, not full
+// names: a face that carries its style ("Arial Bold") is stored as the family with the weight and
+// italic flag the mapper gives it. A bitmap face draws an escapement unrotated, while a reader's
+// outline substitute would turn it: it is stored without one. Bytes after the face's NUL are
+// zeroed so equal fonts give equal files.
+LOGFONT PortableFont(const LOGFONT& font) {
+  LOGFONT log = font;
+  if (log.lfEscapement != 0) {
+    const font::RealizedFont* realized = font::RealizeFont(log, 720, 720);
+    if (realized && realized->rotationRefused) log.lfEscapement = log.lfOrientation = 0;
+  }
+  font::FaceStyle style;
+  if (font::LookUpFace(log.lfFaceName, style) && style.styled) {
+    std::memset(log.lfFaceName, 0, LF_FACESIZE);
+    std::strncpy(log.lfFaceName, style.windowsFace.c_str(), LF_FACESIZE - 1);
+    if (style.bold && log.lfWeight < FW_SEMIBOLD) log.lfWeight = FW_BOLD;
+    if (style.italic) log.lfItalic = 1;
+  }
+  size_t n = strnlen(log.lfFaceName, LF_FACESIZE - 1);
+  std::memset(log.lfFaceName + n, 0, LF_FACESIZE - n);
+  return log;
+}
+
 }  // namespace
 
 void ForgetMetaFileObject(HGDIOBJ object) {
@@ -90,11 +115,7 @@ int16_t MetaRecorder::Create(HGDIOBJ object) {
   } else if (auto* brush = std::get_if<BrushObject>(&found->data)) {
     Emit(META_CREATEBRUSHINDIRECT, Words(brush->log));
   } else if (auto* font = std::get_if<FontObject>(&found->data)) {
-    // Bytes after the face's NUL are zeroed so equal fonts give equal files.
-    LOGFONT log = font->log;
-    size_t n = strnlen(log.lfFaceName, LF_FACESIZE - 1);
-    std::memset(log.lfFaceName + n, 0, LF_FACESIZE - n);
-    Emit(META_CREATEFONTINDIRECT, Words(log));
+    Emit(META_CREATEFONTINDIRECT, Words(PortableFont(font->log)));
   } else {
     return -1;
   }
@@ -151,9 +172,13 @@ int16_t MetaRecorder::RecordClip(HRGN handle) {
   return region->Type();
 }
 
+// Levels are recorded relative to the latest save: the DC a metafile is played on has saves of
+// its own below the metafile's, so an absolute level would name the wrong one.
 void MetaRecorder::RecordRestore(int16_t level) {
-  int32_t target = level < 0 ? static_cast<int32_t>(saved_.size()) + level + 1 : level;
-  if (target < 1 || target > static_cast<int32_t>(saved_.size())) return;
+  int32_t depth = static_cast<int32_t>(saved_.size());
+  int32_t target = level < 0 ? depth + level + 1 : level;
+  if (target < 1 || target > depth) return;
+  Emit(META_RESTOREDC, {W(static_cast<int16_t>(target - depth - 1))});
   current_ = saved_[static_cast<size_t>(target) - 1];
   saved_.resize(static_cast<size_t>(target) - 1);
 }
@@ -210,9 +235,7 @@ void MetaRecorder::Record(WORD function, std::initializer_list<int16_t> params) 
       Emit(function, {});
       return;
     case META_RESTOREDC:
-      if (!need(1)) return;
-      Emit(function, reversed());
-      RecordRestore(p[0]);
+      if (need(1)) RecordRestore(p[0]);
       return;
     default: Emit(function, reversed()); return;
   }

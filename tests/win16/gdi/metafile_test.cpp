@@ -1,4 +1,5 @@
 // Metafile DCs and the bytes they make: header, records, object table, handles, files and blocks.
+#include "tests/win16/gdi/canvas.h"
 #include "tests/win16/gdi/metafile_reader.h"
 
 #include "win16.h"
@@ -69,7 +70,10 @@ TEST(MetaFileBytes, HeaderRecordsObjectIndicesAndEnd) {
   Polygon(mf, triangle, 3);
   MoveTo(mf, 3, 4);
   LineTo(mf, -5, 6);
-  RestoreDC(mf, -1);
+  SaveDC(mf);
+  SaveDC(mf);
+  RestoreDC(mf, 1);
+  RestoreDC(mf, 1);
   MetaContents m = ReadMeta(TakeBits(CloseMetaFile(mf)));
   DeleteObject(hatch);
   DeleteObject(green);
@@ -90,7 +94,9 @@ TEST(MetaFileBytes, HeaderRecordsObjectIndicesAndEnd) {
       {10, 0x0324, {3, 0, 0, 10, 0xFFFF, 5, 9}},
       {5, 0x0214, {4, 3}},
       {5, 0x0213, {6, 0xFFFB}},
-      {4, 0x0127, {0xFFFF}},
+      {3, 0x001E, {}},
+      {3, 0x001E, {}},
+      {4, 0x0127, {0xFFFE}},  // the first save, counted back from the latest
       {3, 0x0000, {}},
   };
   EXPECT_TRUE(m.complete);
@@ -130,6 +136,45 @@ TEST(MetaFileBytes, FontRecordKeepsTheLogicalFont) {
   EXPECT_EQ(m.records[2].function, kCreateFont);
   EXPECT_EQ(m.records[3], (MetaRecord{4, kSelect, {1}}));
   EXPECT_EQ(m.objects, 2);
+}
+
+// Fonts are stored as the layer draws them: full names with a style as the family with weight
+// and italic, bitmap faces without the escapement they cannot draw.
+TEST(MetaFileBytes, StyledFaceNamesBecomeFamilyWeightAndItalic) {
+  struct Case {
+    const char* face;
+    int16_t weight, escapement;
+    const char* wantFace;
+    int16_t wantWeight;
+    BYTE wantItalic;
+    int16_t wantEscapement;
+  };
+  const Case cases[] = {
+      {"Arial Bold", 0, 0, "Arial", FW_BOLD, 0, 0},
+      {"Arial Italic", 0, 900, "Arial", 0, 1, 900},
+      {"Arial Bold Italic", FW_HEAVY, 0, "Arial", FW_HEAVY, 1, 0},
+      {"Arial", FW_NORMAL, 0, "Arial", FW_NORMAL, 0, 0},
+      {"Nonesuch Bold", 0, 0, "Nonesuch Bold", 0, 0, 0},
+      // A bitmap face draws upright whatever the escapement; so must other readers.
+      {"System", 0, 900, "System", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.face);
+    HFONT font = CreateFont(-100, 0, c.escapement, 0, c.weight, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, 0, c.face);
+    HDC mf = CreateMetaFile(nullptr);
+    SelectObject(mf, font);
+    MetaContents m = ReadMeta(TakeBits(CloseMetaFile(mf)));
+    DeleteObject(font);
+    ASSERT_FALSE(m.records.empty());
+    const std::vector<WORD>& p = m.records[0].params;
+    ASSERT_EQ(p.size(), 25u);
+    std::string face;
+    for (size_t i = 9; i < p.size(); ++i) face += {char(p[i] & 0xFF), char(p[i] >> 8)};
+    EXPECT_EQ(face.c_str(), std::string(c.wantFace));
+    EXPECT_EQ(static_cast<int16_t>(p[4]), c.wantWeight);
+    EXPECT_EQ(p[5] & 0xFF, c.wantItalic);
+    EXPECT_EQ(static_cast<int16_t>(p[2]), c.wantEscapement);
+  }
 }
 
 TEST(MetaFileDc, SaveAndRestoreGiveBackTheSelections) {
@@ -184,6 +229,19 @@ TEST(MetaFileBits, RoundTripThroughAGlobalBlock) {
   EXPECT_EQ(GetLiveCounts().globalBlocks, before.globalBlocks) << "the block became the metafile";
   EXPECT_EQ(TakeBits(again), bytes);
   EXPECT_EQ(GetLiveCounts(), before);
+}
+
+// A global block holds 64 KB at most here; a larger metafile keeps its handle.
+TEST(MetaFileBits, MoreThanOneSegmentStaysAMetafile) {
+  LiveCounts before = GetLiveCounts();
+  HDC mf = CreateMetaFile(nullptr);
+  for (int16_t i = 0; i < 5000; ++i) Rectangle(mf, i, 0, 10, 10);  // 14 bytes each
+  HMETAFILE h = CloseMetaFile(mf);
+  EXPECT_EQ(GetMetaFileBits(h), 0);
+  Canvas canvas(10, 10);
+  EXPECT_TRUE(PlayMetaFile(canvas.dc(), h));
+  EXPECT_TRUE(DeleteMetaFile(h));
+  EXPECT_EQ(GetLiveCounts().globalBlocks, before.globalBlocks);
 }
 
 TEST(MetaFileBits, BlocksThatAreNoMetafileAreRefused) {
