@@ -84,7 +84,6 @@ class DcRecorder {
   virtual void RecordPoints(WORD function, const POINT* points, const int16_t* counts, int16_t polygons) = 0;
   virtual HGDIOBJ RecordSelect(HGDIOBJ object) = 0;
   virtual void RecordTextOut(int16_t x, int16_t y, const char* text, int16_t count) = 0;
-  virtual HFONT RecordCreateFont(const LOGFONT& font) = 0;  // unused by you; reserved
 };
 
 enum class DeviceKind : uint8_t { Display, Memory, Printer, Metafile };

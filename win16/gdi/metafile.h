@@ -57,7 +57,6 @@ class MetaRecorder final : public DcRecorder {
   void RecordPoints(WORD function, const POINT* points, const int16_t* counts, int16_t polygons) override;
   HGDIOBJ RecordSelect(HGDIOBJ object) override;
   void RecordTextOut(int16_t x, int16_t y, const char* text, int16_t count) override;
-  HFONT RecordCreateFont(const LOGFONT& font) override;
 
   // Frees the object's slot with a META_DELETEOBJECT, if the object has one.
   void Forget(HGDIOBJ object);

@@ -273,8 +273,6 @@ void MetaRecorder::RecordTextOut(int16_t x, int16_t y, const char* text, int16_t
   Emit(META_TEXTOUT, params);
 }
 
-HFONT MetaRecorder::RecordCreateFont(const LOGFONT& font) { return CreateFontIndirect(&font); }
-
 std::vector<uint8_t> MetaRecorder::Finish(WORD type) const {
   std::vector<uint8_t> out;
   DWORD words = kMetaHeaderWords + static_cast<DWORD>(records_.size() / 2) + 3;

@@ -319,7 +319,6 @@ class TextRecorder : public gdi::DcRecorder {
   void RecordTextOut(int16_t x, int16_t y, const char* text, int16_t count) override {
     calls.push_back(std::to_string(x) + "," + std::to_string(y) + ":" + std::string(text, count));
   }
-  HFONT RecordCreateFont(const LOGFONT&) override { return 0; }
   std::vector<std::string> calls;
 };
 
