@@ -183,6 +183,7 @@ int Demo(const std::string& out) {
   auto chart = kdxtool::SampleChart();
   KDXHDR& h = chart->hdr();
   HWND window = CreateWindow("KDXDEMO", "KDX sample chart", WS_OVERLAPPEDWINDOW, 60, 20, 500, 450, 0, 0, 0, 0);
+  ShowWindow(window, SW_SHOWNORMAL);
   HDC dc = GetDC(window);
   RECT client;
   GetClientRect(window, &client);

@@ -136,6 +136,7 @@ int View(const std::string& chartPath, int scale, int frames) {
   SDL_StartTextInput();
   HWND window = CreateWindow("KDXVIEW", chartPath.c_str(), WS_OVERLAPPEDWINDOW, 20, 10,
                              static_cast<int16_t>(display.width - 40), static_cast<int16_t>(display.height - 20), 0, 0, 0, 0);
+  ShowWindow(window, SW_SHOWNORMAL);
   if (int16_t status = Paint(*chart, window)) std::fprintf(stderr, "kdx: SHOWKDX returned %d\n", status);
   std::printf("Click a bar to name it; E edits the chart, S saves it, Q quits.\n");
 

@@ -299,18 +299,21 @@ void PaintIcon(HDC dc, UINT type, int32_t x, int32_t y) {
   }
 }
 
-void PaintFrame(HWND window, const Window& w) {
+void PaintFrame(HWND window, const Window& w, bool active) {
   gdi::Box box = ScreenBox(window);
   int32_t cx = box.right - box.left, cy = box.bottom - box.top;
-  bool active = !ModalStack().empty() && ModalStack().back() == window;
   COLORREF band = active ? kActiveCaption : kWhite;
   HDC dc = GetWindowDC(window);
   Frame(dc, 0, 0, cx, cy, kBlack);
   if (w.dialogFrame) {
     for (int32_t k = 1; k < 3; ++k) Frame(dc, k, k, cx - k, cy - k, band);
     Frame(dc, 3, 3, cx - 3, cy - 3, kBlack);
+  } else if (w.style & WS_THICKFRAME) {
+    // The sizing border: a grey band inside the outline.
+    for (int32_t k = 1; k < 3; ++k) Frame(dc, k, k, cx - k, cy - k, kFace);
+    Frame(dc, 3, 3, cx - 3, cy - 3, kBlack);
   }
-  int32_t f = w.dialogFrame ? 4 : 1;
+  int32_t f = (w.dialogFrame || (w.style & WS_THICKFRAME)) ? 4 : 1;
   if ((w.style & WS_CAPTION) == WS_CAPTION) {
     Fill(dc, f, f, cx - f, f + 18, band);
     Line(dc, f, f + 18, cx - f, f + 18, kBlack);
@@ -333,7 +336,7 @@ void PaintFrame(HWND window, const Window& w) {
 void PaintTopLevel(HWND window) {
   Window* w = FindWindowData(window);
   if (!w) return;
-  PaintFrame(window, *w);
+  PaintFrame(window, *w, !ModalStack().empty() && ModalStack().back() == window);
   HDC dc = GetDC(window);
   RECT client;
   GetClientRect(window, &client);
@@ -344,6 +347,18 @@ void PaintTopLevel(HWND window) {
   // under the buttons it frames).
   std::vector<HWND> children = FindWindowData(window)->children;
   for (auto it = children.rbegin(); it != children.rend(); ++it) PaintControl(*it);
+}
+
+void PaintHostFrame(HWND window) {
+  Window* w = FindWindowData(window);
+  if (!w) return;
+  // The caption is written in the system's dialog face, which a host window has not made.
+  Window captioned = *w;
+  captioned.font = CreateDialogFont("MS Sans Serif", 8);
+  MeasureBaseUnits(captioned.font, &captioned.baseX, &captioned.baseY);
+  // A host's window is the active one until a modal window covers it.
+  PaintFrame(window, captioned, ModalStack().empty());
+  if (captioned.font) DeleteObject(captioned.font);
 }
 
 void SaveUnder(HWND window) {

@@ -311,6 +311,8 @@ BOOL ShowWindow(HWND window, int16_t command) {
     w->style &= ~WS_VISIBLE;
   } else {
     w->style |= WS_VISIBLE;
+    // A host's top-level window shows its frame at once; dialogs paint themselves when they run.
+    if (!wasVisible && !(w->style & WS_CHILD) && w->modal == ModalKind::None) PaintHostFrame(window);
   }
   return wasVisible;
 }

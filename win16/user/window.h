@@ -81,6 +81,8 @@ WORD DefaultButtonId(HWND dialog);
 
 // Drawing (paint.cpp).
 void PaintTopLevel(HWND window);
+// The frame and caption of a host's top-level window; its client area is the host's to paint.
+void PaintHostFrame(HWND window);
 void SaveUnder(HWND window);
 void RestoreUnder(HWND window);
 void DropUnder(HWND window);
