@@ -126,3 +126,29 @@ TEST(Window, ARegisteredClassGetsItsMessagesThroughItsProcedure) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Window, ShowingAHostWindowPaintsItsFrameNotItsClient) {
+  HWND window = CreateWindow("HOST", "Title", WS_OVERLAPPEDWINDOW, 100, 100, 200, 150, 0, 0, 0, 0);
+  HDC dc = GetDC(window);
+  RECT client;
+  GetClientRect(window, &client);
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  FillRect(dc, &client, green);
+  DeleteObject(green);
+  ReleaseDC(window, dc);
+  win16::Pixels before = win16::GetScreenPixels();
+  EXPECT_NE(before.at(150, 108), RGB(0, 0, 128)) << "nothing of the frame before it is shown";
+  ShowWindow(window, SW_SHOWNORMAL);
+  win16::Pixels after = win16::GetScreenPixels();
+  EXPECT_EQ(after.at(100, 100), RGB(0, 0, 0)) << "the outline";
+  EXPECT_EQ(after.at(102, 130), RGB(192, 192, 192)) << "the sizing border";
+  EXPECT_EQ(after.at(260, 108), RGB(0, 0, 128)) << "the active caption band";
+  POINT inside{10, 10};
+  ClientToScreen(window, &inside);
+  EXPECT_EQ(after.at(inside.x, inside.y), RGB(0, 255, 0)) << "the client area is the host's";
+  DestroyWindow(window);
+}
+
+}  // namespace
