@@ -73,6 +73,39 @@ TEST(ShowKdx, DrawsOnADisplayAndLeavesOnlyThePositionBlock) {
   EXPECT_EQ(target.Pixel(100, 395), RGB(255, 255, 255));
 }
 
+// The most bars a chart may have, on every kind of target.
+TEST(ShowKdx, TwoHundredBarsOnEveryTarget) {
+  std::string json = R"({"axisH": {"maximum": 1000}, "bars": [)";
+  for (int i = 0; i < 200; ++i)
+    json += (i ? "," : "") + std::string(R"({"position": )") + std::to_string(i * 5) +
+            R"(, "width": 1, "low": 10, "high": 60, "open": 20, "close": 50, "labelFlags": 3})";
+  json += "]}";
+  HWND window = CreateWindow("HOST", "chart", WS_OVERLAPPEDWINDOW, 0, 0, 600, 460, 0, 0, 0, 0);
+  Target memory;
+  std::string page = testing::TempDir() + "kdx_200.png";
+  HDC printer = CreateDC("PSCRIPT", "Printer", page.c_str(), nullptr);
+  HDC meta = CreateMetaFile(nullptr);
+  HDC windowDC = GetDC(window);
+  struct Case {
+    const char* name;
+    HDC dc;
+  };
+  for (Case c : {Case{"window", windowDC}, Case{"memory bitmap", memory.dc}, Case{"printer", printer},
+                 Case{"metafile", meta}}) {
+    SCOPED_TRACE(c.name);
+    auto chart = Chart(json, c.dc);
+    win16::ClearMessageBoxLog();
+    EXPECT_EQ(SHOWKDX(chart->header()), 0);
+    EXPECT_TRUE(win16::MessageBoxLog().empty());
+    // Two markers and a body, three faces each: 1800 of the 2400 entries.
+    EXPECT_EQ(+chart->hdr().positionCount, 200 * 3 * 3);
+  }
+  ReleaseDC(window, windowDC);
+  DestroyWindow(window);
+  DeleteDC(printer);
+  DeleteMetaFile(CloseMetaFile(meta));
+}
+
 TEST(ShowKdx, TwoCallsFreeTheFirstBlock) {
   Target target;
   auto chart = Chart(kThreeBars, target.dc);
