@@ -289,6 +289,21 @@ TEST(ShowKdx, EveryObjectFailureIsReleasedCleanly) {
   for (int16_t code : {8, 3, 4, 5}) EXPECT_TRUE(codes.count(code)) << "no failure gave code " << code;
 }
 
+TEST(ShowKdx, LegendAtZeroZeroDrawsAsTheTopLeftCorner) {
+  const char* legends = R"("legends": [{"text": "one"}, {"text": "two"}], "legendX": 0, "legendY": 0)";
+  std::vector<std::vector<COLORREF>> pictures;
+  for (int16_t place : {5, 9, -3, 12}) {
+    SCOPED_TRACE(place);
+    Target target;
+    auto chart = Chart("{" + std::string(legends) + R"(, "legendPlace": )" + std::to_string(place) + "}", target.dc);
+    ASSERT_EQ(SHOWKDX(chart->header()), 0);
+    pictures.push_back(win16::GetBitmapPixels(target.bitmap).data);
+  }
+  EXPECT_EQ(pictures[1], pictures[0]) << "place 9 at (0, 0) is place 5";
+  EXPECT_EQ(pictures[2], pictures[1]) << "a negative place behaves like 9";
+  EXPECT_EQ(pictures[3], pictures[1]) << "a place above 9 behaves like 9";
+}
+
 TEST(ShowKdx, ViewAnglesAreClampedButKept) {
   Target a, b;
   auto clamped = Chart(R"({"viewAngleH": 75, "viewAngleV": -90, "bars": [{"low": 10, "high": 60, "open": 20, "close": 30}]})", a.dc);
