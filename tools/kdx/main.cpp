@@ -31,8 +31,9 @@ int Usage() {
                "       kdx new CHART     write a chart file with the library's defaults\n"
                "       kdx render CHART OUT.png|OUT.wmf [WIDTH]\n"
                "                         draw a chart file on a memory bitmap and write it as PNG,\n"
-               "                         or into a metafile written as a placeable WMF file; with a\n"
-               "                         width the metafile is also played back into OUT.wmf.png\n"
+               "                         or into a metafile written as a placeable WMF file; a width\n"
+               "                         sets the PNG's size, or plays the metafile back into\n"
+               "                         OUT.wmf.png at that width\n"
                "       kdx edit CHART --script STEPS [--out CHART2]\n"
                "                         run the editor's dialogs on a chart, driven by a script of\n"
                "                         steps; on OK write the chart back (or to CHART2)\n"
@@ -141,6 +142,18 @@ int RenderMetafile(const kdxtool::Chart& chart, const std::string& out, int16_t 
   }
   std::printf("%s: %dx%d units of 1/720 of 25 mm, %d faces recorded\n", out.c_str(), w, hgt, h.positionCount);
   return 0;
+}
+
+// A display of the default's proportions on which the chart comes out `width` pixels wide, its
+// logical inch scaled alike so the texts keep their size on the chart.
+void ScaleDisplayFor(const KDXHDR& h, int width) {
+  win16::DisplaySettings d = win16::GetDisplay();
+  int32_t chartPixels = static_cast<int32_t>(h.widthMM) * 8 * d.width * 25 / d.widthMm / 200;
+  if (chartPixels <= 0) return;
+  d.width = static_cast<int16_t>(static_cast<int32_t>(d.width) * width / chartPixels + 1);
+  d.height = static_cast<int16_t>(static_cast<int32_t>(d.height) * width / chartPixels + 1);
+  d.logPixels = static_cast<int16_t>(static_cast<int32_t>(d.logPixels) * width / chartPixels);
+  win16::SetDisplay(d);
 }
 
 // Draws the chart onto a bitmap of its own size, as a host window's paint would; an empty
@@ -272,8 +285,13 @@ int main(int argc, char** argv) {
     if (command == "render" && (argc == 4 || argc == 5)) {
       std::string out = argv[3];
       auto chart = kdxtool::LoadChartFile(argv[2]);
-      if (EndsWith(out, ".wmf"))
-        return RenderMetafile(*chart, out, static_cast<int16_t>(argc == 5 ? std::atoi(argv[4]) : 0));
+      int width = argc == 5 ? std::atoi(argv[4]) : 0;
+      if (argc == 5 && (width < 16 || width > 8000)) {
+        std::fprintf(stderr, "kdx: width %s is outside 16..8000 pixels\n", argv[4]);
+        return 2;
+      }
+      if (EndsWith(out, ".wmf")) return RenderMetafile(*chart, out, static_cast<int16_t>(width));
+      if (width) ScaleDisplayFor(chart->hdr(), width);
       return Render(*chart, out);
     }
     if (command == "locate" && argc == 5) {
