@@ -31,7 +31,8 @@ bench: build
 
 # Each libFuzzer harness for FUZZ_SECONDS, built with clang in build-fuzz.
 FUZZ_SECONDS ?= 20
-fuzz: setup
+fuzz:
+	@tools/setup.sh fuzz
 	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKDX_FUZZ=ON -DKDX_BENCH=OFF >/dev/null
 	@cmake --build build-fuzz -j$(JOBS) --target chart_fuzz metafile_fuzz dialog_template_fuzz
 	@for f in chart_fuzz metafile_fuzz dialog_template_fuzz; do \

@@ -7,6 +7,8 @@ packages=(
   libfreetype-dev libfontconfig-dev libpng-dev nlohmann-json3-dev libsdl2-dev
   fontconfig fonts-liberation xfonts-base xfonts-75dpi
 )
+# `setup.sh fuzz` also brings clang and its libFuzzer runtime for the fuzzing harnesses.
+[ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
