@@ -2,17 +2,18 @@
 // label size and the background colours; six buttons open the sub-dialogs.
 #include "edit/dialogs.h"
 #include "edit/KDX_DLG.h"
+#include "edit/dialog_fields.h"
 #include "edit/plumbing.h"
 
 #include <cstring>
 
 namespace {
 
-KDXHDR& Header(FARPTR info) { return *win16::ResolveFar<KDXHDR>(win16::ResolveFar<KDXINFO>(info)->header); }
+KDXHDR& Header(const KDXINFO& info) { return *win16::ResolveFar<KDXHDR>(info.header); }
 
 void Fill(HWND dialog, const KDXHDR& h) {
-  SetDlgItemInt(dialog, IDC_HEADER_VIEW_H, static_cast<UINT>(h.viewAngleH), TRUE);
-  SetDlgItemInt(dialog, IDC_HEADER_VIEW_V, static_cast<UINT>(h.viewAngleV), TRUE);
+  SetFieldInt(dialog, IDC_HEADER_VIEW_H, h.viewAngleH);
+  SetFieldInt(dialog, IDC_HEADER_VIEW_V, h.viewAngleV);
   SetCheck(dialog, IDC_HEADER_BARS_H, h.barAxis == 0);
   SetCheck(dialog, IDC_HEADER_BARS_V, h.barAxis == 1);
   SetDlgItemInt(dialog, IDC_HEADER_WIDTH, static_cast<UINT>(h.widthMM), FALSE);
@@ -25,11 +26,6 @@ void Fill(HWND dialog, const KDXHDR& h) {
   SetDlgItemInt(dialog, IDC_HEADER_POINT_SIZE, static_cast<UINT>(h.labelPointSize), FALSE);
 }
 
-int16_t Signed(HWND dialog, int16_t id) {
-  BOOL ok;
-  return static_cast<int16_t>(GetDlgItemInt(dialog, id, &ok, TRUE));
-}
-
 // A text that is not an unsigned number, a minus sign included, reads as 0.
 int16_t Unsigned(HWND dialog, int16_t id) {
   BOOL ok;
@@ -40,9 +36,9 @@ int16_t Sum(int16_t a, int16_t b) { return static_cast<int16_t>(a + b); }
 int16_t Difference(int16_t a, int16_t b) { return static_cast<int16_t>(a - b); }
 
 int16_t Ok(HWND dialog) {
-  KDXHDR& h = Header(LoadDialogPointer(dialog));
-  h.viewAngleH = Signed(dialog, IDC_HEADER_VIEW_H);
-  h.viewAngleV = Signed(dialog, IDC_HEADER_VIEW_V);
+  KDXHDR& h = Header(DialogInfo(dialog));
+  h.viewAngleH = ReadFieldInt(dialog, IDC_HEADER_VIEW_H);
+  h.viewAngleV = ReadFieldInt(dialog, IDC_HEADER_VIEW_V);
   int16_t barAxisBefore = h.barAxis;
   h.barAxis = GetCheck(dialog, IDC_HEADER_BARS_H, 0, 1);
   h.widthMM = Unsigned(dialog, IDC_HEADER_WIDTH);
@@ -76,15 +72,6 @@ int16_t Ok(HWND dialog) {
   return 1;
 }
 
-// Runs a sub-dialog with this one disabled, then gives the focus back to its OK button.
-int16_t RunSubDialog(HWND dialog, int16_t templateId, int16_t (*proc)(HWND, UINT, WPARAM, LPARAM), FARPTR info) {
-  EnableWindow(dialog, FALSE);
-  int16_t result = RunDialog(templateId, proc, info);
-  EnableWindow(dialog, TRUE);
-  SetFocus(GetDlgItem(dialog, IDOK));
-  return result;
-}
-
 // The axis and title dialogs are undone here: a Cancel writes the local copy back.
 template <class Record>
 void EditRecord(HWND dialog, FARPTR info, size_t offset, bool axis, int16_t templateId,
@@ -95,7 +82,7 @@ void EditRecord(HWND dialog, FARPTR info, size_t offset, bool axis, int16_t temp
   else block.editTitle = record;
   Record copy;
   std::memcpy(&copy, win16::ResolveFar<Record>(record), sizeof copy);
-  if (RunSubDialog(dialog, templateId, proc, info) == 0) std::memcpy(win16::ResolveFar<Record>(record), &copy, sizeof copy);
+  if (RunChildDialog(dialog, templateId, proc, info) == 0) std::memcpy(win16::ResolveFar<Record>(record), &copy, sizeof copy);
 }
 
 int16_t Command(HWND dialog, WPARAM id) {
@@ -116,18 +103,18 @@ int16_t Command(HWND dialog, WPARAM id) {
       EditRecord<KDXTITLE>(dialog, LoadDialogPointer(dialog), offsetof(KDXHDR, subTitle), false, IDD_TITLE,
                            DLGTITLE);
       return 1;
-    case IDC_HEADER_LEGEND: RunSubDialog(dialog, IDD_LEGEND, DLGLEGEND, LoadDialogPointer(dialog)); return 1;
-    case IDC_HEADER_BARS: RunSubDialog(dialog, IDD_KDX, DLGKDX, LoadDialogPointer(dialog)); return 1;
+    case IDC_HEADER_LEGEND: RunChildDialog(dialog, IDD_LEGEND, DLGLEGEND, LoadDialogPointer(dialog)); return 1;
+    case IDC_HEADER_BARS: RunChildDialog(dialog, IDD_KDX, DLGKDX, LoadDialogPointer(dialog)); return 1;
     case IDC_HEADER_CHART_BACK: {
-      KDXHDR& h = Header(LoadDialogPointer(dialog));
+      KDXHDR& h = Header(DialogInfo(dialog));
       h.chartBackColor = PickColor(dialog, h.chartBackColor);
-      SetFocus(GetDlgItem(dialog, IDOK));
+      FocusOk(dialog);
       return 1;
     }
     case IDC_HEADER_BAR_BACK: {
-      KDXHDR& h = Header(LoadDialogPointer(dialog));
+      KDXHDR& h = Header(DialogInfo(dialog));
       h.barBackColor = PickColor(dialog, h.barBackColor);
-      SetFocus(GetDlgItem(dialog, IDOK));
+      FocusOk(dialog);
       return 1;
     }
     default: return 0;
@@ -140,10 +127,10 @@ int16_t DLGHEADER(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     FARPTR info = static_cast<FARPTR>(lParam);
     SaveDialogPointer(dialog, info);
-    const KDXHDR& h = Header(info);
+    const KDXHDR& h = Header(*win16::ResolveFar<KDXINFO>(info));
     Fill(dialog, h);
-    if (h.barCount == 0) EnableWindow(GetDlgItem(dialog, IDC_HEADER_BARS), FALSE);
-    if (h.legendCount == 0) EnableWindow(GetDlgItem(dialog, IDC_HEADER_LEGEND), FALSE);
+    if (h.barCount == 0) EnableControl(dialog, IDC_HEADER_BARS, FALSE);
+    if (h.legendCount == 0) EnableControl(dialog, IDC_HEADER_LEGEND, FALSE);
     SetFocus(GetDlgItem(dialog, IDC_HEADER_VIEW_H));
     return 0;
   }

@@ -55,22 +55,36 @@ HFONT CreateChartFont(const KDXINFO& info, const char* faceName, int16_t pointSi
   return CreateFont(static_cast<int16_t>(-h), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, 0, "system");
 }
 
+namespace {
+
+// Where a target is measured: on itself, or for a metafile on the screen in metafile units.
+HDC BeginMeasuring(HDC dc, bool& metafile) {
+  metafile = GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE;
+  return metafile ? MetafileMeasuringDC() : dc;
+}
+
+void EndMeasuring(HDC on, bool metafile) {
+  if (metafile) ReleaseMeasuringDC(on);
+}
+
+}  // namespace
+
 BOOL MeasureCharWidths(HDC dc, HFONT font, UINT first, UINT last, int16_t* widths) {
-  bool metafile = GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE;
-  HDC on = metafile ? MetafileMeasuringDC() : dc;
+  bool metafile;
+  HDC on = BeginMeasuring(dc, metafile);
   HGDIOBJ old = SelectObject(on, font);
   BOOL ok = GetCharWidth(on, first, last, widths);
   SelectObject(on, old);
-  if (metafile) ReleaseMeasuringDC(on);
+  EndMeasuring(on, metafile);
   return ok;
 }
 
 BOOL MeasureTextMetrics(HDC dc, HFONT font, TEXTMETRIC* metrics) {
-  bool metafile = GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE;
-  HDC on = metafile ? MetafileMeasuringDC() : dc;
+  bool metafile;
+  HDC on = BeginMeasuring(dc, metafile);
   HGDIOBJ old = SelectObject(on, font);
   BOOL ok = GetTextMetrics(on, metrics);
   SelectObject(on, old);
-  if (metafile) ReleaseMeasuringDC(on);
+  EndMeasuring(on, metafile);
   return ok;
 }

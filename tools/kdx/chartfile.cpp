@@ -2,6 +2,7 @@
 #include "tools/kdx/chartfile.h"
 
 #include "tools/kdx/fields.h"
+#include "tools/kdx/host.h"
 #include "win16_layer.h"
 
 #include <nlohmann/json.hpp>
@@ -24,20 +25,6 @@ bool InFile(const Field& f) {
   if (f.kind == FieldKind::Handle || f.kind == FieldKind::FarPtr) return false;
   return std::strcmp(f.name, "barCount") != 0 && std::strcmp(f.name, "legendCount") != 0 &&
          std::strcmp(f.name, "positionCount") != 0;
-}
-
-FARPTR NewBlock(DWORD size) {
-  HGLOBAL h = GlobalAlloc(GHND, size ? size : 1);
-  FARPTR p = h ? GlobalLock(h) : 0;
-  if (!p) throw std::runtime_error("out of global memory");
-  return p;
-}
-
-void FreeBlock(FARPTR p) {
-  if (!p) return;
-  HGLOBAL h = LOWORD(GlobalHandle(SELECTOROF(p)));
-  GlobalUnlock(h);
-  GlobalFree(h);
 }
 
 class Reader {
@@ -194,9 +181,9 @@ json RecordToJson(const void* record, std::span<const Field> fields) {
 }  // namespace
 
 Chart::Chart(int16_t barCount, int16_t legendCount) {
-  header_ = NewBlock(sizeof(KDXHDR));
-  bars_ = barCount ? NewBlock(sizeof(KDXBAR) * static_cast<DWORD>(barCount)) : 0;
-  legends_ = legendCount ? NewBlock(sizeof(KDXLEGEND) * static_cast<DWORD>(legendCount)) : 0;
+  header_ = NewHostBlock(sizeof(KDXHDR));
+  bars_ = barCount ? NewHostBlock(sizeof(KDXBAR) * static_cast<DWORD>(barCount)) : 0;
+  legends_ = legendCount ? NewHostBlock(sizeof(KDXLEGEND) * static_cast<DWORD>(legendCount)) : 0;
   INITKDXHDR(header_);
   KDXHDR& h = hdr();
   h.barCount = barCount;
@@ -209,10 +196,10 @@ Chart::Chart(int16_t barCount, int16_t legendCount) {
 
 Chart::~Chart() {
   // The position block of the last drawing is the host's to free.
-  FreeBlock(hdr().positions);
-  FreeBlock(legends_);
-  FreeBlock(bars_);
-  FreeBlock(header_);
+  FreeHostBlock(hdr().positions);
+  FreeHostBlock(legends_);
+  FreeHostBlock(bars_);
+  FreeHostBlock(header_);
 }
 
 KDXHDR& Chart::hdr() const { return *win16::ResolveFar<KDXHDR>(header_); }

@@ -1,6 +1,7 @@
 // The kdx command: a host of the KDX library.
 #include "tools/kdx/chartfile.h"
 #include "tools/kdx/fields.h"
+#include "tools/kdx/host.h"
 #include "tools/kdx/sample.h"
 #include "tools/kdx/viewer.h"
 
@@ -45,26 +46,11 @@ int Usage() {
   return 2;
 }
 
-// A host keeps its records in global memory and hands KDX far pointers to them.
-FARPTR NewRecord(DWORD size) {
-  HGLOBAL block = GlobalAlloc(GHND, size);
-  return block ? GlobalLock(block) : 0;
-}
-
-void FreeRecord(FARPTR record) {
-  HGLOBAL block = LOWORD(GlobalHandle(SELECTOROF(record)));
-  GlobalUnlock(block);
-  GlobalFree(block);
-}
-
 int Defaults() {
-  FARPTR header = NewRecord(sizeof(KDXHDR));
-  FARPTR bar = NewRecord(sizeof(KDXBAR));
-  FARPTR legend = NewRecord(sizeof(KDXLEGEND));
-  if (!header || !bar || !legend) {
-    std::fprintf(stderr, "kdx: out of global memory\n");
-    return 1;
-  }
+  // A host keeps its records in global memory and hands KDX far pointers to them.
+  FARPTR header = kdxtool::NewHostBlock(sizeof(KDXHDR));
+  FARPTR bar = kdxtool::NewHostBlock(sizeof(KDXBAR));
+  FARPTR legend = kdxtool::NewHostBlock(sizeof(KDXLEGEND));
   INITKDXHDR(header);
   INITKDX(bar);
   INITKDXLEGEND(legend);
@@ -74,9 +60,9 @@ int Defaults() {
               kdxtool::DescribeRecord(win16::ResolveFar<KDXBAR>(bar), kdxtool::BarFields(), 2).c_str());
   std::printf("KDXLEGEND (%zu bytes)\n%s", sizeof(KDXLEGEND),
               kdxtool::DescribeRecord(win16::ResolveFar<KDXLEGEND>(legend), kdxtool::LegendFields(), 2).c_str());
-  FreeRecord(legend);
-  FreeRecord(bar);
-  FreeRecord(header);
+  kdxtool::FreeHostBlock(legend);
+  kdxtool::FreeHostBlock(bar);
+  kdxtool::FreeHostBlock(header);
   return 0;
 }
 
@@ -197,18 +183,7 @@ int Demo(const std::string& out) {
   KDXHDR& h = chart->hdr();
   HWND window = CreateWindow("KDXDEMO", "KDX sample chart", WS_OVERLAPPEDWINDOW, 60, 20, 500, 450, 0, 0, 0, 0);
   ShowWindow(window, SW_SHOWNORMAL);
-  HDC dc = GetDC(window);
-  RECT client;
-  GetClientRect(window, &client);
-  HBRUSH face = CreateSolidBrush(RGB(192, 192, 192));
-  FillRect(dc, &client, face);
-  DeleteObject(face);
-  h.hdc = dc;
-  h.originX = 12;
-  h.originY = 10;
-  int16_t status = SHOWKDX(chart->header());
-  ReleaseDC(window, dc);
-  h.hdc = 0;
+  int16_t status = kdxtool::PaintChartInWindow(*chart, window);
   if (status != 0) {
     DestroyWindow(window);
     std::fprintf(stderr, "kdx: SHOWKDX returned %d\n", status);
@@ -274,8 +249,8 @@ int main(int argc, char** argv) {
   win16::SetTaskName("KDXTOOL");
   if (argc < 2) return Usage();
   std::string command = argv[1];
-  if (command == "defaults") return Defaults();
   try {
+    if (command == "defaults" && argc == 2) return Defaults();
     if (command == "edit" && (argc == 5 || argc == 7) && std::string(argv[3]) == "--script" &&
         (argc == 5 || std::string(argv[5]) == "--out"))
       return Edit(argv[2], argv[4], argc == 7 ? argv[6] : "");

@@ -4,8 +4,8 @@
 
 #include "edit/editkdx.h"
 #include "locate/position.h"
-#include "render/showkdx.h"
 #include "tools/kdx/chartfile.h"
+#include "tools/kdx/host.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
@@ -16,8 +16,6 @@
 
 namespace kdxtool {
 namespace {
-
-constexpr int16_t kChartX = 12, kChartY = 10;  // the chart's corner in the host window
 
 struct SdlWindow {
   SDL_Window* window = nullptr;
@@ -85,23 +83,6 @@ void Feed(win16::EventQueue& queue, const SDL_Event& e, int scale) {
   }
 }
 
-int16_t Paint(const Chart& chart, HWND window) {
-  HDC dc = GetDC(window);
-  RECT client;
-  GetClientRect(window, &client);
-  HBRUSH face = CreateSolidBrush(RGB(192, 192, 192));
-  FillRect(dc, &client, face);
-  DeleteObject(face);
-  KDXHDR& h = chart.hdr();
-  h.hdc = dc;
-  h.originX = kChartX;
-  h.originY = kChartY;
-  int16_t status = SHOWKDX(chart.header());
-  h.hdc = 0;
-  ReleaseDC(window, dc);
-  return status;
-}
-
 }  // namespace
 
 int View(const std::string& chartPath, int scale, int frames) {
@@ -137,7 +118,7 @@ int View(const std::string& chartPath, int scale, int frames) {
   HWND window = CreateWindow("KDXVIEW", chartPath.c_str(), WS_OVERLAPPEDWINDOW, 20, 10,
                              static_cast<int16_t>(display.width - 40), static_cast<int16_t>(display.height - 20), 0, 0, 0, 0);
   ShowWindow(window, SW_SHOWNORMAL);
-  if (int16_t status = Paint(*chart, window)) std::fprintf(stderr, "kdx: SHOWKDX returned %d\n", status);
+  if (int16_t status = PaintChartInWindow(*chart, window)) std::fprintf(stderr, "kdx: SHOWKDX returned %d\n", status);
   std::printf("Click a bar to name it; E edits the chart, S saves it, Q quits.\n");
 
   win16::EventQueue queue;
@@ -171,7 +152,7 @@ int View(const std::string& chartPath, int scale, int frames) {
         case SDLK_e: {
           int16_t result = EDITKDX(chart->header());
           std::printf("EDITKDX returned %d\n", result);
-          if (result == 1) Paint(*chart, window);
+          if (result == 1) PaintChartInWindow(*chart, window);
           break;
         }
         case SDLK_s:

@@ -15,19 +15,9 @@ using font::DeviceQuad;
 using font::TextRun;
 
 DeviceQuad MakeQuad(DevicePoint origin, DevicePoint along, DevicePoint down) {
-  DeviceQuad q;
-  q.corner[0] = origin;
-  q.corner[1] = {origin.x + along.x, origin.y + along.y};
-  q.corner[2] = {origin.x + along.x + down.x, origin.y + along.y + down.y};
-  q.corner[3] = {origin.x + down.x, origin.y + down.y};
-  q.bounds = {origin.x, origin.y, origin.x, origin.y};
-  for (const DevicePoint& p : q.corner) {
-    q.bounds.left = std::min(q.bounds.left, p.x);
-    q.bounds.top = std::min(q.bounds.top, p.y);
-    q.bounds.right = std::max(q.bounds.right, p.x);
-    q.bounds.bottom = std::max(q.bounds.bottom, p.y);
-  }
-  return q;
+  return font::QuadFromCorners(origin, {origin.x + along.x, origin.y + along.y},
+                               {origin.x + along.x + down.x, origin.y + along.y + down.y},
+                               {origin.x + down.x, origin.y + down.y});
 }
 
 void Shift(DeviceQuad& q, int32_t dx, int32_t dy) {

@@ -121,6 +121,8 @@ struct DeviceQuad {
   DevicePoint corner[4];
   DeviceRect bounds;
 };
+// The quad with its bounds taken from its corners.
+DeviceQuad QuadFromCorners(DevicePoint c0, DevicePoint c1, DevicePoint c2, DevicePoint c3);
 struct PlacedGlyph {
   const Glyph* glyph = nullptr;
   int32_t x = 0;  // device position of the bitmap's top-left pixel

@@ -29,19 +29,8 @@ DevicePoint Offset(const Direction& d, int32_t x, int32_t y, int32_t along, int3
 
 DeviceQuad QuadOf(const Direction& d, int32_t x, int32_t y, int32_t along0, int32_t along1, int32_t down0,
                   int32_t down1) {
-  DeviceQuad q;
-  q.corner[0] = Offset(d, x, y, along0, down0);
-  q.corner[1] = Offset(d, x, y, along1, down0);
-  q.corner[2] = Offset(d, x, y, along1, down1);
-  q.corner[3] = Offset(d, x, y, along0, down1);
-  q.bounds = {q.corner[0].x, q.corner[0].y, q.corner[0].x, q.corner[0].y};
-  for (const DevicePoint& p : q.corner) {
-    q.bounds.left = std::min(q.bounds.left, p.x);
-    q.bounds.top = std::min(q.bounds.top, p.y);
-    q.bounds.right = std::max(q.bounds.right, p.x);
-    q.bounds.bottom = std::max(q.bounds.bottom, p.y);
-  }
-  return q;
+  return QuadFromCorners(Offset(d, x, y, along0, down0), Offset(d, x, y, along1, down0),
+                         Offset(d, x, y, along1, down1), Offset(d, x, y, along0, down1));
 }
 
 int64_t Cross(const DevicePoint& a, const DevicePoint& b, int64_t px2, int64_t py2) {
@@ -135,6 +124,17 @@ void DrawTextRun(RgbImage& image, const TextRun& run, COLORREF color) {
     }
   }
   for (const DeviceQuad& q : run.decorations) FillQuad(image, q, color);
+}
+
+DeviceQuad QuadFromCorners(DevicePoint c0, DevicePoint c1, DevicePoint c2, DevicePoint c3) {
+  DeviceQuad q{{c0, c1, c2, c3}, {c0.x, c0.y, c0.x, c0.y}};
+  for (const DevicePoint& p : q.corner) {
+    q.bounds.left = std::min(q.bounds.left, p.x);
+    q.bounds.top = std::min(q.bounds.top, p.y);
+    q.bounds.right = std::max(q.bounds.right, p.x);
+    q.bounds.bottom = std::max(q.bounds.bottom, p.y);
+  }
+  return q;
 }
 
 }  // namespace win16::font

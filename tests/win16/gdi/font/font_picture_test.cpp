@@ -1,9 +1,9 @@
 // A picture of KDX's fonts, upright and at escapement 900, on a raster and a TrueType face.
 // Written only when KDX_PICTURES names a folder, so a test run leaves no files behind.
 #include "tests/win16/gdi/font/font_test_util.h"
+#include "win16_gdi_layer.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,38 +16,15 @@ namespace {
 using test::CharHeight;
 using test::MakeLogFont;
 
-// Closes the file and frees the writer however the write ends.
-class PngWriter {
- public:
-  explicit PngWriter(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
-    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png_) info_ = png_create_info_struct(png_);
-  }
-  ~PngWriter() {
-    if (png_) png_destroy_write_struct(&png_, info_ ? &info_ : nullptr);
-    if (file_) std::fclose(file_);
-  }
-  PngWriter(const PngWriter&) = delete;
-  PngWriter& operator=(const PngWriter&) = delete;
-
-  bool Write(const RgbImage& image) {
-    if (!file_ || !png_ || !info_) return false;
-    if (setjmp(png_jmpbuf(png_))) return false;
-    png_init_io(png_, file_);
-    png_set_IHDR(png_, info_, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png_, info_);
-    for (int32_t y = 0; y < image.height; ++y)
-      png_write_row(png_, image.pixels.data() + static_cast<size_t>(y) * image.width * 3);
-    png_write_end(png_, nullptr);
-    return true;
-  }
-
- private:
-  std::FILE* file_;
-  png_structp png_ = nullptr;
-  png_infop info_ = nullptr;
-};
+// The layer's own PNG writer takes COLORREF pixels.
+win16::Pixels AsPixels(const RgbImage& image) {
+  win16::Pixels p;
+  p.width = static_cast<int16_t>(image.width);
+  p.height = static_cast<int16_t>(image.height);
+  for (size_t i = 0; i + 2 < image.pixels.size(); i += 3)
+    p.data.push_back(RGB(image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]));
+  return p;
+}
 
 struct Sample {
   const char* role;
@@ -109,8 +86,7 @@ TEST(FontPicture, ChartFontsUprightAndRotated) {
   LOGFONT slanted = MakeLogFont("Arial", CharHeight(12, 96), 450);
   Draw(image, slanted, "Arial 12 pt at 450", 380, 540, true);
   std::string path = std::string(folder) + "/font_engine.png";
-  PngWriter writer(path);
-  ASSERT_TRUE(writer.Write(image)) << "cannot write " << path;
+  ASSERT_TRUE(win16::WritePng(AsPixels(image), path)) << "cannot write " << path;
 }
 
 }  // namespace
