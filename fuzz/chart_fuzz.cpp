@@ -1,8 +1,7 @@
 // Chart files of any content: refused with an error or drawn, hit-tested and written back to the
 // same text, never a fault, with nothing left behind.
 #include "fuzz/support.h"
-#include "locate/position.h"
-#include "render/showkdx.h"
+#include "kdx/kdx.h"
 #include "tools/kdx/chartfile.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // until the editor ends or a step does not fit; the records are whole afterwards and nothing
 // is left behind, however the run ended.
 #include "fuzz/support.h"
-#include "edit/editkdx.h"
+#include "kdx/kdx.h"
 #include "tools/kdx/chartfile.h"
 
 #include <cstdlib>

@@ -3,9 +3,7 @@
 // either real or arbitrary. SHOWKDX and LOCATEKDX draw, refuse or fault cleanly, and every call,
 // faulting or not, leaves the layer at its baseline.
 #include "fuzz/support.h"
-#include "locate/position.h"
-#include "records/kdx.h"
-#include "render/showkdx.h"
+#include "kdx/kdx.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,7 @@
 // made and leaves the host's DC as it found it, and the fault names the module whose code made
 // the access.
 #include "edit/KDX_DLG.h"
-#include "edit/editkdx.h"
-#include "render/showkdx.h"
+#include "kdx/kdx.h"
 #include "tests/support/far_block.h"
 #include "tools/kdx/chartfile.h"
 #include "win16_layer.h"
