@@ -9,8 +9,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace kdxtool {
@@ -355,11 +353,13 @@ std::unique_ptr<Chart> ParseChart(const std::string& text, const std::string& fi
 }
 
 std::unique_ptr<Chart> LoadChartFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ChartFileError("cannot open chart file " + path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return ParseChart(text.str(), path);
+  std::string text;
+  try {
+    text = ReadInputFile(path, "chart file");
+  } catch (const FileError& e) {
+    throw ChartFileError(e.what());
+  }
+  return ParseChart(text, path);
 }
 
 std::string ChartToJson(const Chart& chart) {
@@ -373,20 +373,8 @@ std::string ChartToJson(const Chart& chart) {
   return out.dump(2) + "\n";
 }
 
-void SaveChartFile(const Chart& chart, const std::string& path) {
-  const std::string text = ChartToJson(chart);
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out || !(out << text) || !out.flush()) {
-      std::remove(temp.c_str());
-      throw ChartFileError("cannot write chart file " + path);
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    throw ChartFileError("cannot replace chart file " + path);
-  }
+void SaveChartFile(const Chart& chart, const std::string& path, const OutputRules& rules) {
+  WriteOutputText(path, ChartToJson(chart), rules);
 }
 
 }  // namespace kdxtool

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kdx/kdx.h"
+#include "tools/kdx/files.h"
 
 #include <memory>
 #include <stdexcept>
@@ -37,7 +38,7 @@ class ChartFileError : public std::runtime_error {
 std::unique_ptr<Chart> ParseChart(const std::string& json, const std::string& fileName);
 std::unique_ptr<Chart> LoadChartFile(const std::string& path);
 std::string ChartToJson(const Chart& chart);
-// Writes through a temporary file, so a failed write leaves the old file whole.
-void SaveChartFile(const Chart& chart, const std::string& path);
+// Written whole or not at all, as WriteOutputFile writes; throws FileError.
+void SaveChartFile(const Chart& chart, const std::string& path, const OutputRules& rules = {});
 
 }  // namespace kdxtool

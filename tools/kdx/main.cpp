@@ -1,6 +1,8 @@
 // The kdx command: a host of the KDX library.
+#include "tools/kdx/arguments.h"
 #include "tools/kdx/chartfile.h"
 #include "tools/kdx/fields.h"
+#include "tools/kdx/files.h"
 #include "tools/kdx/host.h"
 #include "tools/kdx/sample.h"
 #include "tools/kdx/viewer.h"
@@ -12,8 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -26,7 +27,9 @@ int Usage() {
                "       kdx defaults      print a chart header, a bar and a legend entry as the\n"
                "                         library's initialisers set them\n"
                "       kdx print CHART   print the records a chart file describes\n"
-               "       kdx new CHART     write a chart file with the library's defaults\n"
+               "       kdx new CHART [--force]\n"
+               "                         write a chart file with the library's defaults; an\n"
+               "                         existing file is replaced only with --force\n"
                "       kdx render CHART OUT.png|OUT.wmf [WIDTH]\n"
                "                         draw a chart file on a memory bitmap and write it as PNG,\n"
                "                         or into a metafile written as a placeable WMF file; a width\n"
@@ -78,10 +81,18 @@ bool EndsWith(const std::string& s, const char* tail) {
   return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
+// A size in pixels or units, computed in 32 bits, as the 16 bits a bitmap or a placeable header
+// holds; refused when it does not fit.
+int16_t Size16(int32_t value, const std::string& what) {
+  if (value < 1 || value > 32767)
+    throw std::runtime_error(what + " would be " + std::to_string(value) + ", outside 1..32767");
+  return static_cast<int16_t>(value);
+}
+
 // Plays a metafile drawn at 720 units per 25 mm onto a bitmap `width` pixels wide.
-bool PlayToPng(HMETAFILE metafile, int16_t unitsWide, int16_t unitsHigh, int16_t width, const std::string& out,
-               std::string* error) {
-  int16_t height = static_cast<int16_t>(static_cast<int32_t>(unitsHigh) * width / unitsWide);
+void PlayToPng(HMETAFILE metafile, int16_t unitsWide, int16_t unitsHigh, int16_t width, const std::string& out,
+               const kdxtool::OutputRules& rules) {
+  int16_t height = Size16(static_cast<int32_t>(unitsHigh) * width / unitsWide, "the played picture's height");
   HDC screen = GetDC(0);
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
@@ -95,14 +106,19 @@ bool PlayToPng(HMETAFILE metafile, int16_t unitsWide, int16_t unitsHigh, int16_t
   PlayMetaFile(dc, metafile);
   SelectObject(dc, old);
   DeleteDC(dc);
-  bool written = win16::WritePng(win16::GetBitmapPixels(bitmap), out, error);
+  win16::Pixels pixels = win16::GetBitmapPixels(bitmap);
   DeleteObject(bitmap);
-  return written;
+  kdxtool::WriteOutputFile(
+      out, [&](const std::string& name, std::string* error) { return win16::WritePng(pixels, name, error); }, rules);
 }
 
 // Draws the chart into a metafile, as a host copying to the clipboard or a document would.
-int RenderMetafile(const kdxtool::Chart& chart, const std::string& out, int16_t playWidth) {
+int RenderMetafile(const kdxtool::Chart& chart, const std::string& out, int16_t playWidth,
+                   const kdxtool::OutputRules& rules) {
   KDXHDR& h = chart.hdr();
+  // 720 units per 25 mm, the unit a metafile is drawn in; the placeable header holds 16 bits.
+  const int16_t w = Size16(static_cast<int32_t>(h.widthMM) * 8 * 720 / 200, "the metafile's width in units");
+  const int16_t hgt = Size16(static_cast<int32_t>(h.heightMM) * 8 * 720 / 200, "the metafile's height in units");
   HDC dc = CreateMetaFile(nullptr);
   h.hdc = dc;
   int16_t status = SHOWKDX(chart.header());
@@ -113,17 +129,20 @@ int RenderMetafile(const kdxtool::Chart& chart, const std::string& out, int16_t 
     std::fprintf(stderr, "kdx: SHOWKDX returned %d; nothing written\n", status);
     return 1;
   }
-  // 720 units per 25 mm, the unit a metafile is drawn in.
-  int16_t w = static_cast<int16_t>(h.widthMM * 8 * 720 / 200), hgt = static_cast<int16_t>(h.heightMM * 8 * 720 / 200);
-  std::string error;
-  bool ok = win16::WritePlaceableMetaFile(metafile, out, RECT{0, 0, w, hgt}, win16::kUnitsPerInch720Per25Mm, &error);
-  if (ok && playWidth > 0) ok = PlayToPng(metafile, w, hgt, playWidth, out + ".png", &error);
-  DeleteMetaFile(metafile);
-  if (!ok) {
-    std::fprintf(stderr, "kdx: cannot write %s: %s\n", out.c_str(), error.c_str());
-    return 1;
+  try {
+    kdxtool::WriteOutputFile(
+        out,
+        [&](const std::string& name, std::string* error) {
+          return win16::WritePlaceableMetaFile(metafile, name, RECT{0, 0, w, hgt}, win16::kUnitsPerInch720Per25Mm, error);
+        },
+        rules);
+    if (playWidth > 0) PlayToPng(metafile, w, hgt, playWidth, out + ".png", rules);
+  } catch (...) {
+    DeleteMetaFile(metafile);
+    throw;
   }
-  std::printf("%s: %dx%d units of 1/720 of 25 mm, %d faces recorded\n", out.c_str(), w, hgt, h.positionCount);
+  DeleteMetaFile(metafile);
+  std::fprintf(out == "-" ? stderr : stdout, "%s: %dx%d units of 1/720 of 25 mm, %d faces recorded\n", out.c_str(), w, hgt, h.positionCount);
   return 0;
 }
 
@@ -133,21 +152,27 @@ void ScaleDisplayFor(const KDXHDR& h, int width) {
   win16::DisplaySettings d = win16::GetDisplay();
   int32_t chartPixels = static_cast<int32_t>(h.widthMM) * 8 * d.width * 25 / d.widthMm / 200;
   if (chartPixels <= 0) return;
-  d.width = static_cast<int16_t>(static_cast<int32_t>(d.width) * width / chartPixels + 1);
-  d.height = static_cast<int16_t>(static_cast<int32_t>(d.height) * width / chartPixels + 1);
-  d.logPixels = static_cast<int16_t>(static_cast<int32_t>(d.logPixels) * width / chartPixels);
+  d.width = Size16(static_cast<int32_t>(d.width) * width / chartPixels + 1, "the display's width for that width");
+  d.height = Size16(static_cast<int32_t>(d.height) * width / chartPixels + 1, "the display's height for that width");
+  d.logPixels = Size16(static_cast<int32_t>(d.logPixels) * width / chartPixels, "the logical inch for that width");
   win16::SetDisplay(d);
 }
 
 // Draws the chart onto a bitmap of its own size, as a host window's paint would; an empty
 // output name draws without writing.
-int Render(const kdxtool::Chart& chart, const std::string& out) {
+int Render(const kdxtool::Chart& chart, const std::string& out, const kdxtool::OutputRules& rules = {}) {
   KDXHDR& h = chart.hdr();
   HDC screen = GetDC(0);
   int16_t resX = static_cast<int16_t>(GetDeviceCaps(screen, HORZRES) * 25 / GetDeviceCaps(screen, HORZSIZE));
   int16_t resY = static_cast<int16_t>(GetDeviceCaps(screen, VERTRES) * 25 / GetDeviceCaps(screen, VERTSIZE));
   if (h.useLogPixels) resX = resY = GetDeviceCaps(screen, LOGPIXELSX);
-  int16_t w = static_cast<int16_t>(h.widthMM * 8 * resX / 200), hgt = static_cast<int16_t>(h.heightMM * 8 * resY / 200);
+  int32_t w32 = static_cast<int32_t>(h.widthMM) * 8 * resX / 200, h32 = static_cast<int32_t>(h.heightMM) * 8 * resY / 200;
+  if (w32 > 32767 || h32 > 32767) {
+    ReleaseDC(0, screen);
+    Size16(w32, "the picture's width in pixels");
+    Size16(h32, "the picture's height in pixels");
+  }
+  int16_t w = static_cast<int16_t>(w32), hgt = static_cast<int16_t>(h32);
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, w, hgt);
   ReleaseDC(0, screen);
@@ -158,18 +183,16 @@ int Render(const kdxtool::Chart& chart, const std::string& out) {
   h.hdc = 0;
   SelectObject(dc, old);
   DeleteDC(dc);
-  std::string error;
-  bool written = status == 0 && (out.empty() || win16::WritePng(win16::GetBitmapPixels(bitmap), out, &error));
+  win16::Pixels pixels = win16::GetBitmapPixels(bitmap);
   DeleteObject(bitmap);
   if (status != 0) {
     std::fprintf(stderr, "kdx: SHOWKDX returned %d; nothing written\n", status);
     return 1;
   }
-  if (!written) {
-    std::fprintf(stderr, "kdx: cannot write %s: %s\n", out.c_str(), error.c_str());
-    return 1;
-  }
-  if (!out.empty()) std::printf("%s: %dx%d pixels, %d faces recorded\n", out.c_str(), w, hgt, h.positionCount);
+  if (out.empty()) return 0;
+  kdxtool::WriteOutputFile(
+      out, [&](const std::string& name, std::string* error) { return win16::WritePng(pixels, name, error); }, rules);
+  std::fprintf(out == "-" ? stderr : stdout, "%s: %dx%d pixels, %d faces recorded\n", out.c_str(), w, hgt, h.positionCount);
   return 0;
 }
 
@@ -186,7 +209,8 @@ int Demo(const std::string& out) {
     std::fprintf(stderr, "kdx: SHOWKDX returned %d\n", status);
     return 1;
   }
-  std::printf("Drew the sample chart: %d bars, %d faces recorded for hit testing.\n", h.barCount, h.positionCount);
+  FILE* info = out == "-" ? stderr : stdout;  // standard output may be the picture itself
+  std::fprintf(info, "Drew the sample chart: %d bars, %d faces recorded for hit testing.\n", h.barCount, h.positionCount);
   // A click in the middle of the third bar's last face, taken relative to the chart's corner.
   const KDXPOS* entries = win16::ResolveFar<const KDXPOS>(h.positions, static_cast<DWORD>(h.positionCount));
   for (int16_t i = static_cast<int16_t>(h.positionCount - 1); i >= 0; --i) {
@@ -194,32 +218,23 @@ int Demo(const std::string& out) {
     int32_t x = 0, y = 0;
     for (int k = 0; k < 4; ++k) x += entries[i].geometry[2 * k], y += entries[i].geometry[2 * k + 1];
     int16_t cx = static_cast<int16_t>(x / 4), cy = static_cast<int16_t>(y / 4);
-    std::printf("A click at (%d, %d) of the chart finds bar index %d.\n", cx, cy, LOCATEKDX(chart->header(), cx, cy));
+    std::fprintf(info, "A click at (%d, %d) of the chart finds bar index %d.\n", cx, cy, LOCATEKDX(chart->header(), cx, cy));
     break;
   }
-  std::string error;
-  bool written = win16::WritePng(win16::GetScreenPixels(), out, &error);
+  win16::Pixels screen = win16::GetScreenPixels();
   DestroyWindow(window);
-  if (!written) {
-    std::fprintf(stderr, "kdx: cannot write %s: %s\n", out.c_str(), error.c_str());
-    return 1;
-  }
-  std::printf("Wrote the screen to %s.\n", out.c_str());
+  kdxtool::WriteOutputFile(
+      out, [&](const std::string& name, std::string* error) { return win16::WritePng(screen, name, error); });
+  std::fprintf(info, "Wrote the screen to %s.\n", out.c_str());
   return 0;
 }
 
 // The editor on a chart file, its dialogs answered by a script; the file changes only on OK.
 int Edit(const std::string& path, const std::string& scriptPath, const std::string& out) {
-  std::ifstream in(scriptPath);
-  if (!in) {
-    std::fprintf(stderr, "kdx: cannot open script %s\n", scriptPath.c_str());
-    return 1;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
+  const std::string text = kdxtool::ReadInputFile(scriptPath, "script");
   win16::ScriptDriver script;
   std::string error;
-  if (!script.Parse(text.str(), &error)) {
+  if (!script.Parse(text, &error)) {
     std::fprintf(stderr, "kdx: %s: %s\n", scriptPath.c_str(), error.c_str());
     return 1;
   }
@@ -235,7 +250,7 @@ int Edit(const std::string& path, const std::string& scriptPath, const std::stri
   const char* meaning = result == 1 ? "OK" : result == 0 ? "cancelled" : result == 8 ? "out of memory" : "no dialog";
   std::printf("EDITKDX returned %d (%s)\n", result, meaning);
   if (result != 1) return result == 0 ? 0 : 1;
-  kdxtool::SaveChartFile(*chart, out.empty() ? path : out);
+  kdxtool::SaveChartFile(*chart, out.empty() ? path : out, {true, {scriptPath}});
   std::printf("Wrote %s.\n", (out.empty() ? path : out).c_str());
   return 0;
 }
@@ -252,34 +267,36 @@ int main(int argc, char** argv) {
         (argc == 5 || std::string(argv[5]) == "--out"))
       return Edit(argv[2], argv[4], argc == 7 ? argv[6] : "");
     if (command == "view" && (argc == 3 || argc == 4))
-      return kdxtool::View(argv[2], argc == 4 ? std::atoi(argv[3]) : 1, std::getenv("KDX_VIEW_FRAMES") ? std::atoi(std::getenv("KDX_VIEW_FRAMES")) : 0);
+      return kdxtool::View(argv[2], argc == 4 ? static_cast<int>(kdxtool::ParseNumberArgument(argv[3], "scale", 1, 8)) : 1,
+                           std::getenv("KDX_VIEW_FRAMES")
+                               ? static_cast<int>(kdxtool::ParseNumberArgument(std::getenv("KDX_VIEW_FRAMES"),
+                                                                               "KDX_VIEW_FRAMES", 0, 1000000))
+                               : 0);
     if (command == "demo" && argc <= 3) return Demo(argc == 3 ? argv[2] : "kdx-demo.png");
     if (command == "render" && (argc == 4 || argc == 5)) {
       std::string out = argv[3];
       auto chart = kdxtool::LoadChartFile(argv[2]);
-      int width = argc == 5 ? std::atoi(argv[4]) : 0;
-      if (argc == 5 && (width < 16 || width > 8000)) {
-        std::fprintf(stderr, "kdx: width %s is outside 16..8000 pixels\n", argv[4]);
-        return 2;
-      }
-      if (EndsWith(out, ".wmf")) return RenderMetafile(*chart, out, static_cast<int16_t>(width));
+      int width = argc == 5 ? static_cast<int>(kdxtool::ParseNumberArgument(argv[4], "width", 16, 8000)) : 0;
+      const kdxtool::OutputRules rules{true, {argv[2]}};
+      if (EndsWith(out, ".wmf")) return RenderMetafile(*chart, out, static_cast<int16_t>(width), rules);
       if (width) ScaleDisplayFor(chart->hdr(), width);
-      return Render(*chart, out);
+      return Render(*chart, out, rules);
     }
     if (command == "locate" && argc == 5) {
       auto chart = kdxtool::LoadChartFile(argv[2]);
       if (int rc = Render(*chart, "")) return rc;
-      std::printf("%d\n", LOCATEKDX(chart->header(), static_cast<int16_t>(std::atoi(argv[3])),
-                                     static_cast<int16_t>(std::atoi(argv[4]))));
+      auto x = static_cast<int16_t>(kdxtool::ParseNumberArgument(argv[3], "x", -32768, 32767));
+      auto y = static_cast<int16_t>(kdxtool::ParseNumberArgument(argv[4], "y", -32768, 32767));
+      std::printf("%d\n", LOCATEKDX(chart->header(), x, y));
+      return 0;
+    }
+    if (command == "new" && (argc == 3 || argc == 4)) {
+      kdxtool::SaveChartFile(kdxtool::Chart(0, 0), argv[2], {argc == 4 && kdxtool::ParseForceOption(argv[3]), {}});
       return 0;
     }
     if (argc != 3) return Usage();
     if (command == "print") {
       PrintChart(*kdxtool::LoadChartFile(argv[2]));
-      return 0;
-    }
-    if (command == "new") {
-      kdxtool::SaveChartFile(kdxtool::Chart(0, 0), argv[2]);
       return 0;
     }
   } catch (const std::exception& e) {
