@@ -31,6 +31,14 @@ demo: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target kdx_tool
 	@$(BUILD)/bin/kdx demo $(BUILD)/kdx-demo.png
 
+# make install PREFIX=/opt/kdx: libraries, headers, kdx and its viewer, kdx(1), kdx.pc, the CMake package.
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, in $(BUILD).
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
 bench: build
 	@$(BUILD)/bin/kdx_bench
 
@@ -49,11 +57,3 @@ fuzz:
 
 clean:
 	@rm -rf $(BUILD) $(SANBUILD) build-fuzz
-
-# make install PREFIX=/opt/kdx: libraries, headers, kdx and its viewer, kdx(1), kdx.pc, the CMake package.
-install: build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
-
-# The Debian package, in $(BUILD).
-package: build
-	@cd $(BUILD) && cpack -G DEB
