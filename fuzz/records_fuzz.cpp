@@ -4,9 +4,11 @@
 // faulting or not, leaves the layer at its baseline.
 #include "fuzz/support.h"
 #include "kdx/kdx.h"
+#include "win16_gdi_layer.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -14,7 +16,10 @@ namespace {
 struct Input {
   const uint8_t* data;
   size_t size;
-  uint8_t Byte() { return Take(1).empty() ? 0 : *data; }
+  uint8_t Byte() {
+    std::string_view b = Take(1);
+    return b.empty() ? 0 : static_cast<uint8_t>(b[0]);
+  }
   std::string_view Take(size_t n) {
     n = std::min(n, size);
     std::string_view out(reinterpret_cast<const char*>(data), n);
@@ -87,6 +92,8 @@ void FreeDevice(const Device& d) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Quiet();
+  // A small page: a printer of the real size makes every input slow without new paths.
+  win16::SetPrinter(win16::PrinterSettings{60, 100, 80});
   HDC screen = GetDC(0);
   ReleaseDC(0, screen);
   fuzz::Baseline();
