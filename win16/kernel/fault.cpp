@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,16 @@ std::string FaultingModuleName() {
   if (n <= 0 || !dladdr(reinterpret_cast<void*>(&EndTask), &layer) ||
       !dladdr(reinterpret_cast<void*>(getauxval(AT_PHDR)), &program))
     return CurrentModuleName();
+  // Frames before the layer's own are the unwinder's (a sanitizer wraps backtrace itself).
+  bool inLayer = false;
   for (int i = 0; i < n; ++i) {
     Dl_info info{};
-    if (!dladdr(frames[i], &info) || info.dli_fbase == layer.dli_fbase) continue;
+    if (!dladdr(frames[i], &info)) continue;
+    // The layer's inline templates (ResolveFar, CallFarProc) are its code wherever they landed.
+    bool layerCode = info.dli_fbase == layer.dli_fbase ||
+                     (info.dli_sname && std::strncmp(info.dli_sname, "_ZN5win16", 9) == 0);
+    if (layerCode) inLayer = true;
+    if (!inLayer || layerCode) continue;
     if (info.dli_fbase == program.dli_fbase) return CurrentModuleName();
     const char* module = ModuleNameOfCode(info.dli_fbase);
     return module ? module : Task().taskName;
