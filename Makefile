@@ -60,7 +60,7 @@ fuzz: fuzz-build
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp build-fuzz/bin/$$f -max_total_time=$(FUZZ_SECONDS) \
 	    -max_len=$(FUZZ_MAX_LEN) -print_final_stats=1 build-fuzz/corpus/$$f fuzz/corpus/$$f 2>build-fuzz/$$f.log \
 	    || { tail -40 build-fuzz/$$f.log; exit 1; }; \
-	  grep -E "^(#[0-9]+ +DONE|stat::number_of_executed_units)" build-fuzz/$$f.log | tail -2; \
+	  grep -E "^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units)" build-fuzz/$$f.log | tail -2; \
 	done
 
 clean:
