@@ -113,6 +113,26 @@ TEST(Unwind, AFaultingDrawingReleasesWhatItMadeOnEveryTarget) {
   }
 }
 
+// A script that stops at a message box SHOWKDX shows unwinds through it as a fault does.
+TEST(Unwind, AStoppedScriptAtADrawingsMessageBoxReleasesWhatItMade) {
+  HostTarget target(Kind::Display);
+  auto chart = kdxtool::ParseChart(R"({"bars": [{"position": 10, "low": 20, "high": 70, "open": 90}]})", "c.json");
+  chart->hdr().hdc = target.dc;
+  SHOWKDX(chart->header());  // the position block, which stays
+  const win16::LiveCounts before = win16::GetLiveCounts();
+  for (int i = 0; i < 100; ++i) {
+    win16::ScriptDriver script;
+    script.ExpectCaption("no such box");
+    win16::InputDriverScope scope(script);
+    EXPECT_THROW(SHOWKDX(chart->header()), win16::ScriptError);
+  }
+  EXPECT_EQ(win16::GetLiveCounts(), before) << win16::DescribeLiveCounts(win16::GetLiveCounts());
+  EXPECT_EQ(SaveDC(target.dc), 1);
+  RestoreDC(target.dc, -1);
+  chart->hdr().hdc = 0;
+  win16::ClearMessageBoxLog();
+}
+
 TEST(Unwind, AStoppedEditReleasesItsSaveBlocksAndDialogs) {
   struct Case {
     const char* name;
