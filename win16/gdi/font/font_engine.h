@@ -169,10 +169,12 @@ struct FontEngineCounts {
 };
 FontEngineCounts GetFontEngineCounts();
 
-// The cache holds rendered glyphs up to this many bytes; realising a new font beyond it empties
-// the cache first, so fonts of ever new sizes cannot take all memory. A glyph wider or taller
-// than kMaxGlyphSide pixels keeps its advance but is not drawn.
+// The cache holds rendered glyphs up to this many bytes, and up to this many fonts (each with
+// its open face); realising a new font beyond either empties the cache first, so fonts of ever
+// new faces and sizes cannot take all memory. A glyph wider or taller than kMaxGlyphSide pixels
+// keeps its advance but is not drawn.
 constexpr size_t kGlyphCacheBudget = size_t(64) << 20;
+constexpr size_t kMaxCachedFonts = 512;
 constexpr int32_t kMaxGlyphSide = 2048;
 // Changes whenever the cache is emptied: a realised font kept from before is gone then.
 uint32_t FontCacheGeneration();

@@ -376,7 +376,7 @@ const RealizedFont* RealizeFont(const LOGFONT& lf, int16_t dpiX, int16_t dpiY) {
   if (engine.lastFont && key == engine.lastKey) return engine.lastFont;
   auto it = engine.fonts.find(key);
   if (it == engine.fonts.end()) {
-    if (engine.counts.glyphBytes > kGlyphCacheBudget) {
+    if (engine.counts.glyphBytes > kGlyphCacheBudget || engine.fonts.size() >= kMaxCachedFonts) {
       engine.fonts.clear();
       engine.counts.glyphBytes = 0;
       ++engine.counts.cacheFlushes;

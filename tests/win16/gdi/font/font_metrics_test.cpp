@@ -309,6 +309,18 @@ TEST(FontCache, StaysWithinItsBudgetAndDrawsOnAfterEmptying) {
   DeleteDC(dc);
 }
 
+TEST(FontCache, HoldsABoundedNumberOfFonts) {
+  const FontEngineCounts start = GetFontEngineCounts();
+  const RealizedFont* first = RealizeFont(MakeLogFont("Arial", -7), 96, 96);
+  for (int16_t size = 8; size < static_cast<int16_t>(8 + kMaxCachedFonts); ++size)
+    RealizeFont(MakeLogFont("Arial", static_cast<int16_t>(-size)), 97, 96);
+  EXPECT_GT(GetFontEngineCounts().cacheFlushes, start.cacheFlushes);
+  FontEngineCounts before = GetFontEngineCounts();
+  RealizeFont(MakeLogFont("Arial", -7), 96, 96);
+  EXPECT_EQ(GetFontEngineCounts().fontsRealized, before.fontsRealized + 1) << "realised again after the cache emptied";
+  (void)first;
+}
+
 TEST(FontCache, AGlyphBeyondTheLargestSideKeepsItsAdvanceButIsNotDrawn) {
   const RealizedFont* huge = RealizeFont(MakeLogFont("Arial", -3000), 96, 96);
   const Glyph& w = GetGlyph(*huge, 'W');
