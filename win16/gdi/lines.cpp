@@ -110,6 +110,10 @@ Region StrokeRegion(double ax, double ay, double bx, double by, double r) {
 }  // namespace
 
 void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count) {
+  if (dc.vector) {
+    if (count >= 2) dc.vector->Polyline(dc, points, count);
+    return;
+  }
   auto* pen = Get<PenObject>(dc.state.pen);
   Surface* surface = DcSurface(dc);
   if (!pen || !surface || pen->log.lopnStyle == PS_NULL || count < 2) return;

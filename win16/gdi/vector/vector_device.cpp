@@ -1,0 +1,324 @@
+// The vector printer's document, pages and files, and its shapes.
+#include "win16/gdi/vector/vector_device.h"
+
+#include "win16_gdi_layer.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace win16::gdi::vector {
+
+bool OutputFile::Open(const std::string& target) {
+  Discard();
+  target_ = target;
+  temporary_ = target + ".XXXXXX";
+  int fd = mkstemp(temporary_.data());
+  if (fd < 0) {
+    temporary_.clear();
+    return false;
+  }
+  // mkstemp makes the file private; the document gets the permissions any new file gets.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  file_ = fdopen(fd, "wb");
+  if (!file_) {
+    close(fd);
+    std::remove(temporary_.c_str());
+    temporary_.clear();
+    return false;
+  }
+  failed_ = false;
+  return true;
+}
+
+cairo_status_t OutputFile::Write(void* self, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<OutputFile*>(self);
+  if (!out->file_ || std::fwrite(data, 1, length, out->file_) != length) {
+    out->failed_ = true;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+bool OutputFile::Commit() {
+  if (!file_) return false;
+  bool ok = !failed_ && std::fflush(file_) == 0;
+  ok = std::fclose(file_) == 0 && ok;
+  file_ = nullptr;
+  if (ok && std::rename(temporary_.c_str(), target_.c_str()) == 0) {
+    temporary_.clear();
+    return true;
+  }
+  std::remove(temporary_.c_str());
+  temporary_.clear();
+  return false;
+}
+
+void OutputFile::Discard() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  if (!temporary_.empty()) std::remove(temporary_.c_str());
+  temporary_.clear();
+}
+
+DeviceCaps VectorCaps(int16_t widthMm, int16_t heightMm) {
+  DeviceCaps caps;
+  caps.technology = DT_RASPRINTER;
+  caps.horzSize = widthMm;
+  caps.vertSize = heightMm;
+  caps.horzRes = static_cast<int16_t>(int32_t(widthMm) * kUnitsPerInch * 10 / 254);
+  caps.vertRes = static_cast<int16_t>(int32_t(heightMm) * kUnitsPerInch * 10 / 254);
+  caps.logPixelsX = caps.logPixelsY = kUnitsPerInch;
+  caps.aspectX = caps.aspectY = kUnitsPerInch;
+  caps.aspectXY = static_cast<int16_t>(int32_t(kUnitsPerInch) * 1414 / 1000);
+  return caps;
+}
+
+namespace {
+
+class CairoDevice final : public DcVector {
+ public:
+  CairoDevice(Format format, const DeviceCaps& caps) : format_(format), caps_(caps) {}
+  ~CairoDevice() override { Close(); }
+
+  bool StartDoc(const std::string& output) override {
+    Close();
+    output_ = output;
+    failed_ = false;
+    return format_ == Format::Svg || OpenSurface(output_);
+  }
+
+  bool StartPage(int page) override {
+    if (format_ == Format::Svg && !OpenSurface(win16::PrinterPageFileName(output_, page))) return false;
+    if (!canvas_.cr) return false;
+    inPage_ = true;
+    return !failed_;
+  }
+
+  bool EndPage() override {
+    if (!canvas_.cr || !inPage_) return false;
+    inPage_ = false;
+    cairo_show_page(canvas_.cr);
+    if (format_ == Format::Svg) return Finish();
+    return Healthy();
+  }
+
+  bool EndDoc() override {
+    if (format_ == Format::Svg) {
+      bool ok = !failed_;
+      Close();
+      return ok;
+    }
+    if (!canvas_.cr) return false;
+    return Finish();
+  }
+
+  void AbortDoc() override { Close(); }
+
+  bool Polygons(Dc& dc, const IntPoint* points, const int32_t* counts, int32_t polygons) override {
+    cairo_t* cr = Begin(dc);
+    if (!cr) return Dropped();
+    cairo_new_path(cr);
+    for (int32_t i = 0; i < polygons; ++i) {
+      cairo_move_to(cr, points[0].x, points[0].y);
+      for (int32_t k = 1; k < counts[i]; ++k) cairo_line_to(cr, points[k].x, points[k].y);
+      cairo_close_path(cr);
+      points += counts[i];
+    }
+    cairo_set_fill_rule(cr, dc.state.polyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    FillWithBrush(cr, dc, dc.state.brush, dc.state.rop2);
+    StrokeWithPen(cr, dc);
+    return End();
+  }
+
+  bool Polyline(Dc& dc, const IntPoint* points, int32_t count) override {
+    cairo_t* cr = Begin(dc);
+    if (!cr) return Dropped();
+    cairo_new_path(cr);
+    cairo_move_to(cr, points[0].x, points[0].y);
+    for (int32_t k = 1; k < count; ++k) cairo_line_to(cr, points[k].x, points[k].y);
+    StrokeWithPen(cr, dc);
+    return End();
+  }
+
+  // The outline runs through the box's first and last device unit, as on the raster devices;
+  // without a pen the figure loses its right and bottom unit.
+  bool Rectangle(Dc& dc, const Box& box) override {
+    cairo_t* cr = Begin(dc);
+    if (!cr) return Dropped();
+    cairo_new_path(cr);
+    if (!HasPen(dc)) {
+      cairo_rectangle(cr, box.left, box.top, box.right - 1 - box.left, box.bottom - 1 - box.top);
+      FillWithBrush(cr, dc, dc.state.brush, dc.state.rop2);
+      return End();
+    }
+    cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
+    FillWithBrush(cr, dc, dc.state.brush, dc.state.rop2);
+    cairo_new_path(cr);
+    double inset = InsideFrame(dc) ? PenDeviceWidth(dc) / 2.0 : 0;
+    cairo_rectangle(cr, box.left + inset, box.top + inset, box.right - 1 - box.left - 2 * inset,
+                    box.bottom - 1 - box.top - 2 * inset);
+    StrokeWithPen(cr, dc);
+    return End();
+  }
+
+  bool Ellipse(Dc& dc, const Box& box) override {
+    cairo_t* cr = Begin(dc);
+    if (!cr) return Dropped();
+    double w = box.right - box.left - 1, h = box.bottom - box.top - 1;
+    if (w <= 0 || h <= 0) return End();
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, box.left + w / 2, box.top + h / 2);
+    cairo_scale(cr, w / 2, h / 2);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    FillWithBrush(cr, dc, dc.state.brush, dc.state.rop2);
+    StrokeWithPen(cr, dc);
+    return End();
+  }
+
+  bool FillRegion(Dc& dc, const Region& region, HBRUSH brush, int16_t rop2) override {
+    cairo_t* cr = Begin(dc);
+    if (!cr) return Dropped();
+    cairo_new_path(cr);
+    for (const Band& band : region.Bands()) {
+      const int32_t* xs = region.Spans(band);
+      for (uint32_t i = 0; i + 1 < band.count; i += 2)
+        cairo_rectangle(cr, xs[i], band.top, xs[i + 1] - xs[i], band.bottom - band.top);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    FillWithBrush(cr, dc, brush, rop2);
+    return End();
+  }
+
+  bool Text(Dc& dc, const font::RealizedFont& font, const font::TextRun& run, const char* text, size_t count,
+            const int16_t* dx, const Box* opaque, const Box* clip) override {
+    cairo_t* cr = Begin(dc);
+    if (!cr) return Dropped();
+    cairo_save(cr);
+    if (clip) {
+      cairo_rectangle(cr, clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top);
+      cairo_clip(cr);
+    }
+    if (opaque) {
+      cairo_rectangle(cr, opaque->left, opaque->top, opaque->right - opaque->left, opaque->bottom - opaque->top);
+      SetPaint(cr, dc.state.bkColor, R2_COPYPEN);
+      cairo_fill(cr);
+    }
+    if (dc.state.bkMode == OPAQUE && count > 0) {
+      QuadPath(cr, run.cell);
+      SetPaint(cr, dc.state.bkColor, R2_COPYPEN);
+      cairo_fill(cr);
+    }
+    bool drawn = ShowText(cr, dc, font, run, text, count, dx);
+    SetPaint(cr, dc.state.textColor, R2_COPYPEN);
+    for (const font::DeviceQuad& q : run.decorations) {
+      QuadPath(cr, q);
+      cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    if (!drawn) failed_ = true;
+    return End() && drawn;
+  }
+
+  const font::RealizedFont* Font(const LOGFONT& request) override { return RealizeVectorFont(request); }
+
+ private:
+  bool OpenSurface(const std::string& name) {
+    if (!file_.Open(name)) return false;
+    double w = caps_.horzRes * 72.0 / kUnitsPerInch, h = caps_.vertRes * 72.0 / kUnitsPerInch;
+    cairo_surface_t* surface = format_ == Format::Pdf
+                                   ? cairo_pdf_surface_create_for_stream(OutputFile::Write, &file_, w, h)
+                                   : cairo_svg_surface_create_for_stream(OutputFile::Write, &file_, w, h);
+    if (format_ == Format::Svg) cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
+    if (format_ == Format::Pdf) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "KDX");
+    surface_ = surface;
+    canvas_.cr = cairo_create(surface);
+    canvas_.clipVersion = 0;
+    cairo_scale(canvas_.cr, 72.0 / kUnitsPerInch, 72.0 / kUnitsPerInch);
+    if (Healthy()) return true;
+    Close();
+    return false;
+  }
+
+  // Ends the surface and keeps its file only when every step wrote.
+  bool Finish() {
+    bool ok = Healthy();
+    cairo_destroy(canvas_.cr);
+    canvas_.cr = nullptr;
+    cairo_surface_finish(surface_);
+    ok = ok && cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    ok = ok && !failed_;
+    if (ok) ok = file_.Commit();
+    file_.Discard();
+    return ok;
+  }
+
+  void Close() {
+    if (canvas_.cr) cairo_destroy(canvas_.cr);
+    canvas_.cr = nullptr;
+    if (surface_) {
+      // Finishing writes the rest of a document nobody keeps; the file is dropped below.
+      cairo_surface_finish(surface_);
+      cairo_surface_destroy(surface_);
+    }
+    surface_ = nullptr;
+    file_.Discard();
+    inPage_ = false;
+  }
+
+  bool Healthy() {
+    if (!canvas_.cr || cairo_status(canvas_.cr) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
+      failed_ = true;
+    return !failed_;
+  }
+
+  cairo_t* Begin(Dc& dc) {
+    if (!canvas_.cr || !inPage_ || failed_) return nullptr;
+    ApplyClip(canvas_, dc);
+    return canvas_.cr;
+  }
+  bool End() { return Healthy(); }
+  // Outside a page there is nothing to draw on, as on a printer between pages.
+  bool Dropped() const { return !failed_; }
+
+  static bool HasPen(Dc& dc) {
+    auto* pen = Get<PenObject>(dc.state.pen);
+    return pen && pen->log.lopnStyle != PS_NULL;
+  }
+  static bool InsideFrame(Dc& dc) {
+    auto* pen = Get<PenObject>(dc.state.pen);
+    return pen && pen->log.lopnStyle == PS_INSIDEFRAME;
+  }
+  static int32_t PenDeviceWidth(Dc& dc) {
+    auto* pen = Get<PenObject>(dc.state.pen);
+    return pen ? std::max<int32_t>(1, PenWidthToDevice(dc.state.mapping, pen->log.lopnWidth.x)) : 0;
+  }
+
+  Format format_;
+  DeviceCaps caps_;
+  std::string output_;
+  OutputFile file_;
+  cairo_surface_t* surface_ = nullptr;
+  Canvas canvas_;
+  bool inPage_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<DcVector> MakeVectorDevice(Format format, const DeviceCaps& caps) {
+  return std::make_unique<CairoDevice>(format, caps);
+}
+
+}  // namespace win16::gdi::vector
