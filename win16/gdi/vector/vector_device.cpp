@@ -85,17 +85,22 @@ namespace {
 class CairoDevice final : public DcVector {
  public:
   CairoDevice(Format format, const DeviceCaps& caps) : format_(format), caps_(caps) {}
-  ~CairoDevice() override { Close(); }
+  ~CairoDevice() override {
+    Close();
+    for (cairo_surface_t* page : pages_) cairo_surface_destroy(page);
+  }
+
+  const std::vector<cairo_surface_t*>& pages() const { return pages_; }
 
   bool StartDoc(const std::string& output) override {
     Close();
     output_ = output;
     failed_ = false;
-    return format_ == Format::Svg || OpenSurface(output_);
+    return format_ != Format::Pdf || OpenSurface(output_);
   }
 
   bool StartPage(int page) override {
-    if (format_ == Format::Svg && !OpenSurface(win16::PrinterPageFileName(output_, page))) return false;
+    if (format_ != Format::Pdf && !OpenSurface(win16::PrinterPageFileName(output_, page))) return false;
     if (!canvas_.cr) return false;
     inPage_ = true;
     return !failed_;
@@ -105,12 +110,12 @@ class CairoDevice final : public DcVector {
     if (!canvas_.cr || !inPage_) return false;
     inPage_ = false;
     cairo_show_page(canvas_.cr);
-    if (format_ == Format::Svg) return Finish();
+    if (format_ != Format::Pdf) return Finish();
     return Healthy();
   }
 
   bool EndDoc() override {
-    if (format_ == Format::Svg) {
+    if (format_ != Format::Pdf) {
       bool ok = !failed_;
       Close();
       return ok;
@@ -140,21 +145,29 @@ class CairoDevice final : public DcVector {
   bool Polyline(Dc& dc, const IntPoint* points, int32_t count) override {
     cairo_t* cr = Begin(dc);
     if (!cr) return Dropped();
+    // A hairline paints a line's first dot and not its last: both ends move back half a dot.
+    double startX = points[0].x, startY = points[0].y, endX = points[count - 1].x, endY = points[count - 1].y;
+    if (PenDeviceWidth(dc) <= 1) {
+      BackOff(points[1], &startX, &startY, -1);
+      BackOff(points[count - 2], &endX, &endY, 1);
+    }
     cairo_new_path(cr);
-    cairo_move_to(cr, points[0].x, points[0].y);
-    for (int32_t k = 1; k < count; ++k) cairo_line_to(cr, points[k].x, points[k].y);
+    cairo_move_to(cr, startX, startY);
+    for (int32_t k = 1; k + 1 < count; ++k) cairo_line_to(cr, points[k].x, points[k].y);
+    cairo_line_to(cr, endX, endY);
     StrokeWithPen(cr, dc);
     return End();
   }
 
-  // The outline runs through the box's first and last device unit, as on the raster devices;
-  // without a pen the figure loses its right and bottom unit.
+  // The outline runs through the box's first and last dot, as on the raster printer; without a
+  // pen the figure loses its right and bottom dot.
   bool Rectangle(Dc& dc, const Box& box) override {
     cairo_t* cr = Begin(dc);
     if (!cr) return Dropped();
+    double w = box.right - box.left - kDot, h = box.bottom - box.top - kDot;
     cairo_new_path(cr);
     if (!HasPen(dc)) {
-      cairo_rectangle(cr, box.left, box.top, box.right - 1 - box.left, box.bottom - 1 - box.top);
+      if (w > 0 && h > 0) cairo_rectangle(cr, box.left, box.top, w, h);
       FillWithBrush(cr, dc, dc.state.brush, dc.state.rop2);
       return End();
     }
@@ -162,8 +175,7 @@ class CairoDevice final : public DcVector {
     FillWithBrush(cr, dc, dc.state.brush, dc.state.rop2);
     cairo_new_path(cr);
     double inset = InsideFrame(dc) ? PenDeviceWidth(dc) / 2.0 : 0;
-    cairo_rectangle(cr, box.left + inset, box.top + inset, box.right - 1 - box.left - 2 * inset,
-                    box.bottom - 1 - box.top - 2 * inset);
+    cairo_rectangle(cr, box.left + inset, box.top + inset, w - 2 * inset, h - 2 * inset);
     StrokeWithPen(cr, dc);
     return End();
   }
@@ -171,7 +183,7 @@ class CairoDevice final : public DcVector {
   bool Ellipse(Dc& dc, const Box& box) override {
     cairo_t* cr = Begin(dc);
     if (!cr) return Dropped();
-    double w = box.right - box.left - 1, h = box.bottom - box.top - 1;
+    double w = box.right - box.left - kDot, h = box.bottom - box.top - kDot;
     if (w <= 0 || h <= 0) return End();
     cairo_new_path(cr);
     cairo_save(cr);
@@ -232,15 +244,18 @@ class CairoDevice final : public DcVector {
 
  private:
   bool OpenSurface(const std::string& name) {
-    if (!file_.Open(name)) return false;
     double w = caps_.horzRes * 72.0 / kUnitsPerInch, h = caps_.vertRes * 72.0 / kUnitsPerInch;
-    cairo_surface_t* surface = format_ == Format::Pdf
-                                   ? cairo_pdf_surface_create_for_stream(OutputFile::Write, &file_, w, h)
-                                   : cairo_svg_surface_create_for_stream(OutputFile::Write, &file_, w, h);
-    if (format_ == Format::Svg) cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
-    if (format_ == Format::Pdf) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "KDX");
-    surface_ = surface;
-    canvas_.cr = cairo_create(surface);
+    if (format_ == Format::Recording) {
+      cairo_rectangle_t page{0, 0, w, h};
+      surface_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &page);
+    } else {
+      if (!file_.Open(name)) return false;
+      surface_ = format_ == Format::Pdf ? cairo_pdf_surface_create_for_stream(OutputFile::Write, &file_, w, h)
+                                        : cairo_svg_surface_create_for_stream(OutputFile::Write, &file_, w, h);
+    }
+    if (format_ == Format::Svg) cairo_svg_surface_restrict_to_version(surface_, CAIRO_SVG_VERSION_1_1);
+    if (format_ == Format::Pdf) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "KDX");
+    canvas_.cr = cairo_create(surface_);
     canvas_.clipVersion = 0;
     cairo_scale(canvas_.cr, 72.0 / kUnitsPerInch, 72.0 / kUnitsPerInch);
     if (Healthy()) return true;
@@ -253,6 +268,11 @@ class CairoDevice final : public DcVector {
     bool ok = Healthy();
     cairo_destroy(canvas_.cr);
     canvas_.cr = nullptr;
+    if (format_ == Format::Recording) {
+      pages_.push_back(surface_);
+      surface_ = nullptr;
+      return ok;
+    }
     cairo_surface_finish(surface_);
     ok = ok && cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface_);
@@ -292,6 +312,14 @@ class CairoDevice final : public DcVector {
   // Outside a page there is nothing to draw on, as on a printer between pages.
   bool Dropped() const { return !failed_; }
 
+  // Moves the point half a dot along the line from `other` to it (sign 1) or away (-1).
+  static void BackOff(const IntPoint& other, double* x, double* y, int sign) {
+    double dx = *x - other.x, dy = *y - other.y, length = std::hypot(dx, dy);
+    if (length == 0) return;
+    *x -= sign * dx / length * kDot / 2;
+    *y -= sign * dy / length * kDot / 2;
+  }
+
   static bool HasPen(Dc& dc) {
     auto* pen = Get<PenObject>(dc.state.pen);
     return pen && pen->log.lopnStyle != PS_NULL;
@@ -311,6 +339,7 @@ class CairoDevice final : public DcVector {
   OutputFile file_;
   cairo_surface_t* surface_ = nullptr;
   Canvas canvas_;
+  std::vector<cairo_surface_t*> pages_;  // Recording only
   bool inPage_ = false;
   bool failed_ = false;
 };
@@ -319,6 +348,11 @@ class CairoDevice final : public DcVector {
 
 std::unique_ptr<DcVector> MakeVectorDevice(Format format, const DeviceCaps& caps) {
   return std::make_unique<CairoDevice>(format, caps);
+}
+
+std::vector<cairo_surface_t*> RecordedPages(const DcVector& device) {
+  auto* cairo = dynamic_cast<const CairoDevice*>(&device);
+  return cairo ? cairo->pages() : std::vector<cairo_surface_t*>{};
 }
 
 }  // namespace win16::gdi::vector

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace win16::gdi::vector {
 
-enum class Format : uint8_t { Pdf, Svg };
+// Recording keeps each page as a cairo recording surface in memory, for tests to replay.
+enum class Format : uint8_t { Pdf, Svg, Recording };
 
 // Device units per inch, and the raster printer's dots per inch whose dot is the hairline,
 // the dash unit and the hatch unit here, so both printers draw the same picture.
@@ -38,6 +40,8 @@ class OutputFile {
 
 DeviceCaps VectorCaps(int16_t widthMm, int16_t heightMm);
 std::unique_ptr<DcVector> MakeVectorDevice(Format format, const DeviceCaps& caps);
+// The finished pages of a Recording device, in points; empty for any other.
+std::vector<cairo_surface_t*> RecordedPages(const DcVector& device);
 
 // Painting helpers shared by the device's files.
 struct Canvas {
