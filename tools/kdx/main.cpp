@@ -6,10 +6,7 @@
 #include "tools/kdx/vector_output.h"
 #include "tools/kdx/viewer.h"
 
-#include "locate/position.h"
-#include "edit/editkdx.h"
-#include "records/kdx.h"
-#include "render/showkdx.h"
+#include "kdx/kdx.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 

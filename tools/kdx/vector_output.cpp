@@ -1,7 +1,7 @@
 // The kdx command's PDF and SVG output: a host printing to the layer's vector printer.
 #include "tools/kdx/vector_output.h"
 
-#include "render/showkdx.h"
+#include "kdx/kdx.h"
 #include "win16_gdi_layer.h"
 
 #include <cstdio>

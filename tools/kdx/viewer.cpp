@@ -2,8 +2,7 @@
 // to the layer's event queue, so the editor's dialogs run as a user would work them.
 #include "tools/kdx/viewer.h"
 
-#include "edit/editkdx.h"
-#include "locate/position.h"
+#include "kdx/kdx.h"
 #include "tools/kdx/chartfile.h"
 #include "tools/kdx/host.h"
 #include "win16_gdi_layer.h"
@@ -169,3 +168,9 @@ int View(const std::string& chartPath, int scale, int frames) {
 }
 
 }  // namespace kdxtool
+
+// The module's entry point: the kdx program opens the viewer module only for `kdx view` and
+// looks this name up, so that SDL is loaded only by those who view.
+extern "C" int kdx_view(const char* chartPath, int scale, int frames) {
+  return kdxtool::View(chartPath, scale, frames);
+}
