@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,13 +38,14 @@ class VectorOutput : public ::testing::Test {
     std::ifstream in(name, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
-  // Page sizes in points, one per page.
-  static std::vector<std::string> MediaBoxes(const std::string& pdf) {
-    std::vector<std::string> boxes;
-    std::regex box(R"(/MediaBox \[ 0 0 ([0-9.]+ [0-9.]+) \])");
+  // Page sizes in whole millimetres, one per page.
+  static std::vector<std::string> PageSizes(const std::string& pdf) {
+    std::vector<std::string> sizes;
+    std::regex box(R"(/MediaBox \[ 0 0 ([0-9.]+) ([0-9.]+) \])");
+    auto mm = [](const std::string& pt) { return std::to_string(std::lround(std::stod(pt) / 72 * 25.4)); };
     for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), box); it != std::sregex_iterator(); ++it)
-      boxes.push_back((*it)[1]);
-    return boxes;
+      sizes.push_back(mm((*it)[1]) + " x " + mm((*it)[2]));
+    return sizes;
   }
   bool Empty() const { return fs::is_empty(dir_); }
 
@@ -80,17 +82,17 @@ TEST_F(VectorOutput, APageOfTheChartsOwnSizeHoldsIt) {
     const char* box;
   };
   const Case cases[] = {
-      {"physical size", R"({"widthMM": 100, "heightMM": 80})", {}, "283.4 226.7"},
-      {"logical inch", R"({"widthMM": 100, "heightMM": 80, "useLogPixels": 1})", {}, "289.1 232.4"},
-      {"a width", R"({"widthMM": 100, "heightMM": 80})", {200, ""}, "566.9 453.5"},
-      {"paper", R"({"widthMM": 100, "heightMM": 80})", {0, "a4"}, "595.2 841.8"},
+      {"physical size", R"({"widthMM": 100, "heightMM": 80})", {}, "100 x 80"},
+      {"logical inch", R"({"widthMM": 100, "heightMM": 80, "useLogPixels": 1})", {}, "102 x 82"},
+      {"a width", R"({"widthMM": 100, "heightMM": 80})", {200, ""}, "200 x 160"},
+      {"paper", R"({"widthMM": 100, "heightMM": 80})", {0, "a4"}, "210 x 297"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto chart = ParseChart(c.json, "chart.json");
     std::string out = Path("chart.pdf");
     ASSERT_EQ(RenderVector(*chart, out, c.options), 0);
-    EXPECT_EQ(MediaBoxes(Read(out)), std::vector<std::string>{c.box});
+    EXPECT_EQ(PageSizes(Read(out)), std::vector<std::string>{c.box});
   }
 }
 
@@ -99,7 +101,7 @@ TEST_F(VectorOutput, SeveralChartsPrintIntoOnePdfAPageEach) {
   std::string b = WriteChart("b.json", R"({"widthMM": 120, "heightMM": 60, "mainTitle": {"text": "Second"}})");
   std::string out = Path("both.pdf");
   ASSERT_EQ(PrintVector({a, b, a}, out, VectorOptions{0, "letter"}), 0);
-  EXPECT_EQ(MediaBoxes(Read(out)), std::vector<std::string>(3, "612.2 790.8"));
+  EXPECT_EQ(PageSizes(Read(out)), std::vector<std::string>(3, "216 x 279"));
 }
 
 TEST_F(VectorOutput, RefusalsWriteNothing) {

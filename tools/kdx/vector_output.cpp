@@ -4,6 +4,7 @@
 #include "kdx/kdx.h"
 #include "win16_gdi_layer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,12 +29,16 @@ bool EndsWith(const std::string& s, const char* tail) {
 
 const char* DriverFor(const std::string& out) { return EndsWith(out, ".svg") ? "SVG" : "PDF"; }
 
-// A vector printer DC of the page size, or 0.
-HDC MakePrinter(const std::string& out, int widthMm, int heightMm) {
-  win16::SetVectorPrinter(win16::VectorPrinterSettings{static_cast<int16_t>(widthMm), static_cast<int16_t>(heightMm)});
+// A vector printer DC for the paper, or 0.
+HDC MakePrinter(const std::string& out, const win16::VectorPrinterSettings& paper) {
+  win16::SetVectorPrinter(paper);
   HDC dc = CreateDC(DriverFor(out), "KDX", out.c_str(), nullptr);
   win16::SetVectorPrinter(win16::VectorPrinterSettings{});
   return dc;
+}
+
+win16::VectorPrinterSettings WholePage(int widthMm, int heightMm) {
+  return win16::VectorPrinterSettings{static_cast<int16_t>(widthMm), static_cast<int16_t>(heightMm)};
 }
 
 // The chart's size in the printer's device units, as SHOWKDX computes it.
@@ -51,7 +56,7 @@ void OwnPageSize(const KDXHDR& h, const std::string& out, int* widthMm, int* hei
   *widthMm = h.widthMM;
   *heightMm = h.heightMM;
   for (int tries = 0; tries < 200; ++tries) {
-    HDC dc = MakePrinter(out, *widthMm, *heightMm);
+    HDC dc = MakePrinter(out, WholePage(*widthMm, *heightMm));
     int32_t w = 0, hgt = 0;
     ChartUnits(dc, h, &w, &hgt);
     bool wide = w <= GetDeviceCaps(dc, HORZRES), high = hgt <= GetDeviceCaps(dc, VERTRES);
@@ -74,26 +79,23 @@ bool ApplyWidth(KDXHDR& h, const VectorOptions& options, const std::string& name
 }
 
 // Draws every chart on a page of its own; the document is kept only when all of them drew.
+// A printer draws a chart at the printable area's corner.
 int DrawPages(HDC dc, const std::vector<const Chart*>& charts, const std::vector<std::string>& names,
-              const std::string& out, bool centre) {
+              const std::string& out) {
   DOCINFO info{sizeof(DOCINFO), 0, 0};
   if (StartDoc(dc, &info) <= 0) {
     std::fprintf(stderr, "kdx: cannot write %s\n", out.c_str());
     return 1;
   }
-  int16_t pageW = GetDeviceCaps(dc, HORZRES), pageH = GetDeviceCaps(dc, VERTRES);
   for (size_t i = 0; i < charts.size(); ++i) {
     KDXHDR& h = charts[i]->hdr();
-    int32_t w = 0, hgt = 0;
-    ChartUnits(dc, h, &w, &hgt);
     if (StartPage(dc) <= 0) {
       AbortDoc(dc);
       std::fprintf(stderr, "kdx: cannot write %s\n", out.c_str());
       return 1;
     }
     h.hdc = dc;
-    h.originX = static_cast<int16_t>(centre ? (pageW - w) / 2 : 0);
-    h.originY = static_cast<int16_t>(centre ? (pageH - hgt) / 2 : 0);
+    h.originX = h.originY = 0;
     int16_t status = SHOWKDX(charts[i]->header());
     h.hdc = 0;
     if (status != 0) {
@@ -114,23 +116,29 @@ int DrawPages(HDC dc, const std::vector<const Chart*>& charts, const std::vector
   return 0;
 }
 
-// A printer of the paper when every chart fits on it, or 0 after naming the one that does not.
+// A printer of the paper whose printable area, centred, is as large as the largest chart, or 0
+// after naming a chart that does not fit on the paper.
 HDC PaperPrinter(const std::vector<const Chart*>& charts, const std::vector<std::string>& names,
                  const std::string& out, const std::string& paper) {
-  int pw = 0, ph = 0;
+  int pw = 0, ph = 0, areaW = 0, areaH = 0;
   PaperSize(paper, &pw, &ph);
-  HDC dc = MakePrinter(out, pw, ph);
   for (size_t i = 0; i < charts.size(); ++i) {
-    int32_t w = 0, hgt = 0;
-    ChartUnits(dc, charts[i]->hdr(), &w, &hgt);
-    if (w > GetDeviceCaps(dc, HORZRES) || hgt > GetDeviceCaps(dc, VERTRES)) {
+    int w = 0, h = 0;
+    OwnPageSize(charts[i]->hdr(), out, &w, &h);
+    if (w > pw || h > ph) {
       std::fprintf(stderr, "kdx: %s: a chart of %d x %d mm does not fit on %s paper (%d x %d mm); try --width\n",
                    names[i].c_str(), charts[i]->hdr().widthMM, charts[i]->hdr().heightMM, paper.c_str(), pw, ph);
-      DeleteDC(dc);
       return 0;
     }
+    areaW = std::max(areaW, w);
+    areaH = std::max(areaH, h);
   }
-  return dc;
+  win16::VectorPrinterSettings settings = WholePage(pw, ph);
+  settings.leftMm = static_cast<int16_t>((pw - areaW) / 2);
+  settings.topMm = static_cast<int16_t>((ph - areaH) / 2);
+  settings.printableWidthMm = static_cast<int16_t>(areaW);
+  settings.printableHeightMm = static_cast<int16_t>(areaH);
+  return MakePrinter(out, settings);
 }
 
 bool CheckOptions(const VectorOptions& options) {
@@ -173,16 +181,15 @@ int RenderVector(const Chart& chart, const std::string& out, const VectorOptions
   if (options.paper.empty()) {
     int w = 0, h = 0;
     OwnPageSize(chart.hdr(), out, &w, &h);
-    dc = MakePrinter(out, w, h);
+    dc = MakePrinter(out, WholePage(w, h));
   } else {
     dc = PaperPrinter(charts, names, out, options.paper);
     if (!dc) return 1;
   }
-  int rc = DrawPages(dc, charts, names, out, !options.paper.empty());
-  int16_t pageW = GetDeviceCaps(dc, HORZSIZE), pageH = GetDeviceCaps(dc, VERTSIZE);
+  int rc = DrawPages(dc, charts, names, out);
   DeleteDC(dc);
-  if (rc == 0) std::printf("%s: a page of %d x %d mm, %d faces recorded\n", out.c_str(), pageW, pageH,
-                           chart.hdr().positionCount);
+  if (rc == 0) std::printf("%s: a chart of %d x %d mm, %d faces recorded\n", out.c_str(), chart.hdr().widthMM,
+                           chart.hdr().heightMM, chart.hdr().positionCount);
   return rc;
 }
 
@@ -201,7 +208,7 @@ int PrintVector(const std::vector<std::string>& chartFiles, const std::string& o
   }
   HDC dc = PaperPrinter(charts, chartFiles, out, options.paper.empty() ? "a4" : options.paper);
   if (!dc) return 1;
-  int rc = DrawPages(dc, charts, chartFiles, out, true);
+  int rc = DrawPages(dc, charts, chartFiles, out);
   DeleteDC(dc);
   if (rc == 0) std::printf("%s: %zu pages\n", out.c_str(), charts.size());
   return rc;

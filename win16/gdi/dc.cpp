@@ -137,8 +137,8 @@ HDC CreateDC(const char* driver, const char* device, const char* output, const v
     // A vector printer: no page in memory, its calls go to the document.
     const win16::VectorPrinterSettings& p = VectorPrinter();
     dc->kind = DeviceKind::Printer;
-    dc->caps = vector::VectorCaps(p.widthMm, p.heightMm);
-    dc->vector = vector::MakeVectorDevice(pdf ? vector::Format::Pdf : vector::Format::Svg, dc->caps);
+    dc->caps = vector::VectorCaps(p);
+    dc->vector = vector::MakeVectorDevice(pdf ? vector::Format::Pdf : vector::Format::Svg, p);
     dc->job.output = output && *output ? output : pdf ? "printer.pdf" : "printer.svg";
   } else {
     // Any other driver is the layer's raster printer; its page is a white sheet from the start.

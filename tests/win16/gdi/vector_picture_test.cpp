@@ -62,7 +62,7 @@ Pages DrawBoth(const Scene& scene) {
   HDC dc = CreateDC("PDF", "KDX", "unused.pdf", nullptr);
   SetVectorPrinter(VectorPrinterSettings{});
   gdi::Dc& device = *gdi::FindDc(dc);
-  device.vector = gdi::vector::MakeVectorDevice(gdi::vector::Format::Recording, device.caps);
+  device.vector = gdi::vector::MakeVectorDevice(gdi::vector::Format::Recording, VectorPrinterSettings{kPageMm, kPageMm});
   DOCINFO info{sizeof(DOCINFO), 0, 0};
   EXPECT_GT(StartDoc(dc, &info), 0);
   EXPECT_GT(StartPage(dc), 0);
@@ -264,6 +264,37 @@ TEST(VectorPicture, TextStandsWhereTheRasterPrinterPutsIt) {
       EXPECT_NEAR(vb.bottom, rb.bottom, 1);
     }
   }
+}
+
+// Device coordinates start at the printable area's corner, and nothing is drawn beyond its edges.
+TEST(VectorPicture, ThePrintableAreaSitsWhereThePaperSettingsPutIt) {
+  VectorPrinterSettings paper{40, 30, 10, 5, 20, 15};
+  SetVectorPrinter(paper);
+  HDC dc = CreateDC("PDF", "KDX", "unused.pdf", nullptr);
+  SetVectorPrinter(VectorPrinterSettings{});
+  EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 20);
+  EXPECT_EQ(GetDeviceCaps(dc, VERTSIZE), 15);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 566);  // 20 mm at 720 units per inch
+  gdi::Dc& device = *gdi::FindDc(dc);
+  device.vector = gdi::vector::MakeVectorDevice(gdi::vector::Format::Recording, paper);
+  DOCINFO info{sizeof(DOCINFO), 0, 0};
+  ASSERT_GT(StartDoc(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  PatBlt(dc, -1000, -1000, 4000, 4000, PATCOPY);
+  ASSERT_GT(EndPage(dc), 0);
+  std::vector<cairo_surface_t*> pages = gdi::vector::RecordedPages(*device.vector);
+  ASSERT_EQ(pages.size(), 1u);
+  Pixels page = Replay(pages[0], 472, 354);  // the paper, 40 x 30 mm at 300 dpi
+  EndDoc(dc);
+  DeleteDC(dc);
+  std::vector<COLORREF> scene{RGB(0, 0, 0), RGB(255, 255, 255)};
+  Bounds ink = InkBounds(page, RGB(0, 0, 0), scene);
+  // 10 mm is 118.1 dots, 5 mm 59.1, and the area 236.2 by 177.2 dots.
+  EXPECT_EQ(ink.left, 118);
+  EXPECT_EQ(ink.top, 59);
+  EXPECT_EQ(ink.right, 118 + 236 - 1);
+  EXPECT_EQ(ink.bottom, 59 + 177 - 1);
 }
 
 }  // namespace

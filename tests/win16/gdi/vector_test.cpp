@@ -120,7 +120,7 @@ TEST_F(VectorFiles, APdfDocumentHoldsOnePagePerEndPage) {
   std::smatch count;
   ASSERT_TRUE(std::regex_search(pdf, count, std::regex(R"(/Type /Pages[^>]*/Count (\d+))")));
   EXPECT_EQ(count[1], "3");
-  EXPECT_NE(pdf.find("/MediaBox [ 0 0 425.1 368.5 ]"), std::string::npos);
+  EXPECT_NE(pdf.find("/MediaBox [ 0 0 425.19685 368.503937 ]"), std::string::npos);  // 150 x 130 mm
   EXPECT_EQ(fs::status(out).permissions() & fs::perms::others_read, fs::perms::others_read);
 }
 
@@ -142,7 +142,7 @@ TEST_F(VectorFiles, SvgPagesAreFilesNamedAsTheRasterPrintersPages) {
     SCOPED_TRACE(name);
     std::string svg = Read(Path(name));
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
-    EXPECT_NE(svg.find(R"(width="425.1pt" height="368.5pt")"), std::string::npos);
+    EXPECT_NE(svg.find(R"(width="425.19685pt" height="368.503937pt")"), std::string::npos);
     EXPECT_NE(svg.find("</svg>"), std::string::npos);
     // The triangle in device units of 1/720 inch, a tenth of a point each.
     EXPECT_NE(svg.find("M 10 20 L 30 20 L 20 40 Z"), std::string::npos);
@@ -269,7 +269,9 @@ TEST_F(VectorFiles, AnAbortedOrUnfinishedDocumentLeavesNothing) {
     ASSERT_GT(StartPage(dc), 0);
     DrawScene(dc);
     ASSERT_GT(EndPage(dc), 0);
-    if (abort) EXPECT_GT(AbortDoc(dc), 0);
+    if (abort) {
+      EXPECT_GT(AbortDoc(dc), 0);
+    }
     DeleteDC(dc);
     EXPECT_TRUE(Listing().empty());
   }

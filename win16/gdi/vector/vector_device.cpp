@@ -67,7 +67,12 @@ void OutputFile::Discard() {
   temporary_.clear();
 }
 
-DeviceCaps VectorCaps(int16_t widthMm, int16_t heightMm) {
+DeviceCaps VectorCaps(const VectorPrinterSettings& paper) {
+  auto printable = [](int16_t size, int16_t paperMm, int16_t corner) {
+    return size > 0 ? size : static_cast<int16_t>(std::max(1, paperMm - corner));
+  };
+  int16_t widthMm = printable(paper.printableWidthMm, paper.widthMm, paper.leftMm);
+  int16_t heightMm = printable(paper.printableHeightMm, paper.heightMm, paper.topMm);
   DeviceCaps caps;
   caps.technology = DT_RASPRINTER;
   caps.horzSize = widthMm;
@@ -84,7 +89,7 @@ namespace {
 
 class CairoDevice final : public DcVector {
  public:
-  CairoDevice(Format format, const DeviceCaps& caps) : format_(format), caps_(caps) {}
+  CairoDevice(Format format, const VectorPrinterSettings& paper) : format_(format), paper_(paper) {}
   ~CairoDevice() override {
     Close();
     for (cairo_surface_t* page : pages_) cairo_surface_destroy(page);
@@ -244,7 +249,7 @@ class CairoDevice final : public DcVector {
 
  private:
   bool OpenSurface(const std::string& name) {
-    double w = caps_.horzRes * 72.0 / kUnitsPerInch, h = caps_.vertRes * 72.0 / kUnitsPerInch;
+    double w = paper_.widthMm * 72 / 25.4, h = paper_.heightMm * 72 / 25.4;
     if (format_ == Format::Recording) {
       cairo_rectangle_t page{0, 0, w, h};
       surface_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &page);
@@ -258,6 +263,7 @@ class CairoDevice final : public DcVector {
     canvas_.cr = cairo_create(surface_);
     canvas_.clipVersion = 0;
     cairo_scale(canvas_.cr, 72.0 / kUnitsPerInch, 72.0 / kUnitsPerInch);
+    cairo_translate(canvas_.cr, paper_.leftMm * kUnitsPerInch / 25.4, paper_.topMm * kUnitsPerInch / 25.4);
     if (Healthy()) return true;
     Close();
     return false;
@@ -334,7 +340,7 @@ class CairoDevice final : public DcVector {
   }
 
   Format format_;
-  DeviceCaps caps_;
+  VectorPrinterSettings paper_;
   std::string output_;
   OutputFile file_;
   cairo_surface_t* surface_ = nullptr;
@@ -346,8 +352,8 @@ class CairoDevice final : public DcVector {
 
 }  // namespace
 
-std::unique_ptr<DcVector> MakeVectorDevice(Format format, const DeviceCaps& caps) {
-  return std::make_unique<CairoDevice>(format, caps);
+std::unique_ptr<DcVector> MakeVectorDevice(Format format, const VectorPrinterSettings& paper) {
+  return std::make_unique<CairoDevice>(format, paper);
 }
 
 std::vector<cairo_surface_t*> RecordedPages(const DcVector& device) {

@@ -3,6 +3,7 @@
 
 #include "win16/gdi/font/font_engine.h"
 #include "win16/gdi/gdi.h"
+#include "win16_gdi_layer.h"
 
 #include <cairo.h>
 
@@ -38,8 +39,9 @@ class OutputFile {
   bool failed_ = false;
 };
 
-DeviceCaps VectorCaps(int16_t widthMm, int16_t heightMm);
-std::unique_ptr<DcVector> MakeVectorDevice(Format format, const DeviceCaps& caps);
+// The printable area's size, in millimetres and device units.
+DeviceCaps VectorCaps(const VectorPrinterSettings& paper);
+std::unique_ptr<DcVector> MakeVectorDevice(Format format, const VectorPrinterSettings& paper);
 // The finished pages of a Recording device, in points; empty for any other.
 std::vector<cairo_surface_t*> RecordedPages(const DcVector& device);
 

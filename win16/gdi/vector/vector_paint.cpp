@@ -131,17 +131,16 @@ void ApplyClip(Canvas& canvas, Dc& dc) {
   if (canvas.clipVersion == dc.clipVersion) return;
   cairo_t* cr = canvas.cr;
   const Region& clip = EffectiveClip(dc);
+  // The clip lies within the printable area, so nothing reaches the paper outside it.
   cairo_reset_clip(cr);
-  if (!(clip == Region::FromBox(DcArea(dc)))) {
-    cairo_new_path(cr);
-    for (const Band& band : clip.Bands()) {
-      const int32_t* xs = clip.Spans(band);
-      for (uint32_t i = 0; i + 1 < band.count; i += 2)
-        cairo_rectangle(cr, xs[i], band.top, xs[i + 1] - xs[i], band.bottom - band.top);
-    }
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    cairo_clip(cr);
+  cairo_new_path(cr);
+  for (const Band& band : clip.Bands()) {
+    const int32_t* xs = clip.Spans(band);
+    for (uint32_t i = 0; i + 1 < band.count; i += 2)
+      cairo_rectangle(cr, xs[i], band.top, xs[i + 1] - xs[i], band.bottom - band.top);
   }
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  cairo_clip(cr);
   canvas.clipVersion = dc.clipVersion;
 }
 
