@@ -2,9 +2,9 @@
 // face leaves one hit-test entry.
 #include "draw/face.h"
 
+#include "kdx/kdx.h"
 #include "library/services.h"
-#include "locate/position.h"
-#include "render/projection.h"
+#include "model/projection.h"
 
 namespace {
 

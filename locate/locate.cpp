@@ -1,8 +1,6 @@
 // LOCATEKDX: the entries of the last drawing, searched from the last drawn to the first, so the
 // face in front wins.
-#include "locate/position.h"
-
-#include "records/kdx.h"
+#include "kdx/kdx.h"
 
 #include <cstring>
 

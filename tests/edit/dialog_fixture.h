@@ -2,10 +2,10 @@
 // names it, and a dialog run by a script that must be used up and must leave nothing behind.
 #pragma once
 
-#include "edit/dialogs.h"
 #include "edit/plumbing.h"
+#include "kdx/kdx.h"
 #include "library/services.h"
-#include "render/info.h"
+#include "model/info.h"
 #include "tools/kdx/chartfile.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"

@@ -2,11 +2,11 @@
 // information block prepared the way the device preparation leaves it.
 #pragma once
 
+#include "kdx/kdx.h"
 #include "library/module.h"
-#include "records/kdx.h"
-#include "render/info.h"
-#include "render/prepare.h"
-#include "render/projection.h"
+#include "model/info.h"
+#include "model/prepare.h"
+#include "model/projection.h"
 #include "tests/support/far_block.h"
 
 #include <cstring>
