@@ -48,14 +48,16 @@ struct ThinPen {
     int32_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     int32_t err = dx + dy;
     int32_t x = a.x, y = a.y;
+    // Where the line passes exactly between two pixels, Windows takes the upper or the left one.
+    bool shallow = dx >= -dy;
     while (x != b.x || y != b.y) {
       Plot(x, y);
       int32_t e2 = 2 * err;
-      if (e2 >= dy) {
+      if (shallow ? e2 >= dy : e2 > dy || (e2 == dy && sx < 0)) {
         err += dy;
         x += sx;
       }
-      if (e2 <= dx) {
+      if (shallow ? e2 < dx || (e2 == dx && sy < 0) : e2 <= dx) {
         err += dx;
         y += sy;
       }
