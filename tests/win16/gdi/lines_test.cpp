@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace win16::test {
 namespace {
@@ -127,6 +128,47 @@ TEST(Lines, WidePenIsCentredWithRoundEnds) {
   // Centre line from 3.5 to 8.5 at y 4.5, radius 2.5: x 1 to 11 on the middle row.
   EXPECT_EQ(canvas.Picture(), Rows({"............", "............", "..########..", ".##########.", ".##########.",
                                     ".##########.", "..########..", "............", "............"}));
+}
+
+TEST(Lines, WidePenEndsAndCornersTakeThePensRoundShape) {
+  // Windows rounds a wide line's ends and joins with the pen's ellipse, w pixels across; an even
+  // width puts its extra pixel above and to the left.
+  struct Case {
+    const char* name;
+    int16_t width;
+    std::vector<POINT> points;
+    std::initializer_list<const char*> want;
+  };
+  const Case cases[] = {
+      {"width 2", 2, {{3, 4}, {9, 4}},
+       {".............", ".............", ".............", "..########...", "..########...",
+        ".............", ".............", ".............", ".............", "............."}},
+      {"width 3", 3, {{3, 4}, {9, 4}},
+       {".............", ".............", ".............", "...#######...", "..#########..",
+        "...#######...", ".............", ".............", ".............", "............."}},
+      {"width 4", 4, {{3, 4}, {9, 4}},
+       {".............", ".............", "..########...", ".##########..", ".##########..",
+        "..########...", ".............", ".............", ".............", "............."}},
+      {"width 5", 5, {{3, 4}, {9, 4}},
+       {".............", ".............", "..#########..", ".###########.", ".###########.",
+        ".###########.", "..#########..", ".............", ".............", "............."}},
+      {"width 4, a corner", 4, {{2, 2}, {9, 2}, {9, 7}},
+       {".#########...", "###########..", "###########..", ".##########..", ".......####..",
+        ".......####..", ".......####..", ".......####..", "........##...", "............."}},
+      {"width 3, no length", 3, {{6, 4}, {6, 4}},
+       {".............", ".............", ".............", "......#......", ".....###.....",
+        "......#......", ".............", ".............", ".............", "............."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas canvas(13, 10);
+    HPEN pen = CreatePen(PS_SOLID, c.width, kBlack);
+    HGDIOBJ old = SelectObject(canvas.dc(), pen);
+    Polyline(canvas.dc(), c.points.data(), static_cast<int16_t>(c.points.size()));
+    EXPECT_EQ(canvas.Picture(), Rows(c.want));
+    SelectObject(canvas.dc(), old);
+    DeleteObject(pen);
+  }
 }
 
 TEST(Lines, NullPenPaintsNothing) {
