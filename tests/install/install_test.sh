@@ -2,7 +2,7 @@
 # What a user of an installed KDX does: install, build the example host both ways, run it; the
 # README's host program as it stands; the Debian package unpacked and built against.
 # install_test.sh STEP SOURCE_DIR BUILD_DIR, STEP one of install, pkg-config, find-package,
-# readme, package.
+# readme, loadlibrary, package.
 set -euo pipefail
 step=$1 src=$2 build=$3
 prefix=$build/test-install
@@ -68,6 +68,29 @@ case $step in
     build_with_pkg_config "$prefix/lib/pkgconfig" "$work/readme_host.cpp" "$work/readme_host"
     (cd "$work" && LD_LIBRARY_PATH=$prefix/lib ./readme_host) || fail "the README's host program failed"
     [ -s "$work/chart.png" ] || fail "the README's host program wrote no chart.png"
+    ;;
+  loadlibrary)
+    # A host that links only the layer finds the module beside it, with no search path set.
+    cat >"$work/loader.cpp" <<'CPP'
+#include "kdx/kdx.h"
+
+#include <cstdio>
+
+int main() {
+  HINSTANCE kdx = LoadLibrary("KDX");
+  if (kdx < 32) return 1;
+  FARPTR header = GlobalLock(GlobalAlloc(GHND, sizeof(KDXHDR)));
+  FARPROC init = GetProcAddress(kdx, MAKEINTRESOURCE(KDX_ORD_INITKDXHDR));
+  int16_t done = win16::CallFarProc<int16_t>(init, header);
+  std::printf("%d %d\n", done, win16::ResolveFar<KDXHDR>(header)->widthMM);
+  FreeLibrary(kdx);
+  return 0;
+}
+CPP
+    g++ -std=c++20 "$work/loader.cpp" -I"$prefix/include" -I"$prefix/include/win16" -L"$prefix/lib" -lwin16 \
+      -Wl,-rpath,"$prefix/lib" -o "$work/loader"
+    out=$(env -u LD_LIBRARY_PATH -u WIN16_PATH "$work/loader") || fail "LoadLibrary did not find the installed module"
+    [ "$out" = "1 150" ] || fail "INITKDXHDR through GetProcAddress gave: $out"
     ;;
   package)
     command -v dpkg-deb >/dev/null || { echo "dpkg-deb is missing: the Debian package cannot be checked"; exit 77; }
