@@ -214,6 +214,12 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
     FillShape(*dc, EllipseRegion(box), dc->state.brush);
     return TRUE;
   }
+  if (w == 1) {
+    Region outline = EllipseOutline(box);
+    FillShape(*dc, Region::Combine(EllipseRegion(box), outline, RegionOp::Diff), dc->state.brush);
+    PaintPen(*dc, outline);
+    return TRUE;
+  }
   Box outer, inner;
   FrameBoxes(box, w, style, &outer, &inner);
   Region inside = EllipseRegion(inner);
