@@ -22,54 +22,59 @@ struct DashStyle {
 constexpr DashStyle kDashes[4] = {
     {2, {18, 6}}, {2, {3, 3}}, {4, {9, 6, 3, 6}}, {6, {9, 3, 3, 3, 3, 3}}};
 
-// One hatch cell of 8 by 8 dots, in dots, drawn as vector bands one dot wide where the raster
-// brush sets its pattern bits: the horizontal line in row 0, the vertical one in column 0, "\"
-// through the centres of the pixels x == y and "/" through those of x + y == 7.
+bool Bit(const uint8_t* rows, int x, int y) { return (rows[y & 7] & (0x80 >> (x & 7))) != 0; }
+
+// One hatch cell of 8 by 8 dots, in dots, drawn from the raster brush's own pattern: its full
+// rows and columns and its diagonals as bands one dot wide through the centres of their pixels,
+// any other pixel as a square.
 void HatchCell(cairo_t* cr, int16_t hatch) {
-  const double d = 1, cell = 8;
-  auto horizontal = [&] { cairo_rectangle(cr, 0, 0, cell, d); };
-  auto vertical = [&] { cairo_rectangle(cr, 0, 0, d, cell); };
-  // A band whose centre line runs x = y + c (falling) or x = c - y (rising), its width one dot
-  // along the row, drawn in three copies so the tiles join.
+  const uint8_t* rows = HatchPattern(hatch);
+  bool covered[8][8] = {};
+  auto line = [&](auto on, auto mark) {
+    for (int c = 0; c < 8; ++c) {
+      bool all = true;
+      for (int i = 0; i < 8 && all; ++i) all = on(c, i);
+      if (all) mark(c);
+    }
+  };
+  // A band whose centre line runs x = y + c (falling) or x = c - y (rising), one dot wide along
+  // the row, in three copies so the tiles join.
   auto band = [&](bool falling, double c) {
-    for (double shift : {-cell, 0.0, cell}) {
-      double a = c + shift;
-      if (falling) {
-        cairo_move_to(cr, a - d / 2, 0);
-        cairo_line_to(cr, a + d / 2, 0);
-        cairo_line_to(cr, a + d / 2 + cell, cell);
-        cairo_line_to(cr, a - d / 2 + cell, cell);
-      } else {
-        cairo_move_to(cr, a - d / 2, 0);
-        cairo_line_to(cr, a + d / 2, 0);
-        cairo_line_to(cr, a + d / 2 - cell, cell);
-        cairo_line_to(cr, a - d / 2 - cell, cell);
-      }
+    for (double shift : {-8.0, 0.0, 8.0}) {
+      double a = c + shift, end = falling ? a + 8 : a - 8;
+      cairo_move_to(cr, a - 0.5, 0);
+      cairo_line_to(cr, a + 0.5, 0);
+      cairo_line_to(cr, end + 0.5, 8);
+      cairo_line_to(cr, end - 0.5, 8);
       cairo_close_path(cr);
     }
   };
-  switch (hatch) {
-    case HS_HORIZONTAL: horizontal(); break;
-    case HS_VERTICAL: vertical(); break;
-    case HS_FDIAGONAL: band(true, 0); break;
-    case HS_BDIAGONAL: band(false, cell); break;
-    case HS_CROSS:
-      horizontal();
-      vertical();
-      break;
-    case HS_DIAGCROSS:
-      band(true, 0);
-      band(false, cell);
-      break;
-    default: break;
-  }
+  line([&](int y, int x) { return Bit(rows, x, y); }, [&](int y) {
+    cairo_rectangle(cr, 0, y, 8, 1);
+    for (int x = 0; x < 8; ++x) covered[y][x] = true;
+  });
+  line([&](int x, int y) { return Bit(rows, x, y); }, [&](int x) {
+    cairo_rectangle(cr, x, 0, 1, 8);
+    for (int y = 0; y < 8; ++y) covered[y][x] = true;
+  });
+  line([&](int c, int y) { return Bit(rows, y + c, y); }, [&](int c) {
+    band(true, c);
+    for (int y = 0; y < 8; ++y) covered[y][(y + c) & 7] = true;
+  });
+  line([&](int c, int y) { return Bit(rows, c - y, y); }, [&](int c) {
+    band(false, c + 1);
+    for (int y = 0; y < 8; ++y) covered[y][(c - y) & 7] = true;
+  });
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      if (Bit(rows, x, y) && !covered[y][x]) cairo_rectangle(cr, x, y, 1, 1);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   cairo_fill(cr);
 }
 
 // A repeating pattern of the hatch in a colour; patterns live as long as the process, like the
 // layer's font cache, so each hatch and colour is one pattern in every document.
-cairo_pattern_t* HatchPattern(int16_t hatch, COLORREF color) {
+cairo_pattern_t* HatchSource(int16_t hatch, COLORREF color) {
   static std::map<std::pair<int16_t, COLORREF>, cairo_pattern_t*> cache;
   auto key = std::make_pair(hatch, color);
   auto it = cache.find(key);
@@ -159,7 +164,7 @@ void FillWithBrush(cairo_t* cr, Dc& dc, HBRUSH handle, int16_t rop2) {
   if (dc.state.bkMode == OPAQUE && SetPaint(cr, dc.state.bkColor, rop2)) cairo_fill_preserve(cr);
   RopPaint paint = PaintFor(brush->log.lbColor, rop2);
   if (!paint.draws) return;
-  cairo_pattern_t* pattern = HatchPattern(brush->log.lbHatch, paint.color);
+  cairo_pattern_t* pattern = HatchSource(brush->log.lbHatch, paint.color);
   cairo_matrix_t origin;
   cairo_matrix_init_scale(&origin, 1 / kDot, 1 / kDot);
   cairo_matrix_translate(&origin, -dc.state.brushOrg.x, -dc.state.brushOrg.y);
