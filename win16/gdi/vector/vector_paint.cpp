@@ -2,7 +2,7 @@
 #include "win16/gdi/vector/vector_device.h"
 
 #include <algorithm>
-#include <map>
+#include <cmath>
 
 namespace win16::gdi::vector {
 namespace {
@@ -24,72 +24,61 @@ constexpr DashStyle kDashes[4] = {
 
 bool Bit(const uint8_t* rows, int x, int y) { return (rows[y & 7] & (0x80 >> (x & 7))) != 0; }
 
-// One hatch cell of 8 by 8 dots, in dots, drawn from the raster brush's own pattern: its full
-// rows and columns and its diagonals as bands one dot wide through the centres of their pixels,
-// any other pixel as a square.
-void HatchCell(cairo_t* cr, int16_t hatch) {
+// The hatch as bands one dot wide over a box of dots (origin at the brush origin), drawn from
+// the raster brush's own 8 x 8 pattern: its full rows and columns and its diagonals as lines
+// through the centres of their pixels, any other pixel as a square. Whole lines rather than a
+// tiling pattern, so every viewer draws them on the same dots.
+void HatchLines(cairo_t* cr, int16_t hatch, double x0, double y0, double x1, double y1) {
   const uint8_t* rows = HatchPattern(hatch);
   bool covered[8][8] = {};
-  auto line = [&](auto on, auto mark) {
+  auto find = [&](auto on, auto mark) {
     for (int c = 0; c < 8; ++c) {
       bool all = true;
       for (int i = 0; i < 8 && all; ++i) all = on(c, i);
       if (all) mark(c);
     }
   };
+  int cellX0 = static_cast<int>(std::floor(x0 / 8)) - 1, cellX1 = static_cast<int>(std::ceil(x1 / 8)) + 1;
+  int cellY0 = static_cast<int>(std::floor(y0 / 8)) - 1, cellY1 = static_cast<int>(std::ceil(y1 / 8)) + 1;
   // A band whose centre line runs x = y + c (falling) or x = c - y (rising), one dot wide along
-  // the row, in three copies so the tiles join.
-  auto band = [&](bool falling, double c) {
-    for (double shift : {-8.0, 0.0, 8.0}) {
-      double a = c + shift, end = falling ? a + 8 : a - 8;
-      cairo_move_to(cr, a - 0.5, 0);
-      cairo_line_to(cr, a + 0.5, 0);
-      cairo_line_to(cr, end + 0.5, 8);
-      cairo_line_to(cr, end - 0.5, 8);
+  // each row, from the box's top to its bottom.
+  auto diagonals = [&](bool falling, int c) {
+    // a = x - y for falling lines and x + y for rising ones, over the box's corners.
+    int first = falling ? cellX0 - cellY1 : cellX0 + cellY0, last = falling ? cellX1 - cellY0 : cellX1 + cellY1;
+    for (int k = first - 1; k <= last + 1; ++k) {
+      double a = c + 8.0 * k;
+      double top = falling ? a + y0 : a - y0, bottom = falling ? a + y1 : a - y1;
+      if (std::max(top, bottom) + 1 < x0 || std::min(top, bottom) - 1 > x1) continue;
+      cairo_move_to(cr, top - 0.5, y0);
+      cairo_line_to(cr, top + 0.5, y0);
+      cairo_line_to(cr, bottom + 0.5, y1);
+      cairo_line_to(cr, bottom - 0.5, y1);
       cairo_close_path(cr);
     }
   };
-  line([&](int y, int x) { return Bit(rows, x, y); }, [&](int y) {
-    cairo_rectangle(cr, 0, y, 8, 1);
+  find([&](int y, int x) { return Bit(rows, x, y); }, [&](int y) {
+    for (int cy = cellY0; cy <= cellY1; ++cy) cairo_rectangle(cr, x0, 8 * cy + y, x1 - x0, 1);
     for (int x = 0; x < 8; ++x) covered[y][x] = true;
   });
-  line([&](int x, int y) { return Bit(rows, x, y); }, [&](int x) {
-    cairo_rectangle(cr, x, 0, 1, 8);
+  find([&](int x, int y) { return Bit(rows, x, y); }, [&](int x) {
+    for (int cx = cellX0; cx <= cellX1; ++cx) cairo_rectangle(cr, 8 * cx + x, y0, 1, y1 - y0);
     for (int y = 0; y < 8; ++y) covered[y][x] = true;
   });
-  line([&](int c, int y) { return Bit(rows, y + c, y); }, [&](int c) {
-    band(true, c);
+  find([&](int c, int y) { return Bit(rows, y + c, y); }, [&](int c) {
+    diagonals(true, c);
     for (int y = 0; y < 8; ++y) covered[y][(y + c) & 7] = true;
   });
-  line([&](int c, int y) { return Bit(rows, c - y, y); }, [&](int c) {
-    band(false, c + 1);
+  find([&](int c, int y) { return Bit(rows, c - y, y); }, [&](int c) {
+    diagonals(false, c + 1);
     for (int y = 0; y < 8; ++y) covered[y][(c - y) & 7] = true;
   });
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
-      if (Bit(rows, x, y) && !covered[y][x]) cairo_rectangle(cr, x, y, 1, 1);
+      if (Bit(rows, x, y) && !covered[y][x])
+        for (int cy = cellY0; cy <= cellY1; ++cy)
+          for (int cx = cellX0; cx <= cellX1; ++cx) cairo_rectangle(cr, 8 * cx + x, 8 * cy + y, 1, 1);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   cairo_fill(cr);
-}
-
-// A repeating pattern of the hatch in a colour; patterns live as long as the process, like the
-// layer's font cache, so each hatch and colour is one pattern in every document.
-cairo_pattern_t* HatchSource(int16_t hatch, COLORREF color) {
-  static std::map<std::pair<int16_t, COLORREF>, cairo_pattern_t*> cache;
-  auto key = std::make_pair(hatch, color);
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
-  // Recording surfaces have whole-unit extents, so the cell is drawn in dots and scaled on use.
-  cairo_rectangle_t extents{0, 0, 8, 8};
-  cairo_surface_t* cell = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-  cairo_t* cr = cairo_create(cell);
-  SetColor(cr, color);
-  HatchCell(cr, hatch);
-  cairo_destroy(cr);
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cell);
-  cairo_surface_destroy(cell);
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-  return cache.emplace(key, pattern).first->second;
 }
 
 // The colour and operator a ROP2 mode paints with. Blend modes stand for the bitwise modes: on
@@ -164,14 +153,22 @@ void FillWithBrush(cairo_t* cr, Dc& dc, HBRUSH handle, int16_t rop2) {
   if (dc.state.bkMode == OPAQUE && SetPaint(cr, dc.state.bkColor, rop2)) cairo_fill_preserve(cr);
   RopPaint paint = PaintFor(brush->log.lbColor, rop2);
   if (!paint.draws) return;
-  cairo_pattern_t* pattern = HatchSource(brush->log.lbHatch, paint.color);
-  cairo_matrix_t origin;
-  cairo_matrix_init_scale(&origin, 1 / kDot, 1 / kDot);
-  cairo_matrix_translate(&origin, -dc.state.brushOrg.x, -dc.state.brushOrg.y);
-  cairo_pattern_set_matrix(pattern, &origin);
+  // The lines are clipped to the shape, whose path is kept for the pen.
+  cairo_path_t* shape = cairo_copy_path(cr);
+  double x0, y0, x1, y1;
+  cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+  cairo_save(cr);
+  cairo_clip(cr);
+  cairo_translate(cr, dc.state.brushOrg.x, dc.state.brushOrg.y);
+  cairo_scale(cr, kDot, kDot);
   cairo_set_operator(cr, paint.op);
-  cairo_set_source(cr, pattern);
-  cairo_fill_preserve(cr);
+  SetColor(cr, paint.color);
+  HatchLines(cr, brush->log.lbHatch, (x0 - dc.state.brushOrg.x) / kDot, (y0 - dc.state.brushOrg.y) / kDot,
+             (x1 - dc.state.brushOrg.x) / kDot, (y1 - dc.state.brushOrg.y) / kDot);
+  cairo_restore(cr);
+  cairo_new_path(cr);
+  cairo_append_path(cr, shape);
+  cairo_path_destroy(shape);
 }
 
 bool StrokeWithPen(cairo_t* cr, Dc& dc) {
