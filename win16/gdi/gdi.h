@@ -180,6 +180,10 @@ class DcVector {
   virtual bool Rectangle(Dc& dc, const Box& box) = 0;
   virtual bool Ellipse(Dc& dc, const Box& box) = 0;
   virtual bool FillRegion(Dc& dc, const Region& region, HBRUSH brush, int16_t rop2) = 0;
+  // A copy of a box of a source surface's pixels, stretched to the target and mirrored; a target
+  // of a negative extent (flipped) runs back from its origin's dot.
+  virtual bool Image(Dc& dc, const Box& target, bool flipX, bool flipY, const Surface& source, const Box& from,
+                     bool mirrorX, bool mirrorY) = 0;
   // `run` is placed on the device; `opaque` and `clip` are ExtTextOut's rectangle when asked.
   virtual bool Text(Dc& dc, const font::RealizedFont& font, const font::TextRun& run, const char* text,
                     size_t count, const int16_t* dx, const Box* opaque, const Box* clip) = 0;

@@ -266,6 +266,34 @@ TEST(VectorPicture, TextStandsWhereTheRasterPrinterPutsIt) {
   }
 }
 
+TEST(VectorPicture, BitmapsCopyOntoThePageStretchedAndMirrored) {
+  // Six colours in a 3 x 2 bitmap, so a flip or a swap shows.
+  const COLORREF colours[6] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255),
+                               RGB(255, 255, 0), RGB(0, 255, 255), RGB(255, 0, 255)};
+  struct Case {
+    const char* name;
+    int16_t x, y, w, h;
+  };
+  const Case cases[] = {{"one to one", 10, 10, 3, 2}, {"stretched", 10, 10, 30, 20}, {"mirrored", 40, 30, -30, -20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pages pages = DrawBoth([&](HDC dc) {
+      HDC memory = CreateCompatibleDC(0);
+      HBITMAP bitmap = CreateCompatibleBitmap(dc, 3, 2);
+      HGDIOBJ old = SelectObject(memory, bitmap);
+      for (int i = 0; i < 6; ++i) SetPixel(memory, static_cast<int16_t>(i % 3), static_cast<int16_t>(i / 3), colours[i]);
+      EXPECT_TRUE(StretchBlt(dc, c.x, c.y, c.w, c.h, memory, 0, 0, 3, 2, SRCCOPY));
+      SelectObject(memory, old);
+      DeleteObject(bitmap);
+      DeleteDC(memory);
+    });
+    std::vector<COLORREF> scene(colours, colours + 6);
+    scene.push_back(RGB(255, 255, 255));
+    for (COLORREF ink : colours)
+      EXPECT_EQ(Picture(pages.vector, ink, scene, 0, 0, 50, 40), Picture(pages.raster, ink, scene, 0, 0, 50, 40));
+  }
+}
+
 // Device coordinates start at the printable area's corner, and nothing is drawn beyond its edges.
 TEST(VectorPicture, ThePrintableAreaSitsWhereThePaperSettingsPutIt) {
   VectorPrinterSettings paper{40, 30, 10, 5, 20, 15};

@@ -213,6 +213,31 @@ TEST_F(VectorFiles, RasterOperationsBecomeBlendModes) {
   }
 }
 
+// Operations that combine a source with the page's pixels have no vector form: they fail and draw
+// nothing, while a plain copy becomes an image.
+TEST_F(VectorFiles, OnlyPlainCopiesOfBitmapsReachThePage) {
+  std::string out = Path("blit.pdf");
+  HDC dc = CreateDC("PDF", "KDX", out.c_str(), nullptr);
+  DOCINFO info{sizeof(DOCINFO), 0, 0};
+  ASSERT_GT(StartDoc(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  HDC memory = CreateCompatibleDC(0);
+  HBITMAP bitmap = CreateCompatibleBitmap(memory, 4, 4);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  for (DWORD rop : {SRCINVERT, SRCAND, SRCPAINT, NOTSRCCOPY}) EXPECT_FALSE(BitBlt(dc, 0, 0, 4, 4, memory, 0, 0, rop));
+  EXPECT_TRUE(BitBlt(dc, 0, 0, 4, 4, memory, 0, 0, SRCCOPY));
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  std::string pdf = Read(out);
+  int images = 0;
+  for (size_t at = pdf.find("/Subtype /Image"); at != std::string::npos; at = pdf.find("/Subtype /Image", at + 1)) ++images;
+  EXPECT_EQ(images, 1);
+}
+
 TEST_F(VectorFiles, AnUnwritablePathFailsTheCallThatOpensTheFile) {
   struct Case {
     const char* driver;

@@ -215,6 +215,45 @@ class CairoDevice final : public DcVector {
     return End();
   }
 
+  bool Image(Dc& dc, const Box& target, bool flipX, bool flipY, const Surface& source, const Box& from,
+             bool mirrorX, bool mirrorY) override {
+    cairo_t* cr = Begin(dc);
+    if (!cr) return Dropped();
+    int32_t w = from.right - from.left, h = from.bottom - from.top;
+    if (w <= 0 || h <= 0 || target.Empty()) return End();
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    int stride = cairo_image_surface_get_stride(image);
+    for (int32_t y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+      int32_t sy = from.top + y;
+      for (int32_t x = 0; x < w; ++x) {
+        int32_t sx = from.left + x;
+        // Outside the source the copy is white, as paper is.
+        COLORREF c = sx >= 0 && sy >= 0 && sx < source.width && sy < source.height ? source.Row(sy)[sx]
+                                                                                     : RGB(255, 255, 255);
+        row[x] = (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c);
+      }
+    }
+    cairo_surface_mark_dirty(image);
+    // The layer moved a flipped box by one unit to take in its origin; here the origin is a dot.
+    double left = target.left + (flipX ? kDot - 1 : 0), right = target.right + (flipX ? kDot - 1 : 0);
+    double top = target.top + (flipY ? kDot - 1 : 0), bottom = target.bottom + (flipY ? kDot - 1 : 0);
+    cairo_save(cr);
+    cairo_translate(cr, mirrorX ? right : left, mirrorY ? bottom : top);
+    cairo_scale(cr, (mirrorX ? -1.0 : 1.0) * (right - left) / w, (mirrorY ? -1.0 : 1.0) * (bottom - top) / h);
+    cairo_set_source_surface(cr, image, 0, 0);
+    // Stretched pixels stay sharp squares, as GDI stretches them.
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(image);
+    return End();
+  }
+
   bool Text(Dc& dc, const font::RealizedFont& font, const font::TextRun& run, const char* text, size_t count,
             const int16_t* dx, const Box* opaque, const Box* clip) override {
     cairo_t* cr = Begin(dc);
