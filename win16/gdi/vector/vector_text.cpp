@@ -59,10 +59,15 @@ const font::RealizedFont* ScaledStrike(const font::RealizedFont& strike) {
   auto scaled = std::make_unique<font::RealizedFont>();
   scaled->request = strike.request;
   scaled->dpiX = scaled->dpiY = kUnitsPerInch;
-  TEXTMETRIC tm = strike.metrics;
-  for (int16_t* v : {&tm.tmHeight, &tm.tmAscent, &tm.tmDescent, &tm.tmInternalLeading, &tm.tmExternalLeading,
-                     &tm.tmAveCharWidth, &tm.tmMaxCharWidth, &tm.tmOverhang})
-    *v = ToUnits(*v);
+  TEXTMETRIC tm = strike.metrics;  // packed: its fields are scaled one by one, never by address
+  tm.tmHeight = ToUnits(tm.tmHeight);
+  tm.tmAscent = ToUnits(tm.tmAscent);
+  tm.tmDescent = ToUnits(tm.tmDescent);
+  tm.tmInternalLeading = ToUnits(tm.tmInternalLeading);
+  tm.tmExternalLeading = ToUnits(tm.tmExternalLeading);
+  tm.tmAveCharWidth = ToUnits(tm.tmAveCharWidth);
+  tm.tmMaxCharWidth = ToUnits(tm.tmMaxCharWidth);
+  tm.tmOverhang = ToUnits(tm.tmOverhang);
   tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = kUnitsPerInch;
   scaled->metrics = tm;
   for (int code = 0; code < 256; ++code) scaled->widths[code] = ToUnits(strike.widths[code]);
