@@ -1,6 +1,8 @@
 // The kdx command's PDF and SVG output: a host printing to the layer's vector printer.
 #include "tools/kdx/vector_output.h"
 
+#include "tools/kdx/host.h"
+
 #include "kdx/kdx.h"
 #include "win16_gdi_layer.h"
 
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace kdxtool {
@@ -79,11 +82,24 @@ bool ApplyWidth(KDXHDR& h, const VectorOptions& options, const std::string& name
 }
 
 // Draws every chart on a page of its own; the document is kept only when all of them drew.
+// The document's name: the first chart's main title, or the output file's name without folder.
+std::string DocumentName(const Chart& chart, const std::string& out) {
+  const KDXTITLE& title = chart.hdr().mainTitle;
+  std::string text(title.text, strnlen(title.text, sizeof title.text));
+  return text.empty() ? std::filesystem::path(out).stem().string() : text;
+}
+
 // A printer draws a chart at the printable area's corner.
 int DrawPages(HDC dc, const std::vector<const Chart*>& charts, const std::vector<std::string>& names,
               const std::string& out) {
-  DOCINFO info{sizeof(DOCINFO), 0, 0};
-  if (StartDoc(dc, &info) <= 0) {
+  // The host hands the document's name over in global memory, as a far pointer.
+  std::string name = DocumentName(*charts[0], out);
+  FARPTR docName = NewHostBlock(static_cast<DWORD>(name.size() + 1));
+  std::memcpy(win16::ResolveFar<char>(docName, static_cast<DWORD>(name.size() + 1)), name.c_str(), name.size() + 1);
+  DOCINFO info{sizeof(DOCINFO), docName, 0};
+  int16_t started = StartDoc(dc, &info);
+  FreeHostBlock(docName);
+  if (started <= 0) {
     std::fprintf(stderr, "kdx: cannot write %s\n", out.c_str());
     return 1;
   }

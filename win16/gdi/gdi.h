@@ -169,7 +169,7 @@ struct Dc {
 class DcVector {
  public:
   virtual ~DcVector() = default;
-  virtual bool StartDoc(const std::string& output) = 0;
+  virtual bool StartDoc(const std::string& output, const std::string& title) = 0;
   virtual bool StartPage(int page) = 0;
   virtual bool EndPage() = 0;
   virtual bool EndDoc() = 0;

@@ -27,7 +27,13 @@ int16_t StartDoc(HDC hdc, const DOCINFO* info) {
     const char* text = win16::ResolveFar<const char>(info->lpszOutput, static_cast<DWORD>(length) + 1);
     dc->job.output.assign(text, static_cast<size_t>(length));
   }
-  if (dc->vector && !dc->vector->StartDoc(dc->job.output)) return SP_ERROR;
+  std::string title;
+  if (info && info->lpszDocName) {
+    int16_t length = lstrlen(info->lpszDocName);
+    title.assign(win16::ResolveFar<const char>(info->lpszDocName, static_cast<DWORD>(length) + 1),
+                 static_cast<size_t>(length));
+  }
+  if (dc->vector && !dc->vector->StartDoc(dc->job.output, title)) return SP_ERROR;
   dc->job.inDoc = true;
   dc->job.page = 0;
   return 1;

@@ -6,6 +6,7 @@
 
 #include "win16.h"
 #include "win16_gdi_layer.h"
+#include "win16_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,28 @@ TEST_F(VectorFiles, APdfDocumentHoldsOnePagePerEndPage) {
   EXPECT_EQ(count[1], "3");
   EXPECT_NE(pdf.find("/MediaBox [ 0 0 425.19685 368.503937 ]"), std::string::npos);  // 150 x 130 mm
   EXPECT_EQ(fs::status(out).permissions() & fs::perms::others_read, fs::perms::others_read);
+}
+
+// The document's name becomes the PDF's title, its Windows-1252 text as Unicode.
+TEST_F(VectorFiles, TheDocumentNameIsThePdfsTitle) {
+  std::string out = Path("named.pdf");
+  HDC dc = CreateDC("PDF", "KDX", out.c_str(), nullptr);
+  const char name[] = "Ums\xE4tze 1994";
+  HGLOBAL block = GlobalAlloc(GHND, sizeof name);
+  FARPTR far = GlobalLock(block);
+  std::memcpy(ResolveFar<char>(far, sizeof name), name, sizeof name);
+  DOCINFO info{sizeof(DOCINFO), far, 0};
+  ASSERT_GT(StartDoc(dc, &info), 0);
+  GlobalUnlock(block);
+  GlobalFree(block);  // StartDoc keeps its own copy
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  std::string pdf = Read(out);
+  // "Umsätze 1994" in UTF-16 with its byte-order mark.
+  EXPECT_NE(pdf.find("/Title <FEFF0055006D007300E40074007A006500200031003900390034>"), std::string::npos)
+      << pdf.substr(pdf.find("/Title"), 80);
 }
 
 TEST_F(VectorFiles, SvgPagesAreFilesNamedAsTheRasterPrintersPages) {

@@ -97,9 +97,10 @@ class CairoDevice final : public DcVector {
 
   const std::vector<cairo_surface_t*>& pages() const { return pages_; }
 
-  bool StartDoc(const std::string& output) override {
+  bool StartDoc(const std::string& output, const std::string& title) override {
     Close();
     output_ = output;
+    title_ = title;
     failed_ = false;
     return format_ != Format::Pdf || OpenSurface(output_);
   }
@@ -298,7 +299,11 @@ class CairoDevice final : public DcVector {
                                         : cairo_svg_surface_create_for_stream(OutputFile::Write, &file_, w, h);
     }
     if (format_ == Format::Svg) cairo_svg_surface_restrict_to_version(surface_, CAIRO_SVG_VERSION_1_1);
-    if (format_ == Format::Pdf) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "KDX");
+    if (format_ == Format::Pdf) {
+      cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "KDX");
+      std::string title = Utf8FromCp1252(title_.data(), title_.size());
+      if (!title.empty()) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    }
     canvas_.cr = cairo_create(surface_);
     canvas_.clipVersion = 0;
     cairo_scale(canvas_.cr, 72.0 / kUnitsPerInch, 72.0 / kUnitsPerInch);
@@ -380,7 +385,7 @@ class CairoDevice final : public DcVector {
 
   Format format_;
   VectorPrinterSettings paper_;
-  std::string output_;
+  std::string output_, title_;
   OutputFile file_;
   cairo_surface_t* surface_ = nullptr;
   Canvas canvas_;

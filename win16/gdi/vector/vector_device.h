@@ -61,5 +61,7 @@ void QuadPath(cairo_t* cr, const font::DeviceQuad& quad);
 bool ShowText(cairo_t* cr, Dc& dc, const font::RealizedFont& font, const font::TextRun& run, const char* text,
               size_t count, const int16_t* dx);
 const font::RealizedFont* RealizeVectorFont(const LOGFONT& request);
+// Windows-1252 text as cairo takes it.
+std::string Utf8FromCp1252(const char* text, size_t count);
 
 }  // namespace win16::gdi::vector

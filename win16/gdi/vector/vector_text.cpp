@@ -116,20 +116,26 @@ cairo_font_face_t* CairoFace(const font::RealizedFont& outline) {
   return fonts.faces.emplace(key, cairoFace).first->second;
 }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
+
+std::string Utf8FromCp1252(const char* text, size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t c = font::Cp1252ToUnicode(static_cast<BYTE>(text[i]));
+    if (c == 0) c = 0xFFFD;  // the five codes the page leaves undefined
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
 
 const font::RealizedFont* RealizeVectorFont(const LOGFONT& request) {
   const font::RealizedFont* font = font::RealizeFont(request, kUnitsPerInch, kUnitsPerInch);
@@ -170,10 +176,9 @@ bool ShowText(cairo_t* cr, Dc& dc, const font::RealizedFont& font, const font::T
   double advance = 0;
   for (size_t i = 0; i < count; ++i) {
     auto code = static_cast<BYTE>(text[i]);
-    size_t before = utf8.size();
-    uint32_t c = font::Cp1252ToUnicode(code);
-    AppendUtf8(utf8, c ? c : 0xFFFD);
-    clusters[i] = {static_cast<int>(utf8.size() - before), 1};
+    std::string character = Utf8FromCp1252(text + i, 1);
+    utf8 += character;
+    clusters[i] = {static_cast<int>(character.size()), 1};
     glyphs[i] = {outline->source->glyphIndex[code], penX + ax * advance, penY + ay * advance};
     if (dx) {
       int32_t step = TextLengthToDeviceX(dc.state.mapping, dx[i]);
