@@ -106,7 +106,10 @@ class CairoDevice final : public DcVector {
   }
 
   bool StartPage(int page) override {
-    if (format_ != Format::Pdf && !OpenSurface(win16::PrinterPageFileName(output_, page))) return false;
+    if (format_ != Format::Pdf) {
+      if (canvas_.cr) Close();  // a page never ended is dropped
+      if (!OpenSurface(win16::PrinterPageFileName(output_, page))) return false;
+    }
     if (!canvas_.cr) return false;
     inPage_ = true;
     return !failed_;
