@@ -193,6 +193,24 @@ TEST(VectorPicture, ShapesFillAndOutlineTheRasterPrintersDots) {
          POINT square[4] = {{10, 12}, {60, 12}, {60, 40}, {10, 40}};
          Polygon(dc, square, 4);
        }},
+      {"wide pen, odd",
+       [](HDC dc) {
+         HPEN pen = CreatePen(PS_SOLID, 5, RGB(0, 0, 0));
+         HGDIOBJ old = SelectObject(dc, pen);
+         MoveTo(dc, 10, 20);
+         LineTo(dc, 60, 20);
+         SelectObject(dc, old);
+         DeleteObject(pen);
+       }},
+      {"wide pen, even, its round ends out of sight",
+       [](HDC dc) {
+         HPEN pen = CreatePen(PS_SOLID, 4, RGB(0, 0, 0));
+         HGDIOBJ old = SelectObject(dc, pen);
+         MoveTo(dc, 30, -10);
+         LineTo(dc, 30, 70);
+         SelectObject(dc, old);
+         DeleteObject(pen);
+       }},
       {"polypolygon, alternate",
        [](HDC dc) {
          POINT rings[8] = {{10, 12}, {60, 12}, {60, 40}, {10, 40}, {20, 20}, {40, 20}, {40, 30}, {20, 30}};

@@ -176,15 +176,19 @@ bool StrokeWithPen(cairo_t* cr, Dc& dc) {
   if (!pen || pen->log.lopnStyle == PS_NULL) return false;
   int32_t width = PenWidthToDevice(dc.state.mapping, pen->log.lopnWidth.x);
   UINT style = pen->log.lopnStyle;
+  // No pen is thinner than one raster printer dot, the hairline.
+  double lineWidth = std::max<double>(width, kDot);
   cairo_save(cr);
-  if (width <= 1) {
-    // A hairline is one raster printer dot, centred on the dot the raster printer paints.
+  // The raster printer centres a pen of an odd number of dots on its pixels' centres.
+  if (std::lround(lineWidth / kDot) % 2 == 1) {
     cairo_path_t* path = cairo_copy_path(cr);
     cairo_new_path(cr);
     cairo_translate(cr, kDot / 2, kDot / 2);
     cairo_append_path(cr, path);
     cairo_path_destroy(path);
-    cairo_set_line_width(cr, kDot);
+  }
+  cairo_set_line_width(cr, lineWidth);
+  if (width <= 1) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     bool dashed = style >= PS_DASH && style <= PS_DASHDOTDOT;
@@ -197,7 +201,7 @@ bool StrokeWithPen(cairo_t* cr, Dc& dc) {
       cairo_set_dash(cr, lengths, dash.count, 0);
     }
   } else {
-    cairo_set_line_width(cr, width);
+    // Wide pens end and join in their own round shape.
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   }
