@@ -4,6 +4,8 @@
 #include "win16/gdi/record.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace win16::gdi {
@@ -80,6 +82,31 @@ Region RoundedCorners(const Box& b, int32_t w) {
 }
 
 bool Styled(UINT style) { return style >= PS_DASH && style <= PS_DASHDOTDOT; }
+
+// An ellipse's outline pixels in the order Windows strokes them with a styled pen: anticlockwise
+// on the screen (upwards first) from the middle of the right side.
+std::vector<IntPoint> AnticlockwisePath(const Region& outline, const Box& box) {
+  // Twice the offset from the centre, so the centre of an even box stays whole.
+  int32_t cx = box.left + box.right - 1, cy = box.top + box.bottom - 1;
+  struct Step {
+    double angle;
+    IntPoint p;
+  };
+  std::vector<Step> steps;
+  for (const Band& band : outline.Bands()) {
+    const int32_t* xs = outline.Spans(band);
+    for (int32_t y = band.top; y < band.bottom; ++y)
+      for (uint32_t i = 0; i < band.count; i += 2)
+        for (int32_t x = xs[i]; x < xs[i + 1]; ++x) {
+          double angle = std::atan2(cy - 2.0 * y, 2.0 * x - cx);
+          steps.push_back(Step{angle < 0 ? angle + 2 * std::numbers::pi : angle, IntPoint{x, y}});
+        }
+  }
+  std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.angle < b.angle; });
+  std::vector<IntPoint> path;
+  for (const Step& s : steps) path.push_back(s.p);
+  return path;
+}
 
 }  // namespace
 
@@ -224,7 +251,12 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
   if (w == 1) {
     Region outline = EllipseOutline(box);
     FillShape(*dc, Region::Combine(EllipseRegion(box), outline, RegionOp::Diff), dc->state.brush);
-    PaintPen(*dc, outline);
+    if (Styled(style)) {
+      std::vector<IntPoint> path = AnticlockwisePath(outline, box);
+      DrawPenPath(*dc, path.data(), static_cast<int32_t>(path.size()));
+    } else {
+      PaintPen(*dc, outline);
+    }
     return TRUE;
   }
   Box outer, inner;
