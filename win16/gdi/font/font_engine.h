@@ -176,7 +176,8 @@ FontEngineCounts GetFontEngineCounts();
 constexpr size_t kGlyphCacheBudget = size_t(64) << 20;
 constexpr size_t kMaxCachedFonts = 512;
 constexpr int32_t kMaxGlyphSide = 2048;
-// Changes whenever the cache is emptied: a realised font kept from before is gone then.
+// Changes whenever the cache is emptied. A realised font of the generation before stays valid
+// until the next emptying; whoever keeps one longer checks the generation.
 uint32_t FontCacheGeneration();
 
 }  // namespace win16::font

@@ -61,6 +61,9 @@ struct Engine {
   FontKey lastKey{};
   FontEngineCounts counts;
   uint32_t generation = 0;
+  // The fonts of the generation before, freed at the next emptying: a font a call is using
+  // when the cache empties stays valid until that call is long over.
+  std::unordered_map<FontKey, std::unique_ptr<RealizedFont>, FontKeyHash> retired;
 };
 
 Engine& TheEngine() {
@@ -243,6 +246,9 @@ void RealizeOutline(RealizedFont& font, const FontChoice& choice, int pixelHeigh
   font.trueType = FT_IS_SFNT(face) != 0;
   FillCommonMetrics(font, choice, FT_IS_FIXED_WIDTH(face) != 0, choice.fileBold || source.emboldenOutline,
                     choice.fileItalic || slant);
+  // Windows takes a TrueType face's widest character from the font's bounding box, not its advances.
+  int64_t boxUnits = int64_t{face->bbox.xMax} - face->bbox.xMin;
+  if (boxUnits > 0) font.metrics.tmMaxCharWidth = Clamp16(RoundDiv(boxUnits * scale.ppemX, scale.upem));
   SetOutlineDecorations(font, face, os2, scale);
   SetOutlineTransform(font, slant);
 }
@@ -377,6 +383,7 @@ const RealizedFont* RealizeFont(const LOGFONT& lf, int16_t dpiX, int16_t dpiY) {
   auto it = engine.fonts.find(key);
   if (it == engine.fonts.end()) {
     if (engine.counts.glyphBytes > kGlyphCacheBudget || engine.fonts.size() >= kMaxCachedFonts) {
+      engine.retired = std::move(engine.fonts);
       engine.fonts.clear();
       engine.counts.glyphBytes = 0;
       ++engine.counts.cacheFlushes;
