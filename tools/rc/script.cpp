@@ -423,8 +423,18 @@ class Parser {
       }
     }
   }
+  // Nesting is bounded, so no script, however deep its parentheses and signs, exhausts the stack.
+  static constexpr int kMaxNesting = 256;
+  struct Nesting {
+    explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
+    ~Nesting() { --depth_; }
+    int& depth_;
+  };
+
   int64_t Unary() {
     const Token& t = Peek();
+    Nesting nesting(depth_);
+    if (depth_ > kMaxNesting) Fail(t, "expression nested deeper than " + std::to_string(kMaxNesting) + " levels");
     if (IsPunct('-')) {
       Take();
       return -Unary();
@@ -455,6 +465,7 @@ class Parser {
 
   std::vector<Token> t_;
   size_t p_ = 0;
+  int depth_ = 0;  // expressions open in Unary
   bool sawLong_ = false;
   std::set<std::string> keys_;
   std::vector<Resource> resources_;

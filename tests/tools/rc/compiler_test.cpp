@@ -165,6 +165,32 @@ TEST(ResourceCompiler, RcdataWritesStringsWordsAndDwords) {
   EXPECT_EQ(r[0].data, (std::vector<uint8_t>{'a', 'b', 0, 0x34, 0x12, 0xFF, 0xFF, 0, 0, 1, 0}));
 }
 
+// Expressions of any depth end in an error, not in a stack overflow.
+TEST(ResourceCompiler, DeepExpressionsAreRefused) {
+  struct Case {
+    const char* name;
+    std::string expression;
+  };
+  const Case cases[] = {
+      {"parentheses", std::string(10000, '(') + "1" + std::string(10000, ')')},
+      {"minus signs", std::string(10000, '-') + "1"},
+      {"complements", std::string(10000, '~') + "1"},
+      {"signs and parentheses mixed, after NOT", "WS_CHILD | NOT " + [] {
+         std::string s;
+         for (int i = 0; i < 4000; ++i) s += "-(~";
+         return s + "1" + std::string(4000, ')');
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Files files{{"main.rc", "1 DIALOG 0, 0, 10, 10\nSTYLE " + c.expression + "\nBEGIN\nEND\n"}};
+    EXPECT_EQ(ErrorOf(files), "main.rc:2: expression nested deeper than 256 levels");
+  }
+  Files shallow{{"main.rc", "1 DIALOG 0, 0, 10, 10\nSTYLE " + std::string(200, '(') + "1" + std::string(200, ')') +
+                                "\nBEGIN\nEND\n"}};
+  EXPECT_EQ(Compile(shallow).size(), 1u);
+}
+
 TEST(ResourceCompiler, ErrorsNameFileAndLine) {
   struct Case {
     Files files;
