@@ -359,5 +359,31 @@ TEST_F(VectorFiles, BitmapFacesMeasureAsOnTheRasterPrinterScaled) {
   DeleteDC(vector);
 }
 
+// The font cache may empty itself between two texts of a page: the page's bitmap face and its
+// outline stand-in are made again, never used from before.
+TEST_F(VectorFiles, TextsDrawOnAfterTheFontCacheEmptied) {
+  HDC dc = CreateDC("PDF", "KDX", Path("cache.pdf").c_str(), nullptr);
+  DOCINFO info{sizeof(DOCINFO), 0, 0};
+  ASSERT_GT(StartDoc(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  HFONT system = CreateFont(-50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "System");
+  HGDIOBJ old = SelectObject(dc, system);
+  EXPECT_TRUE(TextOut(dc, 100, 100, "before", 6));
+  const uint32_t flushes = font::GetFontEngineCounts().cacheFlushes;
+  for (int16_t size = 5; font::GetFontEngineCounts().cacheFlushes < flushes + 2; ++size) {
+    LOGFONT lf{};
+    lf.lfHeight = static_cast<int16_t>(-size);
+    std::strcpy(lf.lfFaceName, "Arial");
+    font::RealizeFont(lf, 93, 93);
+  }
+  EXPECT_TRUE(TextOut(dc, 100, 300, "after", 5));
+  SelectObject(dc, old);
+  DeleteObject(system);
+  ASSERT_GT(EndPage(dc), 0);
+  EXPECT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  EXPECT_NE(Read(Path("cache.pdf")).find("%PDF-"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace win16::test
