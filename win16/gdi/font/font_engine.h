@@ -174,7 +174,7 @@ FontEngineCounts GetFontEngineCounts();
 // new faces and sizes cannot take all memory. A glyph wider or taller than kMaxGlyphSide pixels
 // keeps its advance but is not drawn.
 constexpr size_t kGlyphCacheBudget = size_t(64) << 20;
-constexpr size_t kMaxCachedFonts = 512;
+constexpr size_t kMaxCachedFonts = 128;
 constexpr int32_t kMaxGlyphSide = 2048;
 // Changes whenever the cache is emptied. A realised font of the generation before stays valid
 // until the next emptying; whoever keeps one longer checks the generation.
