@@ -52,6 +52,24 @@ void BM_ShowKdx200Bars(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowKdx200Bars)->Unit(benchmark::kMillisecond);
 
+// A metafile target with an axis of many divisions: every label is measured on the screen, a
+// saved state and a font made and released per label, so the cost per label must stay flat.
+void BM_ShowKdxMetafileManyLabels(benchmark::State& state) {
+  const std::string json = R"({"axisV": {"minimum": 0, "maximum": )" + std::to_string(state.range(0)) +
+                           R"(, "majorStep": 1, "minorStep": 1, "printValues": 1},
+                              "bars": [{"position": 10, "low": 1, "high": 5, "open": 2, "close": 4}]})";
+  auto chart = kdxtool::ParseChart(json, "bench");
+  for (auto _ : state) {
+    HDC dc = CreateMetaFile(nullptr);
+    chart->hdr().hdc = dc;
+    if (SHOWKDX(chart->header()) != 0) state.SkipWithError("SHOWKDX failed");
+    DeleteMetaFile(CloseMetaFile(dc));
+  }
+  chart->hdr().hdc = 0;
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ShowKdxMetafileManyLabels)->Arg(500)->Arg(4000)->Unit(benchmark::kMillisecond);
+
 void BM_LocateMiss(benchmark::State& state) {
   Target target;
   auto chart = kdxtool::ParseChart(TwoHundredBars(), "bench");

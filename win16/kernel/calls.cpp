@@ -17,6 +17,7 @@ struct Entry {
 
 struct Frame {
   std::vector<Entry> made;   // in the order made
+  size_t gone = 0;           // entries of `made` released since, compacted away now and then
   std::vector<Entry> saves;  // saved DC states, few and searched by DC
 };
 
@@ -45,8 +46,7 @@ void Release(const Entry& e) {
 }
 
 void ReleaseFrame(Frame frame) {
-  for (auto it = frame.saves.rbegin(); it != frame.saves.rend(); ++it)
-    if (it->alive) Release(*it);
+  for (auto it = frame.saves.rbegin(); it != frame.saves.rend(); ++it) Release(*it);
   // DCs before objects, so nothing made is still selected; blocks last, as they may hold state.
   for (MadeKind kind : {MadeKind::DeviceContext, MadeKind::GdiObject, MadeKind::ProcInstance, MadeKind::GlobalBlock})
     for (auto it = frame.made.rbegin(); it != frame.made.rend(); ++it)
@@ -68,8 +68,20 @@ void MergeIntoParent(Frame& frame) {
     l.where[Key(e.kind, e.value)] = {index, parent.made.size()};
     parent.made.push_back(e);
   }
-  for (const Entry& e : frame.saves)
-    if (e.alive) parent.saves.push_back(e);
+  parent.saves.insert(parent.saves.end(), frame.saves.begin(), frame.saves.end());
+}
+
+void Compact(Ledger& l, size_t index) {
+  Frame& frame = l.frames[index];
+  std::vector<Entry> alive;
+  alive.reserve(frame.made.size() - frame.gone);
+  for (const Entry& e : frame.made) {
+    if (!e.alive) continue;
+    l.where[Key(e.kind, e.value)] = {index, alive.size()};
+    alive.push_back(e);
+  }
+  frame.made = std::move(alive);
+  frame.gone = 0;
 }
 
 }  // namespace
@@ -105,15 +117,19 @@ void NoteGone(MadeKind kind, DWORD value, WORD extra) {
   Ledger& l = TheLedger();
   if (l.frames.empty()) return;
   if (kind == MadeKind::SavedState) {
+    // Removed, not marked: a call that saves and restores a DC per label keeps the list short.
     for (Frame& frame : l.frames)
-      for (Entry& e : frame.saves)
-        if (e.value == value && e.extra >= extra) e.alive = false;
+      std::erase_if(frame.saves, [&](const Entry& e) { return e.value == value && e.extra >= extra; });
     return;
   }
   auto it = l.where.find(Key(kind, value));
   if (it == l.where.end()) return;
-  l.frames[it->second.first].made[it->second.second].alive = false;
+  const auto [index, place] = it->second;
   l.where.erase(it);
+  Frame& frame = l.frames[index];
+  frame.made[place].alive = false;
+  // A call that makes and deletes a font per label keeps its list to what is alive.
+  if (++frame.gone > 64 && frame.gone * 2 > frame.made.size()) Compact(l, index);
 }
 
 void RegisterReleaser(MadeKind kind, void (*release)(DWORD value, WORD extra)) {

@@ -105,4 +105,34 @@ TEST(ModuleCall, ACallThatReturnsLeavesWhatItMadeToTheHost) {
   EXPECT_EQ(win16::GetLiveCounts(), counts);
 }
 
+// A call that saves, restores, makes and deletes many times, as one measuring every label does,
+// still releases exactly what it left when it ends by an exception.
+int16_t ManyCycles(HDC host, Made* made, bool) {
+  SaveDC(host);
+  for (int i = 0; i < 20000; ++i) {
+    SaveDC(host);
+    DeleteObject(CreateSolidBrush(RGB(i & 255, 0, 0)));
+    GlobalFree(GlobalAlloc(GMEM_MOVEABLE, 4));
+    RestoreDC(host, -1);
+    if (i % 1000 == 0) made->brush = CreateSolidBrush(RGB(0, 0, 1));  // left behind, 20 of them
+  }
+  made->block = GlobalAlloc(GMEM_MOVEABLE, 8);
+  SetMapMode(host, MM_ANISOTROPIC);
+  throw std::runtime_error("stopped");
+}
+
+TEST(ModuleCall, ManyCyclesInOneCallStillReleaseExactlyWhatWasLeft) {
+  HDC host = CreateCompatibleDC(0);
+  HBRUSH kept = CreateSolidBrush(RGB(7, 7, 7));
+  const win16::LiveCounts counts = win16::GetLiveCounts();
+  Made made;
+  EXPECT_THROW(win16::CallModule(ManyCycles, host, &made, true), std::runtime_error);
+  EXPECT_EQ(win16::GetLiveCounts(), counts) << win16::DescribeLiveCounts(win16::GetLiveCounts());
+  EXPECT_EQ(GetMapMode(host), MM_TEXT);
+  EXPECT_EQ(SaveDC(host), 1);
+  EXPECT_EQ(GetObject(kept, 0, nullptr) > 0, true) << "the host's own brush stays";
+  DeleteObject(kept);
+  DeleteDC(host);
+}
+
 }  // namespace
