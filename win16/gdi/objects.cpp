@@ -5,6 +5,7 @@
 #include "win16_layer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace win16::gdi {
@@ -17,6 +18,7 @@ constexpr size_t kMaxSlots = (0xFFFF - kFirstHandle) / 4;
 
 struct Table {
   std::vector<Object> slots;
+  std::vector<uint64_t> free;  // bit i of word i / 64: slot i holds no object
   size_t next = 0;
   int liveObjects = 0;
   int liveDcs = 0;
@@ -26,6 +28,33 @@ struct Table {
 Table& TheTable();
 
 HANDLE SlotHandle(size_t slot) { return static_cast<HANDLE>(kFirstHandle + slot * 4); }
+
+void MarkFree(Table& table, size_t slot, bool isFree) {
+  if (table.free.size() <= slot / 64) table.free.resize(slot / 64 + 1, 0);
+  uint64_t bit = uint64_t{1} << (slot % 64);
+  table.free[slot / 64] = isFree ? table.free[slot / 64] | bit : table.free[slot / 64] & ~bit;
+}
+
+// The first free slot in [from, to), or `to` when there is none.
+size_t FirstFree(const Table& table, size_t from, size_t to) {
+  for (size_t word = from / 64; word * 64 < to && word < table.free.size(); ++word) {
+    uint64_t bits = table.free[word];
+    if (word == from / 64) bits &= ~uint64_t{0} << (from % 64);
+    if (bits) return std::min(to, word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+  }
+  return to;
+}
+
+// The round-robin search: the first free slot at or after `next`, wrapping to the start.
+size_t FindFreeSlot(const Table& table) {
+  size_t n = table.slots.size();
+  if (n == 0) return 0;
+  size_t start = table.next % n;
+  size_t slot = FirstFree(table, start, n);
+  if (slot < n) return slot;
+  slot = FirstFree(table, 0, start);
+  return slot < start ? slot : n;
+}
 
 bool IsDcData(const ObjectData& data) { return std::holds_alternative<std::unique_ptr<Dc>>(data); }
 
@@ -97,19 +126,13 @@ HANDLE AddObject(ObjectData data, bool stock) {
     }
   }
   bool isDc = IsDcData(data);
-  size_t slot = table.slots.size();
-  for (size_t tries = 0; tries < table.slots.size(); ++tries) {
-    size_t at = (table.next + tries) % table.slots.size();
-    if (std::holds_alternative<std::monostate>(table.slots[at].data)) {
-      slot = at;
-      break;
-    }
-  }
+  size_t slot = FindFreeSlot(table);
   if (slot == table.slots.size()) {
     if (slot >= kMaxSlots) return 0;
     table.slots.emplace_back();
   }
   table.slots[slot] = Object{std::move(data), stock, 0};
+  MarkFree(table, slot, false);
   table.next = slot + 1;
   if (!stock) ++(isDc ? table.liveDcs : table.liveObjects);
   return SlotHandle(slot);
@@ -131,6 +154,7 @@ void RemoveObject(HANDLE handle) {
   if (!object->stock) --(IsDcData(object->data) ? table.liveDcs : table.liveObjects);
   ObjectData dying = std::move(object->data);
   object->data = std::monostate{};
+  MarkFree(table, static_cast<size_t>(handle - kFirstHandle) / 4, true);
 }
 
 Dc* FindDc(HDC handle) {
