@@ -5,8 +5,8 @@
 #include "draw/face.h"
 #include "draw/text.h"
 #include "library/services.h"
-#include "render/layout.h"
-#include "render/projection.h"
+#include "model/layout.h"
+#include "model/projection.h"
 
 #include <cstdio>
 #include <cstring>

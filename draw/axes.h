@@ -1,7 +1,7 @@
 // Division markers and values of both axes, and the axis titles.
 #pragma once
 
-#include "render/info.h"
+#include "model/info.h"
 
 int16_t DrawHorizontalAxis(KDXINFO& info);
 int16_t DrawVerticalAxis(KDXINFO& info);

@@ -1,7 +1,7 @@
 // Bars as boxes drawn in true depth order, with the axis-plane halves between the classes.
 #pragma once
 
-#include "render/info.h"
+#include "model/info.h"
 
 // Box kinds; a box's value label type equals its kind, a whole body has two.
 #define BOX_OPEN_MARKER 0

@@ -4,7 +4,7 @@
 
 #include "draw/bars.h"
 #include "draw/text.h"
-#include "render/projection.h"
+#include "model/projection.h"
 
 #include <cstdio>
 #include <cstring>

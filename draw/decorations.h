@@ -1,7 +1,7 @@
 // Value labels and descriptions of the bars.
 #pragma once
 
-#include "render/info.h"
+#include "model/info.h"
 
 // Label types share their numbers with the box kinds: 0 open, 1 close, 2 low, 3 high.
 using LabelType = int16_t;

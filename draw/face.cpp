@@ -4,7 +4,7 @@
 
 #include "library/services.h"
 #include "locate/position.h"
-#include "render/projection.h"
+#include "model/projection.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The filled, outlined quadrilateral and the line through which every 3-D shape is drawn.
 #pragma once
 
-#include "render/info.h"
+#include "model/info.h"
 
 // Projects the four corners, fills with the brush (0 = outline only) and outlines with a
 // one-pixel pen; records the face under currentPositionId when one is requested.

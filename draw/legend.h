@@ -1,7 +1,7 @@
 // The legend: a row, a column of upright texts or a column of horizontal texts.
 #pragma once
 
-#include "render/info.h"
+#include "model/info.h"
 
 int16_t DrawLegend(KDXINFO& info);
 

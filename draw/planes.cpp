@@ -4,7 +4,7 @@
 
 #include "draw/face.h"
 #include "library/services.h"
-#include "render/layout.h"
+#include "model/layout.h"
 
 namespace {
 

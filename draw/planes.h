@@ -1,7 +1,7 @@
 // The chart rectangle, the back wall and the two axis planes drawn in halves.
 #pragma once
 
-#include "render/info.h"
+#include "model/info.h"
 
 // Plane sides: L and R halves of the horizontal-axis plane, B and T of the vertical one.
 using PlaneSide = char;

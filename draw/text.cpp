@@ -2,7 +2,7 @@
 // (TrueType) or stacked, and put the context back as it was.
 #include "draw/text.h"
 
-#include "library/fonts.h"
+#include "draw/fonts.h"
 #include "library/services.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // The one text output operation of a chart, and the label font's text extent.
 #pragma once
 
-#include "render/info.h"
+#include "model/info.h"
 
 // A text request. Positions are chart units from the chart's top-left corner, y downward.
 struct KDXTEXT {

@@ -1,7 +1,7 @@
 // The main title and the subtitle directly under it.
 #pragma once
 
-#include "render/info.h"
+#include "model/info.h"
 
 int16_t DrawTitles(KDXINFO& info);
 

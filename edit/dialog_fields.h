@@ -2,7 +2,7 @@
 // fields, enabling, and running a child dialog with the opener set aside.
 #pragma once
 
-#include "render/info.h"
+#include "model/info.h"
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 // check buttons, range checks, the colour chooser, and save blocks.
 #pragma once
 
-#include "render/info.h"
+#include "model/info.h"
 
 // The value the dialog gave EndDialog, or -1 when it could not be opened.
 int16_t RunDialog(int16_t templateId, int16_t (*dialogProc)(HWND, UINT, WPARAM, LPARAM), FARPTR infoBlock);

@@ -2,7 +2,7 @@
 // face in front wins.
 #include "locate/position.h"
 
-#include "records/kdx.h"
+#include "kdx/kdx.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The three initialisers: library defaults for a header, a bar and a legend entry.
-#include "records/kdx.h"
+#include "kdx/kdx.h"
 
 #include "win16_layer.h"
 

@@ -2,12 +2,12 @@
 // for displays, label font metrics, angles and free margins.
 #include "render/device.h"
 
-#include "library/fonts.h"
+#include "draw/fonts.h"
 #include "library/services.h"
-#include "render/layout.h"
-#include "render/prepare.h"
-#include "render/projection.h"
-#include "render/validate.h"
+#include "model/layout.h"
+#include "model/prepare.h"
+#include "model/projection.h"
+#include "model/validate.h"
 
 namespace {
 

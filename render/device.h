@@ -1,7 +1,7 @@
 // Device preparation and release around one drawing.
 #pragma once
 
-#include "render/info.h"
+#include "model/info.h"
 
 int16_t PrepareDevice(KDXINFO& info);
 // Releases what a successful drawing made, the information block last.

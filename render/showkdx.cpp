@@ -8,9 +8,9 @@
 #include "draw/titles.h"
 #include "library/services.h"
 #include "render/device.h"
-#include "render/layout.h"
-#include "render/prepare.h"
-#include "render/validate.h"
+#include "model/layout.h"
+#include "model/prepare.h"
+#include "model/validate.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Box table, depth classes, the exchange sort and the faces each box draws and records.
 #include "draw/bars.h"
 #include "locate/position.h"
-#include "render/layout.h"
+#include "model/layout.h"
 #include "tests/draw/draw_fixture.h"
 
 #include <gtest/gtest.h>

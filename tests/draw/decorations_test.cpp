@@ -2,7 +2,7 @@
 #include "draw/bars.h"
 #include "draw/decorations.h"
 #include "draw/text.h"
-#include "tests/render/chart_fixture.h"
+#include "tests/support/chart_fixture.h"
 
 #include <gtest/gtest.h>
 

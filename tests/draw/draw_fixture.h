@@ -1,7 +1,7 @@
 // A chart fixture drawing into a memory bitmap where one chart unit is one pixel.
 #pragma once
 
-#include "tests/render/chart_fixture.h"
+#include "tests/support/chart_fixture.h"
 #include "win16_gdi_layer.h"
 
 #include <memory>

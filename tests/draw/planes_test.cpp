@@ -1,6 +1,6 @@
 // Background and planes: the division sweep, the clip to the chart, planes never recorded.
 #include "draw/planes.h"
-#include "render/layout.h"
+#include "model/layout.h"
 #include "tests/draw/draw_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Text placement as OutputText computes it, and the label font's text extent.
 #include "draw/text.h"
-#include "tests/render/chart_fixture.h"
+#include "tests/support/chart_fixture.h"
 
 #include <gtest/gtest.h>
 

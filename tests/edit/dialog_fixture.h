@@ -5,7 +5,7 @@
 #include "edit/dialogs.h"
 #include "edit/plumbing.h"
 #include "library/services.h"
-#include "render/info.h"
+#include "model/info.h"
 #include "tools/kdx/chartfile.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"

@@ -1,6 +1,6 @@
 // The compiled dialog templates, read back from the module's resources, against the editor's
 // tables of every dialog: caption, position, size, style, font and each control in order.
-#include "library/resources.h"
+#include "render/resources.h"
 #include "win16/user/dialog_template.h"
 #include "win16_layer.h"
 

@@ -1,5 +1,5 @@
 // A host that reaches KDX only through LoadLibrary, as a Windows program without an import would.
-#include "records/kdx.h"
+#include "kdx/kdx.h"
 #include "tests/support/far_block.h"
 
 #include <dlfcn.h>

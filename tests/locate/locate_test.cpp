@@ -1,6 +1,6 @@
 // LOCATEKDX on hand-made position blocks: last entry first, every shape, bad entries skipped.
 #include "locate/position.h"
-#include "records/kdx.h"
+#include "kdx/kdx.h"
 #include "tests/support/far_block.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Record layouts at the byte level, and the initialisers' defaults and the bytes they keep.
-#include "records/kdx.h"
+#include "kdx/kdx.h"
 #include "tests/support/far_block.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the initialisers' defaults; handles, pointers, counts and outputs are not part of a file.
 #pragma once
 
-#include "records/kdx.h"
+#include "kdx/kdx.h"
 
 #include <memory>
 #include <stdexcept>

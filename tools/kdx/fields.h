@@ -1,7 +1,7 @@
 // Field tables of the chart records: names, offsets and kinds, shared by printing and chart files.
 #pragma once
 
-#include "records/kdx.h"
+#include "kdx/kdx.h"
 
 #include <cstddef>
 #include <span>

@@ -7,7 +7,7 @@
 
 #include "locate/position.h"
 #include "edit/editkdx.h"
-#include "records/kdx.h"
+#include "kdx/kdx.h"
 #include "render/showkdx.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"

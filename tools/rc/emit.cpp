@@ -37,7 +37,7 @@ std::string Quoted(const std::string& s) {
 std::string EmitResourceTable(const std::vector<Resource>& resources, const std::string& scriptName) {
   std::ostringstream out;
   out << "// Compiled by kdxrc from " << scriptName << "; edit the script, not this file.\n"
-      << "#include \"library/resources.h\"\n\n"
+      << "#include \"render/resources.h\"\n\n"
       << "namespace {\n\n";
   for (size_t k = 0; k < resources.size(); ++k) {
     const Resource& r = resources[k];

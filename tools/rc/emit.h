@@ -8,7 +8,7 @@
 
 namespace rc {
 
-// Defines kKdxResources and kKdxResourceCount as library/resources.h declares them.
+// Defines kKdxResources and kKdxResourceCount as render/resources.h declares them.
 std::string EmitResourceTable(const std::vector<Resource>& resources, const std::string& scriptName);
 
 }  // namespace rc

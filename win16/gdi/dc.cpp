@@ -2,7 +2,7 @@
 #include "win16/gdi/gdi.h"
 
 #include "win16/gdi/record.h"
-#include "win16/user/screen.h"
+#include "win16/gdi/display.h"
 #include "win16_gdi_layer.h"
 
 #include <cctype>

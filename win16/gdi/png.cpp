@@ -1,7 +1,7 @@
 // Pixels out of bitmaps, DCs and the screen, and PNG files of them.
 #include "win16/gdi/gdi.h"
 
-#include "win16/user/screen.h"
+#include "win16/gdi/display.h"
 #include "win16_gdi_layer.h"
 
 #include <png.h>

@@ -1,6 +1,6 @@
 // Drawing of modal windows and their controls in the Windows 3.1 look, through GDI calls only,
 // and the screen bits saved under a modal window while it is up.
-#include "win16/user/screen.h"
+#include "win16/gdi/display.h"
 #include "win16/user/window.h"
 
 #include "win16_gdi.h"

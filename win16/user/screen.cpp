@@ -1,5 +1,5 @@
 // The virtual display and its DCs: GetDC, GetWindowDC, ReleaseDC.
-#include "win16/user/screen.h"
+#include "win16/gdi/display.h"
 
 #include "win16_user.h"
 

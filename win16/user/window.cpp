@@ -2,7 +2,7 @@
 // focus, window classes and message dispatch.
 #include "win16/user/window.h"
 
-#include "win16/user/screen.h"
+#include "win16/gdi/display.h"
 #include "win16_kernel.h"
 #include "win16_layer.h"
 

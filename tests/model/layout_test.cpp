@@ -1,7 +1,7 @@
 // Scales of the default chart and the layout of bar bodies and markers in chart units.
-#include "render/layout.h"
+#include "model/layout.h"
 
-#include "tests/render/chart_fixture.h"
+#include "tests/support/chart_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The checks that refuse a chart before it is laid out; each shows its message and returns 0.
 #pragma once
 
-#include "render/info.h"
+#include "model/info.h"
 
 // At most 200 bars; a negative count is refused too.
 int16_t CheckBarCount(const KDXHDR& header);

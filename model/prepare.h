@@ -1,7 +1,7 @@
 // The arithmetic steps of the device preparation, apart from the calls that need a device.
 #pragma once
 
-#include "render/info.h"
+#include "model/info.h"
 
 // A view angle clamped to -60..60 degrees.
 int16_t ClampViewAngle(int16_t degrees);

@@ -1,7 +1,7 @@
 // Scales of the two axes and the layout of every bar in chart units.
 #pragma once
 
-#include "render/info.h"
+#include "model/info.h"
 
 // The x of a value of the horizontal axis and the y of one of the vertical axis, chart units
 // from the axes' origin, in 32 bits and in the 16 bits the layout keeps.

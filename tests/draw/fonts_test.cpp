@@ -1,6 +1,6 @@
 // Font services: a font for a face and size with the face's own set and pitch, the "system"
 // fallback, and measuring on the target.
-#include "library/fonts.h"
+#include "draw/fonts.h"
 #include "tests/draw/draw_fixture.h"
 
 #include <gtest/gtest.h>

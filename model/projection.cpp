@@ -1,5 +1,5 @@
 // Projection by the two view angles over an integer sine table filled once per load.
-#include "render/projection.h"
+#include "model/projection.h"
 
 #include "library/module.h"
 

@@ -1,7 +1,7 @@
 // Axis scales and bar layout: value units and millimetres become chart units (1/8 mm).
-#include "render/layout.h"
+#include "model/layout.h"
 
-#include "render/validate.h"
+#include "model/validate.h"
 
 namespace {
 

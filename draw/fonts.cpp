@@ -1,6 +1,6 @@
 // Font services: a font for a face and point size with the face's own character set and pitch,
 // and measurement that moves metafile targets to the screen.
-#include "library/fonts.h"
+#include "draw/fonts.h"
 
 #include "library/module.h"
 #include "library/services.h"

@@ -1,8 +1,8 @@
 // Every chart check with its message and SHOWKDX status code, in the order the stages run them.
-#include "render/validate.h"
+#include "model/validate.h"
 
-#include "render/layout.h"
-#include "tests/render/chart_fixture.h"
+#include "model/layout.h"
+#include "tests/support/chart_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Fonts for a face and point size, and their measurement on the drawing's device.
 #pragma once
 
-#include "render/info.h"
+#include "model/info.h"
 
 // 0 when not even the fallback "system" font could be made; the caller deletes the font.
 HFONT CreateChartFont(const KDXINFO& info, const char* faceName, int16_t pointSize, int16_t horizontal);

@@ -1,8 +1,8 @@
 // The arithmetic of the device preparation: angles, chart size, position block, label height,
 // free margins with the legend strip.
-#include "render/prepare.h"
+#include "model/prepare.h"
 
-#include "tests/render/chart_fixture.h"
+#include "tests/support/chart_fixture.h"
 
 #include <gtest/gtest.h>
 

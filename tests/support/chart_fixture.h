@@ -3,10 +3,10 @@
 #pragma once
 
 #include "library/module.h"
-#include "records/kdx.h"
-#include "render/info.h"
-#include "render/prepare.h"
-#include "render/projection.h"
+#include "kdx/kdx.h"
+#include "model/info.h"
+#include "model/prepare.h"
+#include "model/projection.h"
 #include "tests/support/far_block.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // The information block of one SHOWKDX or EDITKDX call, and the internal records it holds.
 #pragma once
 
-#include "records/kdx.h"
+#include "kdx/kdx.h"
 #include "win16.h"
 #include "win16_layer.h"
 

@@ -3,10 +3,10 @@
 
 #include "edit/dialogs.h"
 #include "edit/editkdx.h"
-#include "library/resources.h"
+#include "render/resources.h"
 #include "locate/position.h"
 #include "render/showkdx.h"
-#include "records/kdx.h"
+#include "kdx/kdx.h"
 
 HINSTANCE kdxInstance = 0;
 int16_t sineTableReady = 0;

@@ -1,7 +1,7 @@
 // The oblique projection of the chart space, its integer sine table, and chart to device units.
 #pragma once
 
-#include "render/info.h"
+#include "model/info.h"
 
 // Fills the module's sine table once per load; later calls do nothing.
 void FillSineTable();

@@ -1,5 +1,5 @@
 // Angles, chart size, position block size, label height and free margins of a drawing.
-#include "render/prepare.h"
+#include "model/prepare.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The sine table, SinDeg and CosDeg, ProjectPoint with its free margins, and ToDevice.
-#include "render/projection.h"
+#include "model/projection.h"
 
 #include "library/module.h"
-#include "tests/render/chart_fixture.h"
+#include "tests/support/chart_fixture.h"
 
 #include <gtest/gtest.h>
 

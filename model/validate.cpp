@@ -1,8 +1,8 @@
 // The chart checks, in the order SHOWKDX runs them; only the first failure is reported.
-#include "render/validate.h"
+#include "model/validate.h"
 
 #include "library/services.h"
-#include "render/layout.h"
+#include "model/layout.h"
 
 #include <cstdio>  // snprintf: "%d" of a 16-bit bar number, as wsprintf would give it
 
