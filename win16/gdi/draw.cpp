@@ -58,6 +58,42 @@ void FrameBoxes(const Box& box, int32_t w, UINT style, Box* outer, Box* inner) {
 
 bool Styled(UINT style) { return style >= PS_DASH && style <= PS_DASHDOTDOT; }
 
+// Rows of a fill painted as they are scanned, cut to a one-box clip: the same pixels as the
+// region anded with the clip, without building either region.
+class ClippedRows final : public RowSink {
+ public:
+  ClippedRows(Surface& surface, const Box& clip, const Paint& paint) : surface_(surface), clip_(clip), paint_(paint) {}
+  void Row(int32_t y, const int32_t* xs, uint32_t count) override {
+    if (y < clip_.top || y >= clip_.bottom) return;
+    cut_.clear();
+    for (uint32_t i = 0; i < count; i += 2) {
+      int32_t x0 = std::max(xs[i], clip_.left), x1 = std::min(xs[i + 1], clip_.right);
+      if (x0 < x1) cut_.insert(cut_.end(), {x0, x1});
+    }
+    if (!cut_.empty()) PaintRow(surface_, y, cut_.data(), static_cast<uint32_t>(cut_.size()), paint_);
+  }
+
+ private:
+  Surface& surface_;
+  Box clip_;
+  const Paint& paint_;
+  std::vector<int32_t> cut_;
+};
+
+void FillPolygons(Dc& dc, const IntPoint* device, const int32_t* sizes, int16_t polygons) {
+  bool winding = dc.state.polyFillMode == WINDING;
+  const Region& clip = EffectiveClip(dc);
+  if (!clip.IsBox()) {
+    FillShape(dc, PolygonRegion(device, sizes, polygons, winding), dc.state.brush);
+    return;
+  }
+  Paint paint;
+  Surface* surface = DcSurface(dc);
+  if (!surface || !BrushPaint(dc, dc.state.brush, paint)) return;
+  ClippedRows rows(*surface, clip.Bounds(), paint);
+  ScanPolygon(device, sizes, polygons, winding, rows);
+}
+
 }  // namespace
 
 bool DrawPolygons(Dc& dc, const POINT* points, const int16_t* counts, int16_t polygons) {
@@ -71,8 +107,7 @@ bool DrawPolygons(Dc& dc, const POINT* points, const int16_t* counts, int16_t po
     total += counts[i];
   }
   for (int32_t i = 0; i < total; ++i) device.push_back(ToSurface(dc, area, points[i].x, points[i].y));
-  Region shape = PolygonRegion(device.data(), sizes.data(), polygons, dc.state.polyFillMode == WINDING);
-  FillShape(dc, shape, dc.state.brush);
+  FillPolygons(dc, device.data(), sizes.data(), polygons);
   const IntPoint* p = device.data();
   std::vector<IntPoint> closed;
   for (int32_t size : sizes) {

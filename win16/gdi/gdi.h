@@ -185,6 +185,8 @@ struct Paint {
 uint32_t Rop2(int16_t rop2, uint32_t pen, uint32_t dest);
 uint32_t Rop3(uint8_t rop, uint32_t pattern, uint32_t src, uint32_t dest);
 void PaintRegion(Surface& surface, const Region& region, const Paint& paint);
+// One row's spans, sorted disjoint pairs [x0, x1) on the surface, painted as PaintRegion would.
+void PaintRow(Surface& surface, int32_t y, const int32_t* xs, uint32_t count, const Paint& paint);
 // A brush as paint for this DC; false for a null or hollow brush.
 bool BrushPaint(Dc& dc, HBRUSH brush, Paint& paint);
 const uint8_t* HatchPattern(int16_t hatch);

@@ -25,6 +25,7 @@ struct ThinPen {
   bool opaque;
   const DashStyle* dash;
   int dashIndex = 0, dashLeft = 0;
+  bool boxClip = false;  // the clip is its bounds, so the bounds test is the whole test
 
   void Plot(int32_t x, int32_t y) {
     bool on = true;
@@ -37,7 +38,7 @@ struct ThinPen {
     }
     if (!on && !opaque) return;
     if (x < bounds.left || x >= bounds.right || y < bounds.top || y >= bounds.bottom) return;
-    if (!clip.Contains(x, y)) return;
+    if (!boxClip && !clip.Contains(x, y)) return;
     uint32_t* pixel = surface.Row(y) + x;
     *pixel = Rop2(rop2, on ? color : bk, *pixel);
   }
@@ -123,6 +124,7 @@ void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count) {
     ThinPen thin{*surface, clip, clip.Bounds(), color, surface->Map(dc.state.bkColor), dc.state.rop2,
                  dc.state.bkMode == OPAQUE, dash};
     if (dash) thin.dashLeft = dash->lengths[0];
+    thin.boxClip = clip.IsBox();
     for (int32_t i = 0; i + 1 < count; ++i) thin.Segment(points[i], points[i + 1]);
     return;
   }

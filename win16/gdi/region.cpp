@@ -182,7 +182,23 @@ void Normalise(std::vector<int32_t>& xs) {
 
 }  // namespace
 
+namespace {
+
+class BuilderSink final : public RowSink {
+ public:
+  void Row(int32_t y, const int32_t* xs, uint32_t count) override { builder.AddRows(y, y + 1, xs, count); }
+  RegionBuilder builder;
+};
+
+}  // namespace
+
 Region PolygonRegion(const IntPoint* points, const int32_t* counts, int32_t polygons, bool winding) {
+  BuilderSink sink;
+  ScanPolygon(points, counts, polygons, winding, sink);
+  return sink.builder.Finish();
+}
+
+void ScanPolygon(const IntPoint* points, const int32_t* counts, int32_t polygons, bool winding, RowSink& sink) {
   std::vector<Edge> edges;
   const IntPoint* p = points;
   for (int32_t poly = 0; poly < polygons; ++poly) {
@@ -196,8 +212,7 @@ Region PolygonRegion(const IntPoint* points, const int32_t* counts, int32_t poly
     }
     p += n;
   }
-  RegionBuilder builder;
-  if (edges.empty()) return builder.Finish();
+  if (edges.empty()) return;
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   int32_t bottom = INT32_MIN;
   for (const Edge& e : edges) bottom = std::max(bottom, e.bottom);
@@ -232,9 +247,8 @@ Region PolygonRegion(const IntPoint* points, const int32_t* counts, int32_t poly
       for (const Crossing& c : crossings) xs.push_back(c.x);
     }
     Normalise(xs);
-    builder.AddRows(y, y + 1, xs.data(), static_cast<uint32_t>(xs.size()));
+    if (!xs.empty()) sink.Row(y, xs.data(), static_cast<uint32_t>(xs.size()));
   }
-  return builder.Finish();
 }
 
 Region EllipseRegion(const Box& box) {

@@ -30,6 +30,7 @@ class Region {
   bool Contains(int32_t x, int32_t y) const;
   bool Intersects(const Box& box) const;
   int16_t Type() const;  // NULLREGION, SIMPLEREGION or COMPLEXREGION
+  bool IsBox() const { return bands_.size() == 1 && bands_[0].count == 2; }
   void Offset(int32_t dx, int32_t dy);
   bool operator==(const Region& other) const;
 
@@ -63,6 +64,16 @@ struct IntPoint {
   int32_t x, y;
 };
 Region PolygonRegion(const IntPoint* points, const int32_t* counts, int32_t polygons, bool winding);
+// The same fill row by row, top to bottom, for painting without building the region: each row
+// that has pixels, its xs sorted disjoint pairs [x0, x1).
+class RowSink {
+ public:
+  virtual void Row(int32_t y, const int32_t* xs, uint32_t count) = 0;
+
+ protected:
+  ~RowSink() = default;
+};
+void ScanPolygon(const IntPoint* points, const int32_t* counts, int32_t polygons, bool winding, RowSink& sink);
 // The ellipse inscribed in the box, sampled at pixel centres half a pixel in, so it is symmetric.
 Region EllipseRegion(const Box& box);
 

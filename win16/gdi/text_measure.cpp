@@ -3,6 +3,8 @@
 
 #include "win16/gdi/font/font_engine.h"
 
+#include <cstdlib>
+
 namespace win16::gdi {
 namespace {
 
@@ -48,6 +50,14 @@ BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int16_t* widths) {
   const win16::font::RealizedFont* font = MeasuringFont(hdc, &dc);
   if (!font || !widths || first > last || last > 255) return FALSE;
   const Mapping& m = dc->state.mapping;
+  if (m.mode == MM_TEXT) {
+    // Device and logical units agree: LogicalX reduces to the magnitude, kept in range.
+    for (UINT code = first; code <= last; ++code) {
+      int32_t w = std::abs(static_cast<int32_t>(font->widths[code]));
+      widths[code - first] = static_cast<int16_t>(w > 0x7FFF ? 0x7FFF : w);
+    }
+    return TRUE;
+  }
   for (UINT code = first; code <= last; ++code) widths[code - first] = LogicalX(m, font->widths[code]);
   return TRUE;
 }
