@@ -2,8 +2,8 @@
 // face leaves one hit-test entry.
 #include "draw/face.h"
 
+#include "kdx/kdx.h"
 #include "library/services.h"
-#include "locate/position.h"
 #include "model/projection.h"
 
 namespace {

@@ -1,8 +1,7 @@
 // EDITKDX: save every record the dialogs can change, run the main dialog, keep or restore.
-#include "edit/dialogs.h"
-#include "edit/editkdx.h"
 #include "edit/KDX_DLG.h"
 #include "edit/plumbing.h"
+#include "kdx/kdx.h"
 #include "library/services.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // number shown in the entry label is the only record of which entry is current.
 #include "edit/KDX_DLG.h"
 #include "edit/dialog_fields.h"
-#include "edit/dialogs.h"
 #include "edit/plumbing.h"
+#include "kdx/kdx.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 // LOCATEKDX: the entries of the last drawing, searched from the last drawn to the first, so the
 // face in front wins.
-#include "locate/position.h"
-
 #include "kdx/kdx.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // SHOWKDX: one information block, the stages in their fixed order, the first failure's code.
-#include "render/showkdx.h"
+#include "kdx/kdx.h"
 
 #include "draw/axes.h"
 #include "draw/bars.h"
@@ -7,10 +7,10 @@
 #include "draw/planes.h"
 #include "draw/titles.h"
 #include "library/services.h"
-#include "render/device.h"
 #include "model/layout.h"
 #include "model/prepare.h"
 #include "model/validate.h"
+#include "render/device.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Face primitives: projected corners, outline-only faces, and one hit-test entry per request.
 #include "draw/face.h"
-#include "locate/position.h"
+#include "kdx/kdx.h"
 #include "tests/draw/draw_fixture.h"
 
 #include <gtest/gtest.h>
