@@ -84,6 +84,9 @@ class DcRecorder {
   virtual void RecordPoints(WORD function, const POINT* points, const int16_t* counts, int16_t polygons) = 0;
   virtual HGDIOBJ RecordSelect(HGDIOBJ object) = 0;
   virtual void RecordTextOut(int16_t x, int16_t y, const char* text, int16_t count) = 0;
+  // `rect` and `dx` may be null.
+  virtual void RecordExtTextOut(int16_t x, int16_t y, UINT options, const RECT* rect, const char* text,
+                                int16_t count, const int16_t* dx) = 0;
 };
 
 enum class DeviceKind : uint8_t { Display, Memory, Printer, Metafile };
