@@ -1,8 +1,7 @@
 // The speed table's in-process rows: the 200-bar chart file drawn on a display bitmap as
 // `kdx render CHART OUT.png 567` draws it, on a 300-dpi A4 page, that page written as PNG, and
 // LOCATEKDX misses over every entry.
-#include "locate/position.h"
-#include "render/showkdx.h"
+#include "kdx/kdx.h"
 #include "tools/kdx/chartfile.h"
 #include "win16_gdi_layer.h"
 
