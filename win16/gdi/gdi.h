@@ -194,6 +194,10 @@ void PaintRow(Surface& surface, int32_t y, const int32_t* xs, uint32_t count, co
 bool BrushPaint(Dc& dc, HBRUSH brush, Paint& paint);
 const uint8_t* HatchPattern(int16_t hatch);
 
+// A PNG file of width x height pixels, row by row from the top; WritePng's file and errors.
+bool WritePixelsPng(const uint32_t* data, int32_t width, int32_t height, const std::string& fileName,
+                    std::string* error = nullptr);
+
 // Pen output in surface coordinates. Each segment paints its first pixel and not its last.
 void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count);
 // Fills with the selected brush, then outlines each polygon with the pen; points are logical.

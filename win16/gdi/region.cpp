@@ -198,8 +198,46 @@ Region PolygonRegion(const IntPoint* points, const int32_t* counts, int32_t poly
   return sink.builder.Finish();
 }
 
-void ScanPolygon(const IntPoint* points, const int32_t* counts, int32_t polygons, bool winding, RowSink& sink) {
+namespace {
+
+// An edge on the rows it crosses: its crossing ceil(num / dy) kept as q with num = q dy - r,
+// 0 <= r < dy, and stepped a row at a time without dividing (dx = dxq dy + dxr, 0 <= dxr < dy).
+struct ActiveEdge {
+  const Edge* edge;
+  int64_t q, r, dxq, dxr;
+
+  ActiveEdge(const Edge* e, int32_t y) : edge(e) {
+    int64_t num = e->x0 * e->dy + (int64_t(y) - e->y0) * e->dx;
+    q = CeilDiv(num, e->dy);
+    r = q * e->dy - num;
+    dxq = e->dx / e->dy;
+    if (e->dx % e->dy < 0) --dxq;
+    dxr = e->dx - dxq * e->dy;
+  }
+  void Step() {
+    q += dxq;
+    r -= dxr;
+    if (r < 0) {
+      r += edge->dy;
+      ++q;
+    }
+  }
+};
+
+// Scratch lists kept between calls, so filling a face allocates nothing; no sink scans again.
+struct ScanScratch {
   std::vector<Edge> edges;
+  std::vector<ActiveEdge> active;
+  std::vector<Crossing> crossings;
+  std::vector<int32_t> xs;
+};
+
+}  // namespace
+
+void ScanPolygon(const IntPoint* points, const int32_t* counts, int32_t polygons, bool winding, RowSink& sink) {
+  thread_local ScanScratch scratch;
+  std::vector<Edge>& edges = scratch.edges;
+  edges.clear();
   const IntPoint* p = points;
   for (int32_t poly = 0; poly < polygons; ++poly) {
     int32_t n = counts[poly];
@@ -217,22 +255,23 @@ void ScanPolygon(const IntPoint* points, const int32_t* counts, int32_t polygons
   int32_t bottom = INT32_MIN;
   for (const Edge& e : edges) bottom = std::max(bottom, e.bottom);
 
-  std::vector<const Edge*> active;
-  std::vector<Crossing> crossings;
-  std::vector<int32_t> xs;
+  std::vector<ActiveEdge>& active = scratch.active;
+  std::vector<Crossing>& crossings = scratch.crossings;
+  std::vector<int32_t>& xs = scratch.xs;
+  active.clear();
   size_t next = 0;
   for (int32_t y = static_cast<int32_t>(edges[0].y0); y < bottom; ++y) {
-    while (next < edges.size() && edges[next].y0 <= y) active.push_back(&edges[next++]);
-    std::erase_if(active, [y](const Edge* e) { return e->bottom <= y; });
+    while (next < edges.size() && edges[next].y0 <= y) active.emplace_back(&edges[next++], y);
+    std::erase_if(active, [y](const ActiveEdge& a) { return a.edge->bottom <= y; });
     if (active.empty()) {
       if (next < edges.size()) y = static_cast<int32_t>(edges[next].y0) - 1;
       continue;
     }
     crossings.clear();
-    for (const Edge* e : active) {
-      // The first pixel at or right of the edge on this row: ceil(x0 + (y - y0) * dx / dy).
-      int64_t num = e->x0 * e->dy + (int64_t(y) - e->y0) * e->dx;
-      crossings.push_back(Crossing{static_cast<int32_t>(CeilDiv(num, e->dy)), e->direction});
+    // The first pixel at or right of each edge on this row: ceil(x0 + (y - y0) * dx / dy).
+    for (ActiveEdge& a : active) {
+      crossings.push_back(Crossing{static_cast<int32_t>(a.q), a.edge->direction});
+      a.Step();
     }
     std::sort(crossings.begin(), crossings.end());
     xs.clear();

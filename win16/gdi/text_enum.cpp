@@ -56,9 +56,7 @@ const char* StyleName(const TEXTMETRIC& tm) {
   return tm.tmItalic ? "Italic" : "Regular";
 }
 
-void FillFamilyRecords(const LOGFONT& lf, const TEXTMETRIC& tm, ENUMLOGFONT& elf, NEWTEXTMETRIC& ntm) {
-  elf = ENUMLOGFONT{};
-  elf.elfLogFont = lf;
+void FillNames(const LOGFONT& lf, const TEXTMETRIC& tm, ENUMLOGFONT& elf) {
   const char* style = StyleName(tm);
   std::snprintf(elf.elfStyle, sizeof elf.elfStyle, "%s", style);
   if (std::strcmp(style, "Regular") == 0) {
@@ -66,6 +64,12 @@ void FillFamilyRecords(const LOGFONT& lf, const TEXTMETRIC& tm, ENUMLOGFONT& elf
   } else {
     std::snprintf(elf.elfFullName, sizeof elf.elfFullName, "%s %s", lf.lfFaceName, style);
   }
+}
+
+void FillFamilyRecords(const LOGFONT& lf, const TEXTMETRIC& tm, bool names, ENUMLOGFONT& elf, NEWTEXTMETRIC& ntm) {
+  elf = ENUMLOGFONT{};
+  elf.elfLogFont = lf;
+  if (names) FillNames(lf, tm, elf);
   ntm = NEWTEXTMETRIC{};
   std::memcpy(&ntm, &tm, sizeof tm);
   DWORD flags = 0;
@@ -84,24 +88,22 @@ int16_t Enumerate(HDC hdc, const char* face, FARPROC proc, LPARAM data, bool fam
   // A metafile has no device of its own; it lists the fonts of the screen it is played on.
   DeviceCaps caps = dc->kind == DeviceKind::Metafile ? DisplayCaps() : dc->caps;
   Mapping mapping = dc->kind == DeviceKind::Metafile ? Mapping{} : dc->state.mapping;
-  // A copy: the callback may enumerate again, or make fonts, while this list is walked.
-  std::vector<font::FontEnumEntry> entries = font::EnumerateFonts(face, caps.logPixelsX, caps.logPixelsY);
+  // The engine keeps each list where it is once made, so a callback that enumerates again or
+  // makes fonts while this one is walked leaves it whole.
+  const std::vector<font::FontEnumEntry>& entries = font::EnumerateFonts(face, caps.logPixelsX, caps.logPixelsY);
   if (entries.empty()) return 1;
   CallbackBlock block(sizeof(ENUMLOGFONT) + sizeof(NEWTEXTMETRIC));
   if (!block.address()) return 0;
   FARPTR logFont = block.address();
   FARPTR textMetric = logFont + sizeof(ENUMLOGFONT);
   int16_t result = 1;
-  for (font::FontEnumEntry entry : entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    font::FontEnumEntry entry = entries[i];
     ToLogical(mapping, entry.logFont, entry.metrics);
     ENUMLOGFONT elf;
     NEWTEXTMETRIC ntm;
-    FillFamilyRecords(entry.logFont, entry.metrics, elf, ntm);
-    // EnumFonts passes the plain records; their bytes begin the extended ones.
-    if (!families) {
-      std::memset(elf.elfFullName, 0, sizeof elf.elfFullName);
-      std::memset(elf.elfStyle, 0, sizeof elf.elfStyle);
-    }
+    // EnumFonts passes the plain records, their names left zero; their bytes begin the extended ones.
+    FillFamilyRecords(entry.logFont, entry.metrics, families, elf, ntm);
     *ResolveFar<ENUMLOGFONT>(logFont) = elf;
     *ResolveFar<NEWTEXTMETRIC>(textMetric) = ntm;
     result = CallFarProc<int16_t>(proc, logFont, textMetric, entry.fontType, data);
