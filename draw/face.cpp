@@ -63,13 +63,3 @@ int16_t DrawEdge(KDXINFO& info, const POINT3D* ends, COLORREF color) {
   DeleteObject(pen);
   return 1;
 }
-
-int16_t ClearPoints(POINT3D* points, int16_t count) {
-  for (int16_t i = 0; i < count; ++i) points[i] = POINT3D{0, 0, 0};
-  return 1;
-}
-
-int16_t CopyPoint(const POINT3D& source, POINT3D& destination) {
-  destination = source;
-  return 1;
-}

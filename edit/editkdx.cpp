@@ -34,7 +34,7 @@ int16_t EDITKDX(FARPTR header) {
   FARPTR info = AllocGlobal(sizeof(KDXINFO));
   if (!info) {
     MessageBox(0, "Error Allocating Information Block", nullptr, MB_OK);
-    return 8;
+    return KDX_EDIT_NO_MEMORY;
   }
   win16::ResolveFar<KDXINFO>(info)->header = header;
   SavedRecord records[kSaveBlocks];
@@ -47,11 +47,11 @@ int16_t EDITKDX(FARPTR header) {
       FreeBlocks(saved, i);
       FreeGlobal(info);
       MessageBox(0, "Error Allocating Save Memory Block", nullptr, MB_OK);
-      return 8;
+      return KDX_EDIT_NO_MEMORY;
     }
   }
   int16_t result = RunDialog(IDD_HEADER, DLGHEADER, info);
-  if (result == 0) {
+  if (result == KDX_EDIT_CANCELLED) {
     // The arrays go back through the pointers and counts of the header as just restored.
     RestoreBlock(saved[0], header, sizeof(KDXHDR));
     Records(header, *win16::ResolveFar<KDXHDR>(header), records);

@@ -47,7 +47,7 @@ int16_t LOCATEKDX(FARPTR header, int16_t x, int16_t y) {
   const KDXHDR& h = *win16::ResolveFar<const KDXHDR>(header);
   FARPTR positions = h.positions;
   int16_t count = h.positionCount;
-  if (!positions || count <= 0) return -1;
+  if (!positions || count <= 0) return KDX_NO_BAR;
   // A block that holds every entry without wrapping its offset is resolved once; any other is
   // read entry by entry, so a fault names the entry it met.
   DWORD bytes = static_cast<DWORD>(count) * sizeof(KDXPOS);
@@ -64,5 +64,5 @@ int16_t LOCATEKDX(FARPTR header, int16_t x, int16_t y) {
     DeleteObject(region);
     if (inside) return e.id;
   }
-  return -1;
+  return KDX_NO_BAR;
 }

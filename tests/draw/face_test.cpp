@@ -111,13 +111,4 @@ TEST(DrawEdge, DepthShiftsWithTheViewAngles) {
   EXPECT_EQ(f.Pixel(58, 131), RGB(255, 255, 255));
 }
 
-TEST(PointHelpers, ClearAndCopy) {
-  POINT3D p[3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
-  EXPECT_EQ(ClearPoints(p, 2), 1);
-  EXPECT_EQ(p[1].z, 0);
-  EXPECT_EQ(p[2].x, 7);
-  EXPECT_EQ(CopyPoint(p[2], p[0]), 1);
-  EXPECT_EQ(p[0].y, 8);
-}
-
 }  // namespace
