@@ -47,13 +47,32 @@ int32_t PenWidth(Dc& dc, UINT* style) {
 }
 
 // A pen of width w centred on the outline that runs through the box's first and last pixels:
-// the outer edge lies (w - 1) / 2 outside it, the inner edge w / 2 inside. An inside-frame pen
-// keeps the whole stroke within the box.
+// an even width puts its extra pixel outside on the top and left, inside on the right and
+// bottom. An inside-frame pen keeps the whole stroke within the box.
 void FrameBoxes(const Box& box, int32_t w, UINT style, Box* outer, Box* inner) {
-  int32_t out = style == PS_INSIDEFRAME ? 0 : (w - 1) / 2;
-  int32_t in = style == PS_INSIDEFRAME ? w : w / 2 + 1;
-  *outer = Box{box.left - out, box.top - out, box.right + out, box.bottom + out};
-  *inner = Box{box.left + in, box.top + in, box.right - in, box.bottom - in};
+  int32_t before = style == PS_INSIDEFRAME ? 0 : w / 2, after = style == PS_INSIDEFRAME ? 0 : (w - 1) / 2;
+  *outer = Box{box.left - before, box.top - before, box.right + after, box.bottom + after};
+  *inner = Box{outer->left + w, outer->top + w, outer->right - w, outer->bottom - w};
+}
+
+// A wide frame's outer corners are rounded as the pen's own round shape, w pixels across.
+Region RoundedCorners(const Box& b, int32_t w) {
+  Region cut;
+  int32_t q = w / 2;  // the quarter of the pen's shape that lies outside the frame's corner
+  struct Corner {
+    Box pen, outside;
+  };
+  const Corner corners[] = {
+      {{b.left, b.top, b.left + w, b.top + w}, {b.left, b.top, b.left + q, b.top + q}},
+      {{b.right - w, b.top, b.right, b.top + w}, {b.right - q, b.top, b.right, b.top + q}},
+      {{b.left, b.bottom - w, b.left + w, b.bottom}, {b.left, b.bottom - q, b.left + q, b.bottom}},
+      {{b.right - w, b.bottom - w, b.right, b.bottom}, {b.right - q, b.bottom - q, b.right, b.bottom}},
+  };
+  for (const Corner& c : corners) {
+    Region outside = Region::Combine(Region::FromBox(c.outside), EllipseRegion(c.pen), RegionOp::Diff);
+    cut = Region::Combine(cut, outside, RegionOp::Or);
+  }
+  return Region::Combine(Region::FromBox(b), cut, RegionOp::Diff);
 }
 
 bool Styled(UINT style) { return style >= PS_DASH && style <= PS_DASHDOTDOT; }
@@ -196,16 +215,21 @@ BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom
     FillShape(*dc, Region::FromBox(Box{box.left, box.top, box.right - 1, box.bottom - 1}), dc->state.brush);
     return TRUE;
   }
+  // A box without area draws nothing; nor does a one-pixel one with a thin pen, whose outline
+  // has no length.
+  if (box.Empty() || (w == 1 && box.right - box.left == 1 && box.bottom - box.top == 1)) return TRUE;
   Box outer, inner;
   FrameBoxes(box, w, style, &outer, &inner);
   FillShape(*dc, Region::FromBox(inner), dc->state.brush);
   if (w == 1 && Styled(style)) {
-    IntPoint frame[5] = {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1},
-                         {box.left, box.bottom - 1}, {box.left, box.top}};
+    // Windows strokes a styled frame from the top-right corner, leftwards first.
+    IntPoint frame[5] = {{box.right - 1, box.top}, {box.left, box.top}, {box.left, box.bottom - 1},
+                         {box.right - 1, box.bottom - 1}, {box.right - 1, box.top}};
     DrawPolyline(*dc, frame, 5);
     return TRUE;
   }
-  PaintPen(*dc, Region::Combine(Region::FromBox(outer), Region::FromBox(inner), RegionOp::Diff));
+  Region pen = w > 1 ? RoundedCorners(outer, w) : Region::FromBox(outer);
+  PaintPen(*dc, Region::Combine(pen, Region::FromBox(inner), RegionOp::Diff));
   return TRUE;
 }
 
@@ -219,8 +243,10 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
   Box box = SurfaceBox(*dc, left, top, right, bottom);
   UINT style = PS_SOLID;
   int32_t w = PenWidth(*dc, &style);
+  // Windows draws no one-pixel ellipse; unlike Rectangle's, the fill without a pen keeps the box.
+  if (box.right - box.left == 1 && box.bottom - box.top == 1) return TRUE;
   if (w == 0) {
-    FillShape(*dc, EllipseRegion(Box{box.left, box.top, box.right - 1, box.bottom - 1}), dc->state.brush);
+    FillShape(*dc, EllipseRegion(box), dc->state.brush);
     return TRUE;
   }
   Box outer, inner;

@@ -293,6 +293,14 @@ void ScanPolygon(const IntPoint* points, const int32_t* counts, int32_t polygons
 Region EllipseRegion(const Box& box) {
   RegionBuilder builder;
   if (box.Empty()) return builder.Finish();
+  // Windows' three by three ellipse is a plus sign.
+  if (box.right - box.left == 3 && box.bottom - box.top == 3) {
+    int32_t middle[2] = {box.left + 1, box.left + 2}, across[2] = {box.left, box.right};
+    builder.AddRows(box.top, box.top + 1, middle, 2);
+    builder.AddRows(box.top + 1, box.top + 2, across, 2);
+    builder.AddRows(box.top + 2, box.bottom, middle, 2);
+    return builder.Finish();
+  }
   double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
   double a = (box.right - box.left) / 2.0, b = (box.bottom - box.top) / 2.0;
   for (int32_t y = box.top; y < box.bottom; ++y) {
