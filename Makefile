@@ -26,8 +26,12 @@ test-sanitize: setup
 demo: build
 	@$(BUILD)/bin/kdx demo $(BUILD)/kdx-demo.png
 
-bench: build
-	@$(BUILD)/bin/kdx_bench
+# The speed table from a Release build of its own; bench/RESULTS.md keeps the last one.
+BENCHBUILD ?= build-bench
+bench: setup
+	@cmake -S . -B $(BENCHBUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BENCHBUILD) -j$(JOBS) --target kdx_tool kdx_bench >/dev/null
+	@bench/run.sh $(BENCHBUILD) bench/RESULTS.md
 
 # Each libFuzzer harness for FUZZ_SECONDS, built with clang in build-fuzz.
 FUZZ_SECONDS ?= 20
@@ -43,4 +47,4 @@ fuzz:
 	done
 
 clean:
-	@rm -rf $(BUILD) $(SANBUILD) build-fuzz
+	@rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD) build-fuzz
