@@ -224,7 +224,8 @@ struct ActiveEdge {
   }
 };
 
-// Scratch lists kept between calls, so filling a face allocates nothing; no sink scans again.
+// Scratch lists kept between calls, so filling a face allocates nothing; no sink scans again, and
+// the layer runs on its task's one thread as Windows 3.1 did.
 struct ScanScratch {
   std::vector<Edge> edges;
   std::vector<ActiveEdge> active;
@@ -235,7 +236,7 @@ struct ScanScratch {
 }  // namespace
 
 void ScanPolygon(const IntPoint* points, const int32_t* counts, int32_t polygons, bool winding, RowSink& sink) {
-  thread_local ScanScratch scratch;
+  static ScanScratch scratch;
   std::vector<Edge>& edges = scratch.edges;
   edges.clear();
   const IntPoint* p = points;
