@@ -261,11 +261,30 @@ void ScanPolygon(const IntPoint* points, const int32_t* counts, int32_t polygons
   std::vector<int32_t>& xs = scratch.xs;
   active.clear();
   size_t next = 0;
+  int32_t firstEnd = INT32_MAX;  // the row where the first active edge ends
   for (int32_t y = static_cast<int32_t>(edges[0].y0); y < bottom; ++y) {
-    while (next < edges.size() && edges[next].y0 <= y) active.emplace_back(&edges[next++], y);
-    std::erase_if(active, [y](const ActiveEdge& a) { return a.edge->bottom <= y; });
+    bool changed = false;
+    while (next < edges.size() && edges[next].y0 <= y) {
+      active.emplace_back(&edges[next++], y);
+      changed = true;
+    }
+    if (changed || y >= firstEnd) {
+      std::erase_if(active, [y](const ActiveEdge& a) { return a.edge->bottom <= y; });
+      firstEnd = INT32_MAX;
+      for (const ActiveEdge& a : active) firstEnd = std::min(firstEnd, a.edge->bottom);
+    }
     if (active.empty()) {
       if (next < edges.size()) y = static_cast<int32_t>(edges[next].y0) - 1;
+      continue;
+    }
+    // Two crossings of a closed outline run in opposite directions, so either fill rule makes
+    // one span of them, or none where they meet: the general steps below, without sorting.
+    if (active.size() == 2) {
+      int32_t a = static_cast<int32_t>(active[0].q), b = static_cast<int32_t>(active[1].q);
+      active[0].Step();
+      active[1].Step();
+      int32_t pair[2] = {std::min(a, b), std::max(a, b)};
+      if (pair[0] < pair[1]) sink.Row(y, pair, 2);
       continue;
     }
     crossings.clear();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace win16::test {
@@ -100,6 +102,40 @@ TEST(FastPaths, PolygonFillEqualsTheRegionFill) {
     EXPECT_EQ(fast.pixels().data, plain.pixels().data);
     if (clip) DeleteObject(clip);
     DeleteObject(brush);
+  }
+}
+
+// GDI's fill rule written plainly: pixel (x, y) is inside when the edges crossing row y at or
+// left of x, each at ceil(x0 + (y - y0) dx / dy) and counted from its upper end, wind it.
+bool InsideByRule(const std::vector<POINT>& points, bool winding, int32_t x, int32_t y) {
+  int32_t wind = 0, crossings = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    POINT a = points[i], b = points[(i + 1) % points.size()];
+    if (a.y == b.y) continue;
+    int32_t direction = a.y < b.y ? 1 : -1;
+    if (direction < 0) std::swap(a, b);
+    if (y < a.y || y >= b.y) continue;
+    int64_t num = int64_t(a.x) * (b.y - a.y) + int64_t(y - a.y) * (b.x - a.x), den = b.y - a.y;
+    int64_t at = num >= 0 ? (num + den - 1) / den : -((-num) / den);
+    if (at > x) continue;
+    wind += direction;
+    ++crossings;
+  }
+  return winding ? wind != 0 : (crossings & 1) != 0;
+}
+
+TEST(FastPaths, PolygonRegionFollowsTheFillRule) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    Drawing d = RandomDrawing(random, round);
+    HRGN region = CreatePolygonRgn(d.points.data(), static_cast<int16_t>(d.points.size()), d.fillMode);
+    ASSERT_NE(region, 0);
+    for (int16_t y = -4; y < kSize + 4; ++y)
+      for (int16_t x = -4; x < kSize + 4; ++x)
+        ASSERT_EQ(PtInRegion(region, x, y) != 0, InsideByRule(d.points, d.fillMode == WINDING, x, y))
+            << "at (" << x << ", " << y << ")";
+    DeleteObject(region);
   }
 }
 
