@@ -117,8 +117,11 @@ void FillPolygons(Dc& dc, const IntPoint* device, const int32_t* sizes, int16_t 
 
 bool DrawPolygons(Dc& dc, const POINT* points, const int16_t* counts, int16_t polygons) {
   Box area = DcArea(dc);
-  std::vector<IntPoint> device;
-  std::vector<int32_t> sizes;
+  // Kept between calls, so a face allocates nothing; drawing a polygon never draws another.
+  static std::vector<IntPoint> device, closed;
+  static std::vector<int32_t> sizes;
+  device.clear();
+  sizes.clear();
   int32_t total = 0;
   for (int16_t i = 0; i < polygons; ++i) {
     if (counts[i] < 2) return false;
@@ -128,7 +131,6 @@ bool DrawPolygons(Dc& dc, const POINT* points, const int16_t* counts, int16_t po
   for (int32_t i = 0; i < total; ++i) device.push_back(ToSurface(dc, area, points[i].x, points[i].y));
   FillPolygons(dc, device.data(), sizes.data(), polygons);
   const IntPoint* p = device.data();
-  std::vector<IntPoint> closed;
   for (int32_t size : sizes) {
     closed.assign(p, p + size);
     closed.push_back(p[0]);

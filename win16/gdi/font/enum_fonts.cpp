@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 namespace win16::font {
 
@@ -78,14 +79,17 @@ std::vector<FontEnumEntry> Enumerate(const char* faceName, int16_t dpiX, int16_t
 }  // namespace
 
 const std::vector<FontEnumEntry>& EnumerateFonts(const char* faceName, int16_t dpiX, int16_t dpiY) {
-  static std::map<std::string, std::vector<FontEnumEntry>> cache;
-  std::string key = std::to_string(dpiX) + "x" + std::to_string(dpiY) + ":";
+  static std::map<std::string, std::vector<FontEnumEntry>, std::less<>> cache;
+  // Built in place: a label's face is asked for at every label, so the lookup makes no string.
+  char key[16 + LF_FACESIZE];
+  int length = std::snprintf(key, sizeof key, "%dx%d:", dpiX, dpiY);
   if (faceName) {
     for (const char* p = faceName; *p && p - faceName < LF_FACESIZE; ++p)
-      key += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+      key[length++] = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
   }
-  auto it = cache.find(key);
-  if (it == cache.end()) it = cache.emplace(key, Enumerate(faceName, dpiX, dpiY)).first;
+  std::string_view name(key, static_cast<size_t>(length));
+  auto it = cache.find(name);
+  if (it == cache.end()) it = cache.emplace(std::string(name), Enumerate(faceName, dpiX, dpiY)).first;
   return it->second;
 }
 
