@@ -4,6 +4,7 @@
 #include "win16/gdi/record.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace win16::gdi {
@@ -111,6 +112,31 @@ void FillPolygons(Dc& dc, const IntPoint* device, const int32_t* sizes, int16_t 
   if (!surface || !BrushPaint(dc, dc.state.brush, paint)) return;
   ClippedRows rows(*surface, clip.Bounds(), paint);
   ScanPolygon(device, sizes, polygons, winding, rows);
+}
+
+// An ellipse's outline pixels in the order Windows strokes them with a styled pen: anticlockwise
+// on the screen (upwards first) from the middle of the right side.
+std::vector<IntPoint> ClockwisePath(const Region& outline, const Box& box) {
+  // Twice the offset from the centre, so the centre of an even box stays whole.
+  int32_t cx = box.left + box.right - 1, cy = box.top + box.bottom - 1;
+  struct Step {
+    double angle;
+    IntPoint p;
+  };
+  std::vector<Step> steps;
+  for (const Band& band : outline.Bands()) {
+    const int32_t* xs = outline.Spans(band);
+    for (int32_t y = band.top; y < band.bottom; ++y)
+      for (uint32_t i = 0; i < band.count; i += 2)
+        for (int32_t x = xs[i]; x < xs[i + 1]; ++x) {
+          double angle = std::atan2(cy - 2.0 * y, 2.0 * x - cx);
+          steps.push_back(Step{angle < 0 ? angle + 2 * M_PI : angle, IntPoint{x, y}});
+        }
+  }
+  std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.angle < b.angle; });
+  std::vector<IntPoint> path;
+  for (const Step& s : steps) path.push_back(s.p);
+  return path;
 }
 
 }  // namespace
@@ -249,6 +275,17 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
   if (box.right - box.left == 1 && box.bottom - box.top == 1) return TRUE;
   if (w == 0) {
     FillShape(*dc, EllipseRegion(box), dc->state.brush);
+    return TRUE;
+  }
+  if (w == 1) {
+    Region outline = EllipseOutline(box);
+    FillShape(*dc, Region::Combine(EllipseRegion(box), outline, RegionOp::Diff), dc->state.brush);
+    if (Styled(style)) {
+      std::vector<IntPoint> path = ClockwisePath(outline, box);
+      DrawPenPath(*dc, path.data(), static_cast<int32_t>(path.size()));
+    } else {
+      PaintPen(*dc, outline);
+    }
     return TRUE;
   }
   Box outer, inner;

@@ -200,6 +200,8 @@ bool WritePixelsPng(const uint32_t* data, int32_t width, int32_t height, const s
 
 // Pen output in surface coordinates. Each segment paints its first pixel and not its last.
 void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count);
+// Pixels painted one after another with the thin pen's style, one style step each.
+void DrawPenPath(Dc& dc, const IntPoint* pixels, int32_t count);
 // Fills with the selected brush, then outlines each polygon with the pen; points are logical.
 bool DrawPolygons(Dc& dc, const POINT* points, const int16_t* counts, int16_t polygons);
 // A pattern-only raster operation over a surface box, clipped; false for one that needs a source.

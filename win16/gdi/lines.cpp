@@ -105,6 +105,19 @@ Region StrokeRegion(double ax, double ay, double bx, double by, double r) {
 
 }  // namespace
 
+void DrawPenPath(Dc& dc, const IntPoint* pixels, int32_t count) {
+  auto* pen = Get<PenObject>(dc.state.pen);
+  Surface* surface = DcSurface(dc);
+  if (!pen || !surface || pen->log.lopnStyle == PS_NULL) return;
+  const Region& clip = EffectiveClip(dc);
+  UINT style = pen->log.lopnStyle;
+  const DashStyle* dash = style >= PS_DASH && style <= PS_DASHDOTDOT ? &kDashes[style - PS_DASH] : nullptr;
+  ThinPen thin{*surface, clip, clip.Bounds(), surface->Map(pen->log.lopnColor), surface->Map(dc.state.bkColor),
+               dc.state.rop2, dc.state.bkMode == OPAQUE, dash};
+  if (dash) thin.dashLeft = dash->lengths[0];
+  for (int32_t i = 0; i < count; ++i) thin.Plot(pixels[i].x, pixels[i].y);
+}
+
 void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count) {
   auto* pen = Get<PenObject>(dc.state.pen);
   Surface* surface = DcSurface(dc);
