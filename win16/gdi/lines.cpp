@@ -40,7 +40,7 @@ struct ThinPen {
     if (x < bounds.left || x >= bounds.right || y < bounds.top || y >= bounds.bottom) return;
     if (!boxClip && !clip.Contains(x, y)) return;
     uint32_t* pixel = surface.Row(y) + x;
-    *pixel = Rop2(rop2, on ? color : bk, *pixel);
+    *pixel = rop2 == R2_COPYPEN ? (on ? color : bk) : Rop2(rop2, on ? color : bk, *pixel);
   }
 
   // Paints the start pixel and every step up to, but not including, the end pixel.
