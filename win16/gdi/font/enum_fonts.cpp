@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <string_view>
+#include <tuple>
 
 namespace win16::font {
 
@@ -79,17 +79,30 @@ std::vector<FontEnumEntry> Enumerate(const char* faceName, int16_t dpiX, int16_t
 }  // namespace
 
 const std::vector<FontEnumEntry>& EnumerateFonts(const char* faceName, int16_t dpiX, int16_t dpiY) {
-  static std::map<std::string, std::vector<FontEnumEntry>, std::less<>> cache;
-  // Built in place: a label's face is asked for at every label, so the lookup makes no string.
-  char key[16 + LF_FACESIZE];
-  int length = std::snprintf(key, sizeof key, "%dx%d:", dpiX, dpiY);
+  // One key: the resolution and the face in lower case, to its terminator or LF_FACESIZE bytes.
+  struct Key {
+    int16_t dpiX, dpiY;
+    char face[LF_FACESIZE];
+    bool operator<(const Key& o) const {
+      return std::tie(dpiX, dpiY) != std::tie(o.dpiX, o.dpiY) ? std::tie(dpiX, dpiY) < std::tie(o.dpiX, o.dpiY)
+                                                              : std::memcmp(face, o.face, sizeof face) < 0;
+    }
+    bool operator==(const Key& o) const {
+      return dpiX == o.dpiX && dpiY == o.dpiY && std::memcmp(face, o.face, sizeof face) == 0;
+    }
+  };
+  static std::map<Key, std::vector<FontEnumEntry>> cache;
+  // A chart asks for its label face at every label: the last answer is checked first.
+  static const std::pair<const Key, std::vector<FontEnumEntry>>* last = nullptr;
+  Key key{dpiX, dpiY, {}};
   if (faceName) {
-    for (const char* p = faceName; *p && p - faceName < LF_FACESIZE; ++p)
-      key[length++] = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    for (int i = 0; i < LF_FACESIZE && faceName[i]; ++i)
+      key.face[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(faceName[i])));
   }
-  std::string_view name(key, static_cast<size_t>(length));
-  auto it = cache.find(name);
-  if (it == cache.end()) it = cache.emplace(std::string(name), Enumerate(faceName, dpiX, dpiY)).first;
+  if (last && last->first == key) return last->second;
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, Enumerate(faceName, dpiX, dpiY)).first;
+  last = &*it;
   return it->second;
 }
 
