@@ -171,5 +171,39 @@ TEST(FastPaths, LineUnderAClipIsTheLineCut) {
   }
 }
 
+// On black, merging the pen is copying it, by the general step; copying takes the direct path
+// for straight runs. Both paint the same pixels, up to the clip's edges and beyond them.
+TEST(FastPaths, StraightRunsEqualTheSteppedLine) {
+  std::mt19937 random(13);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    auto c = [&] { return static_cast<int16_t>(random() % (kSize + 30) - 15); };
+    std::vector<POINT> points{POINT{c(), c()}};
+    for (int i = 0; i < 6; ++i) {
+      POINT p = points.back();
+      switch (random() % 4) {
+        case 0: p.x = c(); break;
+        case 1: p.y = c(); break;
+        case 2: break;
+        default: p = POINT{c(), c()}; break;
+      }
+      points.push_back(p);
+    }
+    HPEN pen = CreatePen(PS_SOLID, 0, RGB(random() % 256, random() % 256, random() % 256));
+    HRGN clip = round % 3 ? CreateRectRgn(c(), c(), c(), c()) : 0;
+    Canvas copied(kSize, kSize, RGB(0, 0, 0)), merged(kSize, kSize, RGB(0, 0, 0));
+    for (Canvas* canvas : {&copied, &merged}) {
+      SelectClipRgn(canvas->dc(), clip);
+      SetROP2(canvas->dc(), canvas == &copied ? R2_COPYPEN : R2_MERGEPEN);
+      HGDIOBJ old = SelectObject(canvas->dc(), pen);
+      Polyline(canvas->dc(), points.data(), static_cast<int16_t>(points.size()));
+      SelectObject(canvas->dc(), old);
+    }
+    EXPECT_EQ(copied.pixels().data, merged.pixels().data);
+    if (clip) DeleteObject(clip);
+    DeleteObject(pen);
+  }
+}
+
 }  // namespace
 }  // namespace win16::test
