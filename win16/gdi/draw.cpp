@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace win16::gdi {
@@ -116,7 +117,7 @@ void FillPolygons(Dc& dc, const IntPoint* device, const int32_t* sizes, int16_t 
 
 // An ellipse's outline pixels in the order Windows strokes them with a styled pen: anticlockwise
 // on the screen (upwards first) from the middle of the right side.
-std::vector<IntPoint> ClockwisePath(const Region& outline, const Box& box) {
+std::vector<IntPoint> AnticlockwisePath(const Region& outline, const Box& box) {
   // Twice the offset from the centre, so the centre of an even box stays whole.
   int32_t cx = box.left + box.right - 1, cy = box.top + box.bottom - 1;
   struct Step {
@@ -130,7 +131,7 @@ std::vector<IntPoint> ClockwisePath(const Region& outline, const Box& box) {
       for (uint32_t i = 0; i < band.count; i += 2)
         for (int32_t x = xs[i]; x < xs[i + 1]; ++x) {
           double angle = std::atan2(cy - 2.0 * y, 2.0 * x - cx);
-          steps.push_back(Step{angle < 0 ? angle + 2 * M_PI : angle, IntPoint{x, y}});
+          steps.push_back(Step{angle < 0 ? angle + 2 * std::numbers::pi : angle, IntPoint{x, y}});
         }
   }
   std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.angle < b.angle; });
@@ -281,7 +282,7 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
     Region outline = EllipseOutline(box);
     FillShape(*dc, Region::Combine(EllipseRegion(box), outline, RegionOp::Diff), dc->state.brush);
     if (Styled(style)) {
-      std::vector<IntPoint> path = ClockwisePath(outline, box);
+      std::vector<IntPoint> path = AnticlockwisePath(outline, box);
       DrawPenPath(*dc, path.data(), static_cast<int32_t>(path.size()));
     } else {
       PaintPen(*dc, outline);
