@@ -111,13 +111,17 @@ void SortBoxes(KDXINFO& info) {
     info.drawOrder[i] = i;
     keys[i] = SortKey(h, info.boxes[i]);
   }
-  // The exchange sort itself, on keys that travel with their indices.
-  for (int16_t i = 0; i < info.boxCount; ++i)
+  // The exchange sort itself, on keys that travel with their indices; position i's key is held
+  // aside while later ones are compared with it.
+  for (int16_t i = 0; i < info.boxCount; ++i) {
+    uint64_t least = keys[i];
     for (int16_t j = static_cast<int16_t>(i + 1); j < info.boxCount; ++j)
-      if (keys[j] < keys[i]) {
-        std::swap(keys[i], keys[j]);
+      if (keys[j] < least) {
+        std::swap(least, keys[j]);
         std::swap(info.drawOrder[i], info.drawOrder[j]);
       }
+    keys[i] = least;
+  }
 }
 
 int16_t DrawBars(KDXINFO& info) {

@@ -83,9 +83,22 @@ bool Styled(UINT style) { return style >= PS_DASH && style <= PS_DASHDOTDOT; }
 // region anded with the clip, without building either region.
 class ClippedRows final : public RowSink {
  public:
-  ClippedRows(Surface& surface, const Box& clip, const Paint& paint) : surface_(surface), clip_(clip), paint_(paint) {}
+  ClippedRows(Surface& surface, const Box& clip, const Paint& paint) : surface_(surface), clip_(clip), paint_(paint) {
+    int16_t rop = paint.rop2;
+    solid_ = !paint.hatched && (rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE || rop == R2_NOTCOPYPEN);
+    if (solid_) value_ = Rop2(rop, paint.color, 0);
+  }
   void Row(int32_t y, const int32_t* xs, uint32_t count) override {
     if (y < clip_.top || y >= clip_.bottom) return;
+    // A solid colour that ignores the destination, as PaintRow paints it, span by span.
+    if (solid_) {
+      uint32_t* row = surface_.Row(y);
+      for (uint32_t i = 0; i < count; i += 2) {
+        int32_t x0 = std::max(xs[i], clip_.left), x1 = std::min(xs[i + 1], clip_.right);
+        if (x0 < x1) std::fill(row + x0, row + x1, value_);
+      }
+      return;
+    }
     cut_.clear();
     for (uint32_t i = 0; i < count; i += 2) {
       int32_t x0 = std::max(xs[i], clip_.left), x1 = std::min(xs[i + 1], clip_.right);
@@ -98,6 +111,8 @@ class ClippedRows final : public RowSink {
   Surface& surface_;
   Box clip_;
   const Paint& paint_;
+  bool solid_ = false;
+  uint32_t value_ = 0;
   std::vector<int32_t> cut_;
 };
 

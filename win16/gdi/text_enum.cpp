@@ -12,16 +12,33 @@
 namespace win16::gdi {
 namespace {
 
-// The layer's block the callback reads its records from, freed however the callback returns.
+// The layer's block the callback reads its records from, given back however the callback
+// returns. Given-back blocks wait for the next enumeration, which a chart makes at every label;
+// a callback that enumerates again takes a second.
 class CallbackBlock {
  public:
-  explicit CallbackBlock(DWORD bytes) : handle_(AllocInternalBlock(bytes)) {
+  explicit CallbackBlock(DWORD bytes) {
+    std::vector<HGLOBAL>& spare = Spare();
+    while (!spare.empty() && !handle_) {
+      HGLOBAL h = spare.back();
+      spare.pop_back();
+      if (GlobalSize(h) == bytes) {
+        handle_ = h;
+      } else {
+        GlobalFree(h);
+      }
+    }
+    if (!handle_) handle_ = AllocInternalBlock(bytes);
     if (handle_) address_ = GlobalLock(handle_);
   }
   ~CallbackBlock() {
     if (!handle_) return;
     GlobalUnlock(handle_);
-    GlobalFree(handle_);
+    if (Spare().size() < 4) {
+      Spare().push_back(handle_);
+    } else {
+      GlobalFree(handle_);
+    }
   }
   CallbackBlock(const CallbackBlock&) = delete;
   CallbackBlock& operator=(const CallbackBlock&) = delete;
@@ -29,6 +46,10 @@ class CallbackBlock {
   FARPTR address() const { return address_; }
 
  private:
+  static std::vector<HGLOBAL>& Spare() {
+    static std::vector<HGLOBAL>& spare = *new std::vector<HGLOBAL>;
+    return spare;
+  }
   HGLOBAL handle_ = 0;
   FARPTR address_ = 0;
 };
