@@ -109,17 +109,18 @@ int16_t Enumerate(HDC hdc, const char* face, FARPROC proc, LPARAM data, bool fam
   // A metafile has no device of its own; it lists the fonts of the screen it is played on.
   DeviceCaps caps = dc->kind == DeviceKind::Metafile ? DisplayCaps() : dc->caps;
   Mapping mapping = dc->kind == DeviceKind::Metafile ? Mapping{} : dc->state.mapping;
-  // The engine keeps each list where it is once made, so a callback that enumerates again or
-  // makes fonts while this one is walked leaves it whole.
-  const std::vector<font::FontEnumEntry>& entries = font::EnumerateFonts(face, caps.logPixelsX, caps.logPixelsY);
-  if (entries.empty()) return 1;
+  // Each entry is taken as the walk reaches it, and copied: the engine realises a face's fonts
+  // only as far as a callback goes, and a callback may enumerate again or make fonts.
+  if (!font::EnumeratedFont(face, caps.logPixelsX, caps.logPixelsY, 0)) return 1;
   CallbackBlock block(sizeof(ENUMLOGFONT) + sizeof(NEWTEXTMETRIC));
   if (!block.address()) return 0;
   FARPTR logFont = block.address();
   FARPTR textMetric = logFont + sizeof(ENUMLOGFONT);
   int16_t result = 1;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    font::FontEnumEntry entry = entries[i];
+  for (size_t i = 0;; ++i) {
+    const font::FontEnumEntry* next = font::EnumeratedFont(face, caps.logPixelsX, caps.logPixelsY, i);
+    if (!next) break;
+    font::FontEnumEntry entry = *next;
     ToLogical(mapping, entry.logFont, entry.metrics);
     ENUMLOGFONT elf;
     NEWTEXTMETRIC ntm;
