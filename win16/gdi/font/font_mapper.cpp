@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -106,20 +107,28 @@ constexpr const char* kQuickConfiguration =
     "<?xml version=\"1.0\"?><fontconfig>"
     "<dir>/usr/share/fonts</dir><dir>/usr/local/share/fonts</dir><dir prefix=\"xdg\">fonts</dir>"
     "<dir>~/.fonts</dir><cachedir>/var/cache/fontconfig</cachedir>"
-    "<cachedir prefix=\"xdg\">fontconfig</cachedir><cachedir>~/.fontconfig</cachedir></fontconfig>";
+    "<cachedir prefix=\"xdg\">fontconfig</cachedir><cachedir>~/.fontconfig</cachedir>%s</fontconfig>";
+// Matching an outline font compares scalability before the family, so no bitmap strike can win
+// where a scalable font exists; leaving the strikes out makes each match a fraction of the work.
+constexpr const char* kRejectBitmaps =
+    "<selectfont><rejectfont><pattern><patelt name=\"scalable\"><bool>false</bool></patelt>"
+    "</pattern></rejectfont></selectfont>";
+
+enum class Configuration { Full, Quick, QuickOutline };
 
 class FontConfiguration {
  public:
-  // The full configuration, or the quick one that lists the same font files.
-  explicit FontConfiguration(bool full) {
-    if (full) {
+  explicit FontConfiguration(Configuration kind) {
+    if (kind == Configuration::Full) {
       config_ = FcInitLoadConfig();
       if (!config_) return;
       FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(kAcceptBitmaps), FcTrue);
     } else {
       config_ = FcConfigCreate();
       if (!config_) return;
-      if (!FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(kQuickConfiguration), FcTrue)) {
+      char text[1024];
+      std::snprintf(text, sizeof text, kQuickConfiguration, kind == Configuration::QuickOutline ? kRejectBitmaps : "");
+      if (!FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(text), FcTrue)) {
         FcConfigDestroy(config_);
         config_ = nullptr;
         return;
@@ -137,13 +146,22 @@ class FontConfiguration {
 };
 
 FcConfig* FullConfiguration() {
-  static FontConfiguration configuration(true);
+  static FontConfiguration configuration(Configuration::Full);
   return configuration.get();
 }
 
 // A configuration the user names by environment is the only one used.
+bool UserConfiguration() { return std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH"); }
+
 FcConfig* QuickConfiguration() {
-  static FontConfiguration configuration(std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH") ? true : false);
+  if (UserConfiguration()) return FullConfiguration();
+  static FontConfiguration configuration(Configuration::Quick);
+  return configuration.get();
+}
+
+FcConfig* QuickOutlineConfiguration() {
+  if (UserConfiguration()) return FullConfiguration();
+  static FontConfiguration configuration(Configuration::QuickOutline);
   return configuration.get();
 }
 
@@ -199,7 +217,7 @@ bool ChooseOutline(const FaceEntry& entry, FontChoice& choice) {
   auto it = answers.find(key);
   if (it == answers.end()) {
     FontChoice made = choice;
-    bool found = MatchOutline(QuickConfiguration(), entry, true, made) ||
+    bool found = MatchOutline(QuickOutlineConfiguration(), entry, true, made) ||
                  MatchOutline(FullConfiguration(), entry, false, made);
     it = answers.emplace(key, Answer{found, made}).first;
   }
