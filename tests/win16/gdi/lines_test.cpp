@@ -125,7 +125,7 @@ TEST(Lines, WidePenIsCentredWithRoundEnds) {
   Line(canvas.dc(), 3, 4, 8, 4);
   SelectObject(canvas.dc(), old);
   DeleteObject(pen);
-  // Centre line from 3.5 to 8.5 at y 4.5, radius 2.5: x 1 to 11 on the middle row.
+  // Centre line from 3.5 to 8.5 at y 4.5, 5 wide; the ends the pen's 5 x 5 round shape: x 1 to 10.
   EXPECT_EQ(canvas.Picture(), Rows({"............", "............", "..########..", ".##########.", ".##########.",
                                     ".##########.", "..########..", "............", "............"}));
 }
