@@ -88,6 +88,9 @@ class ClippedRows final : public RowSink {
     solid_ = !paint.hatched && (rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE || rop == R2_NOTCOPYPEN);
     if (solid_) value_ = Rop2(rop, paint.color, 0);
   }
+  void Rows(int32_t top, int32_t bottom, const int32_t* xs, uint32_t count) override {
+    for (int32_t y = std::max(top, clip_.top); y < std::min(bottom, clip_.bottom); ++y) Row(y, xs, count);
+  }
   void Row(int32_t y, const int32_t* xs, uint32_t count) override {
     if (y < clip_.top || y >= clip_.bottom) return;
     // A solid colour that ignores the destination, as PaintRow paints it, span by span.

@@ -187,6 +187,9 @@ namespace {
 class BuilderSink final : public RowSink {
  public:
   void Row(int32_t y, const int32_t* xs, uint32_t count) override { builder.AddRows(y, y + 1, xs, count); }
+  void Rows(int32_t top, int32_t bottom, const int32_t* xs, uint32_t count) override {
+    builder.AddRows(top, bottom, xs, count);
+  }
   RegionBuilder builder;
 };
 
@@ -281,9 +284,16 @@ void ScanPolygon(const IntPoint* points, const int32_t* counts, int32_t polygons
     // one span of them, or none where they meet: the general steps below, without sorting.
     if (active.size() == 2) {
       int32_t a = static_cast<int32_t>(active[0].q), b = static_cast<int32_t>(active[1].q);
+      int32_t pair[2] = {std::min(a, b), std::max(a, b)};
+      // Two upright edges keep their span until an edge ends or begins: one call for the rows.
+      if (active[0].edge->dx == 0 && active[1].edge->dx == 0) {
+        int32_t end = std::min(firstEnd, next < edges.size() ? static_cast<int32_t>(edges[next].y0) : bottom);
+        if (pair[0] < pair[1]) sink.Rows(y, end, pair, 2);
+        y = end - 1;
+        continue;
+      }
       active[0].Step();
       active[1].Step();
-      int32_t pair[2] = {std::min(a, b), std::max(a, b)};
       if (pair[0] < pair[1]) sink.Row(y, pair, 2);
       continue;
     }

@@ -69,6 +69,10 @@ Region PolygonRegion(const IntPoint* points, const int32_t* counts, int32_t poly
 class RowSink {
  public:
   virtual void Row(int32_t y, const int32_t* xs, uint32_t count) = 0;
+  // Rows [top, bottom) that all have the same spans.
+  virtual void Rows(int32_t top, int32_t bottom, const int32_t* xs, uint32_t count) {
+    for (int32_t y = top; y < bottom; ++y) Row(y, xs, count);
+  }
 
  protected:
   ~RowSink() = default;

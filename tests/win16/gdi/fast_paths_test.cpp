@@ -58,6 +58,9 @@ Drawing RandomDrawing(std::mt19937& random, int round) {
   int range = round % 5 == 0 ? 400 : kSize + 16;
   for (POINT& p : d.points)
     p = POINT{static_cast<int16_t>(random() % range - range / 4), static_cast<int16_t>(random() % range - range / 4)};
+  // Upright edges and shared corners, as a chart's faces have them.
+  if (round % 3 == 1)
+    for (POINT& p : d.points) p.x = static_cast<int16_t>(p.x / 12 * 12);
   d.fillMode = random() % 2 ? WINDING : ALTERNATE;
   const int16_t rops[] = {R2_COPYPEN, R2_XORPEN, R2_NOTCOPYPEN, R2_MASKPEN, R2_NOT, R2_MERGEPENNOT};
   d.rop2 = rops[random() % 6];
