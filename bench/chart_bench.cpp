@@ -11,14 +11,11 @@
 #include <cstdlib>
 #include <string>
 
-#ifndef KDX_BENCH_DIR
-#define KDX_BENCH_DIR "bench"
-#endif
 
 namespace {
 
 std::unique_ptr<kdxtool::Chart> BenchChart(const char* name) {
-  return kdxtool::LoadChartFile(std::string(KDX_BENCH_DIR) + "/" + name);
+  return kdxtool::LoadChartFile(std::string(KDX_SOURCE_DIR "/bench/") + name);
 }
 
 std::string TempPng() {

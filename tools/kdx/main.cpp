@@ -3,6 +3,7 @@
 #include "tools/kdx/fields.h"
 #include "tools/kdx/host.h"
 #include "tools/kdx/sample.h"
+#include "tools/kdx/vector_output.h"
 #include "tools/kdx/viewer.h"
 
 #include "kdx/kdx.h"
@@ -32,6 +33,11 @@ int Usage() {
                "                         or into a metafile written as a placeable WMF file; a width\n"
                "                         sets the PNG's size, or plays the metafile back into\n"
                "                         OUT.wmf.png at that width\n"
+               "       kdx render CHART OUT.pdf|OUT.svg [--width MM] [--paper NAME]\n"
+               "                         draw a chart file on a page of a PDF or SVG file, the page\n"
+               "                         the chart's size or paper (a4, letter, ..., a4-landscape)\n"
+               "       kdx print CHART... -o OUT.pdf [--width MM] [--paper NAME]\n"
+               "                         print charts into one PDF file, a page each (A4 unless named)\n"
                "       kdx edit CHART --script STEPS [--out CHART2]\n"
                "                         run the editor's dialogs on a chart, driven by a script of\n"
                "                         steps; on OK write the chart back (or to CHART2)\n"
@@ -247,6 +253,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string command = argv[1];
   try {
+    if (kdxtool::WantsVectorOutput(argc, argv)) return kdxtool::VectorCommand(argc, argv);
     if (command == "defaults" && argc == 2) return Defaults();
     if (command == "edit" && (argc == 5 || argc == 7) && std::string(argv[3]) == "--script" &&
         (argc == 5 || std::string(argv[5]) == "--out"))
