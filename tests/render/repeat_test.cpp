@@ -28,10 +28,17 @@ TEST(Repeat, TenThousandPaintsAndClicksLeaveNothingBehind) {
   auto chart = kdxtool::ParseChart(kChart, "repeat.json");
   chart->hdr().hdc = dc;
   // The first calls fill the layer's caches (fonts, glyphs, scratch lists) and take the selector
-  // table, which hands out fresh selectors before it reuses freed ones, to its full size.
-  for (int i = 0; i < 1000; ++i) {
-    ASSERT_EQ(SHOWKDX(chart->header()), 0);
-    LOCATEKDX(chart->header(), 60, 100);
+  // table, which hands out fresh selectors before it reuses freed ones, to its full size: calls
+  // go on until a batch of them leaves the heap as it found it.
+  size_t settled = 0;
+  for (int batch = 0; batch < 40; ++batch) {
+    for (int i = 0; i < 500; ++i) {
+      ASSERT_EQ(SHOWKDX(chart->header()), 0);
+      LOCATEKDX(chart->header(), 60, 100);
+    }
+    size_t now = mallinfo2().uordblks;
+    if (batch > 0 && now <= settled + 2048) break;
+    settled = now;
   }
   win16::LiveCounts counts = win16::GetLiveCounts();
   size_t heap = mallinfo2().uordblks;

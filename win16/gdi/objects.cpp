@@ -115,6 +115,27 @@ int creationBudget = -1;    // objects that may still be made; -1: no limit
 int creationFailures = -1;  // creations that fail once the budget is spent; -1: all of them
 }  // namespace
 
+namespace {
+
+// Pixel memory of bitmaps just deleted, for the next ones: a host that makes an off-screen bitmap
+// at every paint reuses it instead of having fresh pages faulted in each time.
+constexpr size_t kSpareBuffers = 2;
+constexpr size_t kMaxSparePixels = size_t{1} << 21;  // 8 MB
+
+std::vector<std::vector<uint32_t>>& SparePixels() {
+  static std::vector<std::vector<uint32_t>>& spare = *new std::vector<std::vector<uint32_t>>;
+  return spare;
+}
+
+void KeepSparePixels(std::vector<uint32_t>&& pixels) {
+  if (pixels.capacity() == 0 || pixels.capacity() > kMaxSparePixels) return;
+  std::vector<std::vector<uint32_t>>& spare = SparePixels();
+  if (spare.size() == kSpareBuffers) spare.erase(spare.begin());
+  spare.push_back(std::move(pixels));
+}
+
+}  // namespace
+
 HANDLE AddObject(ObjectData data, bool stock) {
   Table& table = TheTable();
   if (!stock && creationBudget >= 0) {
@@ -155,6 +176,7 @@ void RemoveObject(HANDLE handle) {
   ObjectData dying = std::move(object->data);
   object->data = std::monostate{};
   MarkFree(table, static_cast<size_t>(handle - kFirstHandle) / 4, true);
+  if (auto* bitmap = std::get_if<BitmapObject>(&dying)) KeepSparePixels(std::move(bitmap->surface.pixels));
 }
 
 Dc* FindDc(HDC handle) {
@@ -166,9 +188,18 @@ HDC AddDc(std::unique_ptr<Dc> dc) { return AddObject(std::move(dc)); }
 
 HGDIOBJ StockHandle(int16_t index) { return TheTable().stock[index]; }
 
-Surface::Surface(int32_t w, int32_t h, bool monochrome, uint32_t fill)
-    : width(w), height(h), mono(monochrome), pixels(static_cast<size_t>(w) * h, 0) {
-  std::fill(pixels.begin(), pixels.end(), Map(fill));
+Surface::Surface(int32_t w, int32_t h, bool monochrome, uint32_t fill) : width(w), height(h), mono(monochrome) {
+  size_t n = static_cast<size_t>(w) * h;
+  std::vector<std::vector<uint32_t>>& spare = SparePixels();
+  // Only memory of about this size, so a small bitmap does not keep a large block.
+  for (size_t i = 0; i < spare.size(); ++i) {
+    if (spare[i].capacity() >= n && spare[i].capacity() <= 2 * n + 1024) {
+      pixels = std::move(spare[i]);
+      spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
+  pixels.assign(n, Map(fill));
 }
 
 uint32_t Surface::Map(COLORREF color) const {
@@ -321,7 +352,8 @@ HBITMAP CreateBitmap(int16_t width, int16_t height, UINT planes, UINT bitsPerPix
 HBITMAP CreateCompatibleBitmap(HDC hdc, int16_t width, int16_t height) {
   Dc* dc = FindDc(hdc);
   if (!dc || !BitmapSizeOk(width, height)) return 0;
-  Surface* surface = DcSurface(*dc);
+  // The screen is in colour; asking its surface would make one a run that never draws there.
+  Surface* surface = dc->kind == DeviceKind::Display ? nullptr : DcSurface(*dc);
   bool mono = surface && surface->mono;
   return AddObject(BitmapObject{Surface(width, height, mono, RGB(0, 0, 0))});
 }
