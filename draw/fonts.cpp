@@ -41,7 +41,7 @@ void FaceCharSetAndPitch(HDC dc, const char* faceName, BYTE& charSet, BYTE& pitc
     return;
   }
   KDXFACEMETRICS key{};
-  std::strncpy(key.faceName, faceName, LF_FACESIZE);
+  std::memcpy(key.faceName, faceName, strnlen(faceName, LF_FACESIZE));
   key.logPixelsX = GetDeviceCaps(dc, LOGPIXELSX);
   key.logPixelsY = GetDeviceCaps(dc, LOGPIXELSY);
   int16_t filled = faceMetricsCount < kFaceMetricsSlots ? faceMetricsCount : kFaceMetricsSlots;

@@ -31,6 +31,9 @@ struct Surface {
   Box Bounds() const { return Box{0, 0, width, height}; }
 };
 
+// Memory of a deleted bitmap of about n pixels, empty, or none; what copies of pixels start from.
+std::vector<uint32_t> TakeSparePixels(size_t n);
+
 struct PenObject {
   LOGPEN log;
 };

@@ -188,18 +188,23 @@ HDC AddDc(std::unique_ptr<Dc> dc) { return AddObject(std::move(dc)); }
 
 HGDIOBJ StockHandle(int16_t index) { return TheTable().stock[index]; }
 
-Surface::Surface(int32_t w, int32_t h, bool monochrome, uint32_t fill) : width(w), height(h), mono(monochrome) {
-  size_t n = static_cast<size_t>(w) * h;
+std::vector<uint32_t> TakeSparePixels(size_t n) {
   std::vector<std::vector<uint32_t>>& spare = SparePixels();
   // Only memory of about this size, so a small bitmap does not keep a large block.
   for (size_t i = 0; i < spare.size(); ++i) {
     if (spare[i].capacity() >= n && spare[i].capacity() <= 2 * n + 1024) {
-      pixels = std::move(spare[i]);
+      std::vector<uint32_t> taken = std::move(spare[i]);
       spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(i));
-      break;
+      taken.clear();
+      return taken;
     }
   }
-  pixels.assign(n, Map(fill));
+  return {};
+}
+
+Surface::Surface(int32_t w, int32_t h, bool monochrome, uint32_t fill)
+    : width(w), height(h), mono(monochrome), pixels(TakeSparePixels(static_cast<size_t>(w) * h)) {
+  pixels.assign(static_cast<size_t>(w) * h, Map(fill));
 }
 
 uint32_t Surface::Map(COLORREF color) const {

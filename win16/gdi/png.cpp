@@ -19,6 +19,7 @@ Pixels Cut(const gdi::Surface& surface, const gdi::Box& box) {
   if (x0 >= x1 || y0 >= y1) return out;
   out.width = static_cast<int16_t>(x1 - x0);
   out.height = static_cast<int16_t>(y1 - y0);
+  out.data = gdi::TakeSparePixels(static_cast<size_t>(out.width) * out.height);
   out.data.reserve(static_cast<size_t>(out.width) * out.height);
   for (int32_t y = y0; y < y1; ++y) out.data.insert(out.data.end(), surface.Row(y) + x0, surface.Row(y) + x1);
   return out;
