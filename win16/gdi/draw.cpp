@@ -93,7 +93,14 @@ class ClippedRows final : public RowSink {
     if (solid_) value_ = Rop2(rop, paint.color, 0);
   }
   void Rows(int32_t top, int32_t bottom, const int32_t* xs, uint32_t count) override {
-    for (int32_t y = std::max(top, clip_.top); y < std::min(bottom, clip_.bottom); ++y) Row(y, xs, count);
+    int32_t from = std::max(top, clip_.top), to = std::min(bottom, clip_.bottom);
+    if (solid_ && count == 2) {
+      int32_t x0 = std::max(xs[0], clip_.left), x1 = std::min(xs[1], clip_.right);
+      if (x0 >= x1) return;
+      for (int32_t y = from; y < to; ++y) std::fill(surface_.Row(y) + x0, surface_.Row(y) + x1, value_);
+      return;
+    }
+    for (int32_t y = from; y < to; ++y) Row(y, xs, count);
   }
   void Row(int32_t y, const int32_t* xs, uint32_t count) override {
     if (y < clip_.top || y >= clip_.bottom) return;
