@@ -175,8 +175,11 @@ bool WritePng(const Pixels& pixels, const std::string& fileName, std::string* er
   return gdi::WritePixelsPng(exact.data(), pixels.width, pixels.height, fileName, error);
 }
 
+// Straight from the bitmap's own pixels, without a copy.
 bool WriteBitmapPng(HBITMAP bitmap, const std::string& fileName, std::string* error) {
-  return WritePng(GetBitmapPixels(bitmap), fileName, error);
+  auto* b = gdi::Get<gdi::BitmapObject>(bitmap);
+  if (!b) return WritePng(Pixels{}, fileName, error);
+  return gdi::WritePixelsPng(b->surface.pixels.data(), b->surface.width, b->surface.height, fileName, error);
 }
 
 bool WriteScreenPng(const std::string& fileName, std::string* error) {

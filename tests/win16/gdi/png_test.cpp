@@ -1,4 +1,5 @@
 // PNG files read back with libpng: palette and RGB files decode to the pixels written.
+#include "win16.h"
 #include "win16_gdi_layer.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,28 @@ TEST(Png, PixelsShortOfTheirSizeAreBlackBeyond) {
   std::string name = testing::TempDir() + "kdx_png_short.png";
   ASSERT_TRUE(WritePng(p, name));
   EXPECT_EQ(ReadBack(name).pixels.data, (std::vector<COLORREF>{RGB(9, 9, 9), RGB(8, 8, 8), 0, 0, 0, 0}));
+  std::remove(name.c_str());
+}
+
+// A bitmap written from its own pixels reads back as GetBitmapPixels gives them.
+TEST(Png, ABitmapFileHoldsTheBitmapsPixels) {
+  HDC screen = GetDC(0);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 7, 5);
+  ReleaseDC(0, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  for (int16_t y = 0; y < 5; ++y)
+    for (int16_t x = 0; x < 7; ++x) SetPixel(dc, x, y, RGB(static_cast<BYTE>(x * 30), static_cast<BYTE>(y * 50), 9));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  std::string name = testing::TempDir() + "kdx_png_bitmap.png";
+  ASSERT_TRUE(WriteBitmapPng(bitmap, name));
+  Read back = ReadBack(name);
+  EXPECT_EQ(back.pixels.width, 7);
+  EXPECT_EQ(back.pixels.height, 5);
+  EXPECT_EQ(back.pixels.data, GetBitmapPixels(bitmap).data);
+  EXPECT_FALSE(WriteBitmapPng(0, name)) << "not a bitmap";
+  DeleteObject(bitmap);
   std::remove(name.c_str());
 }
 
