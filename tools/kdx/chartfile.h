@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kdx/kdx.h"
+#include "tools/kdx/labels.h"
 
 #include <memory>
 #include <stdexcept>
@@ -24,6 +25,9 @@ class Chart {
   KDXBAR& bar(int16_t i) const;
   KDXLEGEND& legend(int16_t i) const;
 
+  // The division labels kdx supplies for this chart as its host.
+  ChartLabels labels;
+
  private:
   FARPTR header_ = 0, bars_ = 0, legends_ = 0;
 };
@@ -36,8 +40,10 @@ class ChartFileError : public std::runtime_error {
 // Throws ChartFileError naming the file, the key and the bound.
 std::unique_ptr<Chart> ParseChart(const std::string& json, const std::string& fileName);
 std::unique_ptr<Chart> LoadChartFile(const std::string& path);
-std::string ChartToJson(const Chart& chart);
+// Host fields (reserved, copyToTarget, keepBitmap, useLogPixels, originX, originY) are
+// written only when they differ from the defaults, unless `all`.
+std::string ChartToJson(const Chart& chart, bool all = false);
 // Writes through a temporary file, so a failed write leaves the old file whole.
-void SaveChartFile(const Chart& chart, const std::string& path);
+void SaveChartFile(const Chart& chart, const std::string& path, bool all = false);
 
 }  // namespace kdxtool
