@@ -1,7 +1,6 @@
 // SHOWKDX on a display target: a chart of 200 bars with labels, and LOCATEKDX misses that
 // examine every entry of its position block.
-#include "locate/position.h"
-#include "render/showkdx.h"
+#include "kdx/kdx.h"
 #include "tools/kdx/chartfile.h"
 
 #include <benchmark/benchmark.h>

@@ -39,7 +39,6 @@ void DivisionValue(KDXINFO& info, FARPTR buffer, int16_t axis, int16_t v, const 
   else DrawDivisionValue(info, anchor, v, nullptr, color, horizontal);
 }
 
-int16_t MarkerLength(int16_t mm) { return static_cast<int16_t>(mm * 8); }
 
 }  // namespace
 
@@ -63,7 +62,7 @@ int16_t DrawHorizontalAxis(KDXINFO& info) {
   const KDXHDR& h = ChartHeader(info);
   const KDXAXIS& a = h.axisH;
   if (!a.showLine) return 1;
-  int16_t major = MarkerLength(a.majorMarkerLength);
+  int16_t major = ChartUnits(a.majorMarkerLength);
   if (a.majorStep > 0) {
     FARPTR buffer = h.labelCallback ? AllocGlobal(kLabelBuffer) : 0;
     SweepMarkers(a, a.majorStep, [&](int16_t v) {
@@ -77,7 +76,7 @@ int16_t DrawHorizontalAxis(KDXINFO& info) {
     POINT ignored;
     ProjectPoint(info, POINT3D{0, static_cast<int16_t>(-major - info.labelHeight), 0}, ignored);
   }
-  int16_t minor = MarkerLength(a.minorMarkerLength);
+  int16_t minor = ChartUnits(a.minorMarkerLength);
   SweepMarkers(a, a.minorStep, [&](int16_t v) {
     int16_t x = ScaleH(info, v);
     Marker(info, {x, 0, 0}, {x, static_cast<int16_t>(-minor), 0}, a.minorMarkerColor);
@@ -89,7 +88,7 @@ int16_t DrawVerticalAxis(KDXINFO& info) {
   const KDXHDR& h = ChartHeader(info);
   const KDXAXIS& a = h.axisV;
   if (!a.showLine) return 1;
-  int16_t major = MarkerLength(a.majorMarkerLength);
+  int16_t major = ChartUnits(a.majorMarkerLength);
   if (a.majorStep > 0) {
     FARPTR buffer = h.labelCallback ? AllocGlobal(kLabelBuffer) : 0;
     SweepMarkers(a, a.majorStep, [&](int16_t v) {
@@ -100,7 +99,7 @@ int16_t DrawVerticalAxis(KDXINFO& info) {
     });
     FreeGlobal(buffer);
   }
-  int16_t minor = MarkerLength(a.minorMarkerLength);
+  int16_t minor = ChartUnits(a.minorMarkerLength);
   SweepMarkers(a, a.minorStep, [&](int16_t v) {
     int16_t y = ScaleV(info, v);
     Marker(info, {0, y, 0}, {static_cast<int16_t>(-minor), y, 0}, a.minorMarkerColor);
@@ -114,8 +113,8 @@ int16_t AxisTitle(KDXINFO& info, const KDXAXIS& a, int16_t horizontal, int16_t l
                   int16_t bottom) {
   if (!a.showLine) return 1;
   const KDXHDR& h = ChartHeader(info);
-  KDXTEXT r = LabelTextRequest(info, a.title, sizeof a.title, static_cast<int16_t>(a.titleX * 8),
-                               static_cast<int16_t>(a.titleY * 8), a.titleColor, horizontal);
+  KDXTEXT r = LabelTextRequest(info, a.title, sizeof a.title, ChartUnits(a.titleX),
+                               ChartUnits(a.titleY), a.titleColor, horizontal);
   r.font = a.titleFont;
   r.pointSize = 12;
   std::memcpy(r.faceName, h.fontName, sizeof r.faceName);
@@ -132,10 +131,10 @@ int16_t AxisTitle(KDXINFO& info, const KDXAXIS& a, int16_t horizontal, int16_t l
 int16_t DrawAxisTitles(KDXINFO& info) {
   const KDXHDR& h = ChartHeader(info);
   int16_t L = info.labelHeight;
-  int16_t bottom = static_cast<int16_t>(info.chartHeight - (h.legendPlace == 4 ? L : 0));
+  int16_t bottom = static_cast<int16_t>(info.chartHeight - (h.legendPlace == KDX_LEGEND_BOTTOM ? L : 0));
   if (!AxisTitle(info, h.axisH, 1, info.freeLeft, static_cast<int16_t>(info.chartHeight - info.freeBottom),
                  static_cast<int16_t>(info.chartWidth - info.freeRight), bottom))
     return 0;
-  return AxisTitle(info, h.axisV, 0, static_cast<int16_t>(h.legendPlace == 2 ? L : 0), info.freeTop, info.freeLeft,
+  return AxisTitle(info, h.axisV, 0, static_cast<int16_t>(h.legendPlace == KDX_LEGEND_LEFT ? L : 0), info.freeTop, info.freeLeft,
                    static_cast<int16_t>(info.chartHeight - info.freeBottom));
 }

@@ -3,6 +3,8 @@
 
 #include "model/info.h"
 
+// Always 1: a marker or value whose pen or font fails has shown its message, and the rest of
+// the chart is still worth drawing, so the stage goes on.
 int16_t DrawHorizontalAxis(KDXINFO& info);
 int16_t DrawVerticalAxis(KDXINFO& info);
 // One division value at the anchor: the given text, or the value as "%d" when text is null.

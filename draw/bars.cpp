@@ -102,11 +102,11 @@ int16_t DrawBars(KDXINFO& info) {
   SortBoxes(info);
   bool right = h.viewAngleH >= 0, up = h.viewAngleV >= 0;
   DrawClass(info, 4, 4);
-  DrawHorizontalAxisPlane(info, right ? 'L' : 'R');
-  DrawVerticalAxisPlane(info, up ? 'B' : 'T');
+  DrawHorizontalAxisPlane(info, right ? PLANE_LEFT : PLANE_RIGHT);
+  DrawVerticalAxisPlane(info, up ? PLANE_BOTTOM : PLANE_TOP);
   DrawClass(info, 2, 3);
-  DrawHorizontalAxisPlane(info, right ? 'R' : 'L');
-  DrawVerticalAxisPlane(info, up ? 'T' : 'B');
+  DrawHorizontalAxisPlane(info, right ? PLANE_RIGHT : PLANE_LEFT);
+  DrawVerticalAxisPlane(info, up ? PLANE_TOP : PLANE_BOTTOM);
   DrawClass(info, 1, 1);
   return 1;
 }
@@ -115,16 +115,16 @@ int16_t DrawBox(KDXINFO& info, int16_t box) {
   const KDXHDR& h = ChartHeader(info);
   const KDXBAR& b = ChartBars(info, h.barCount)[info.boxes[box].bar];
   if (b.shadow) {
-    DrawBoxFace(info, box, 'H');
-    DrawBoxFace(info, box, 'F');
+    DrawBoxFace(info, box, FACE_BACK);
+    DrawBoxFace(info, box, FACE_FRONT);
     return 1;
   }
   bool right = h.viewAngleH >= 0, up = h.viewAngleV >= 0;
-  if (!b.solid) DrawBoxFace(info, box, right ? 'L' : 'R');
-  DrawBoxFace(info, box, right ? 'R' : 'L');
-  if (!b.solid) DrawBoxFace(info, box, up ? 'B' : 'T');
-  DrawBoxFace(info, box, up ? 'T' : 'B');
-  DrawBoxFace(info, box, 'F');
+  if (!b.solid) DrawBoxFace(info, box, right ? FACE_LEFT : FACE_RIGHT);
+  DrawBoxFace(info, box, right ? FACE_RIGHT : FACE_LEFT);
+  if (!b.solid) DrawBoxFace(info, box, up ? FACE_BOTTOM : FACE_TOP);
+  DrawBoxFace(info, box, up ? FACE_TOP : FACE_BOTTOM);
+  DrawBoxFace(info, box, FACE_FRONT);
   return 1;
 }
 
@@ -139,21 +139,21 @@ int16_t DrawBoxFace(KDXINFO& info, int16_t index, FaceSide side) {
   int16_t z2 = static_cast<int16_t>(z + box.depth);
   POINT3D c[4];
   switch (side) {
-    case 'F': c[0] = {x, y, z}, c[1] = {x, y2, z}, c[2] = {x2, y2, z}, c[3] = {x2, y, z}; break;
-    case 'L': c[0] = {x, y, z}, c[1] = {x, y2, z}, c[2] = {x, y2, z2}, c[3] = {x, y, z2}; break;
-    case 'R': c[0] = {x2, y, z}, c[1] = {x2, y2, z}, c[2] = {x2, y2, z2}, c[3] = {x2, y, z2}; break;
-    case 'B': c[0] = {x, y, z}, c[1] = {x2, y, z}, c[2] = {x2, y, z2}, c[3] = {x, y, z2}; break;
-    case 'T': c[0] = {x, y2, z}, c[1] = {x, y2, z2}, c[2] = {x2, y2, z2}, c[3] = {x2, y2, z}; break;
-    default: c[0] = {x, y, z2}, c[1] = {x, y2, z2}, c[2] = {x2, y2, z2}, c[3] = {x2, y, z2}; break;
+    case FACE_FRONT: c[0] = {x, y, z}, c[1] = {x, y2, z}, c[2] = {x2, y2, z}, c[3] = {x2, y, z}; break;
+    case FACE_LEFT: c[0] = {x, y, z}, c[1] = {x, y2, z}, c[2] = {x, y2, z2}, c[3] = {x, y, z2}; break;
+    case FACE_RIGHT: c[0] = {x2, y, z}, c[1] = {x2, y2, z}, c[2] = {x2, y2, z2}, c[3] = {x2, y, z2}; break;
+    case FACE_BOTTOM: c[0] = {x, y, z}, c[1] = {x2, y, z}, c[2] = {x2, y, z2}, c[3] = {x, y, z2}; break;
+    case FACE_TOP: c[0] = {x, y2, z}, c[1] = {x, y2, z2}, c[2] = {x2, y2, z2}, c[3] = {x2, y2, z}; break;
+    default: c[0] = {x, y, z2}, c[1] = {x, y2, z2}, c[2] = {x2, y2, z2}, c[3] = {x2, y, z2}; break;  // FACE_BACK
   }
-  HBRUSH brush = side == 'F' ? layout.frontBrush : layout.sideBrush;
+  HBRUSH brush = side == FACE_FRONT ? layout.frontBrush : layout.sideBrush;
   DrawFace(info, c, bar.outlineColor, bar.solid ? brush : 0);
   // The labels go on top of every face, so no face of their own box covers them.
   if (box.kind == BOX_WHOLE_BODY) {
-    DrawValueLabel(info, index, 2);
-    DrawValueLabel(info, index, 3);
+    DrawValueLabel(info, index, LABEL_LOW);
+    DrawValueLabel(info, index, LABEL_HIGH);
   } else {
-    DrawValueLabel(info, index, box.kind);
+    DrawValueLabel(info, index, static_cast<LabelType>(box.kind));
   }
   return 1;
 }

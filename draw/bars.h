@@ -3,17 +3,12 @@
 
 #include "model/info.h"
 
-// Box kinds; a box's value label type equals its kind, a whole body has two.
-#define BOX_OPEN_MARKER 0
-#define BOX_CLOSE_MARKER 1
-#define BOX_LOWER_PART 2
-#define BOX_UPPER_PART 3
-#define BOX_WHOLE_BODY 4
+enum FaceSide : int16_t { FACE_FRONT, FACE_LEFT, FACE_RIGHT, FACE_BOTTOM, FACE_TOP, FACE_BACK };
 
-// Face sides: F front, L left, R right, B bottom, T top, H back.
-using FaceSide = char;
-
+// Always 1: the table holds four boxes per bar at most and the bar count is checked before.
 int16_t BuildBoxTable(KDXINFO& info);
+// Always 1: a face, label or half plane that fails has shown its message and leaves a gap; the
+// other bars are still drawn.
 int16_t DrawBars(KDXINFO& info);
 int16_t BoxBefore(const KDXINFO& info, const KDXBOX& a, const KDXBOX& b);
 int16_t DrawBox(KDXINFO& info, int16_t box);

@@ -16,17 +16,17 @@ constexpr int16_t kLabelBuffer = 20;
 
 bool LabelWanted(const KDXBAR& b, LabelType t) {
   switch (t) {
-    case 0: return (b.labelFlags & 4) && b.openLength > 0;
-    case 1: return (b.labelFlags & 8) && b.closeLength > 0;
-    case 2: return (b.labelFlags & 1) != 0;
-    default: return (b.labelFlags & 2) != 0;
+    case LABEL_OPEN: return (b.labelFlags & KDX_LABEL_OPEN) && b.openLength > 0;
+    case LABEL_CLOSE: return (b.labelFlags & KDX_LABEL_CLOSE) && b.closeLength > 0;
+    case LABEL_LOW: return (b.labelFlags & KDX_LABEL_LOW) != 0;
+    default: return (b.labelFlags & KDX_LABEL_HIGH) != 0;  // LABEL_HIGH
   }
 }
 
 // The host's label, or the value as "%d" when the label is empty.
 void LabelText(const KDXBAR& b, LabelType t, char* buffer) {
-  const char* field = t == 0 ? b.openLabel : t == 1 ? b.closeLabel : t == 2 ? b.lowLabel : b.highLabel;
-  int16_t value = t == 0 ? b.open : t == 1 ? b.close : t == 2 ? b.low : b.high;
+  const char* field = t == LABEL_OPEN ? b.openLabel : t == LABEL_CLOSE ? b.closeLabel : t == LABEL_LOW ? b.lowLabel : b.highLabel;
+  int16_t value = t == LABEL_OPEN ? b.open : t == LABEL_CLOSE ? b.close : t == LABEL_LOW ? b.low : b.high;
   int16_t n = TextLength(field, kLabelField);
   if (n > 0) {
     std::memcpy(buffer, field, static_cast<size_t>(n));
@@ -58,28 +58,28 @@ bool ValueLabelRequest(KDXINFO& info, int16_t index, LabelType t, char* text, KD
   int16_t e = LabelTextExtent(info, text, kLabelBuffer, horizontal);
   if (horizontal) {
     switch (t) {
-      case 0: p = Projected(info, static_cast<int16_t>(x + w), static_cast<int16_t>(y + hgt), z), p.x -= e, p.y += L; break;
-      case 1: p = Projected(info, x, static_cast<int16_t>(y + hgt), z), p.y += L; break;
-      case 2: p = Projected(info, static_cast<int16_t>(x + Half(w)), y, z), p.x -= Half(e); break;
-      default: p = Projected(info, static_cast<int16_t>(x + Half(w)), static_cast<int16_t>(y + hgt), z), p.x -= Half(e), p.y += L; break;
+      case LABEL_OPEN: p = Projected(info, static_cast<int16_t>(x + w), static_cast<int16_t>(y + hgt), z), p.x -= e, p.y += L; break;
+      case LABEL_CLOSE: p = Projected(info, x, static_cast<int16_t>(y + hgt), z), p.y += L; break;
+      case LABEL_LOW: p = Projected(info, static_cast<int16_t>(x + Half(w)), y, z), p.x -= Half(e); break;
+      default: p = Projected(info, static_cast<int16_t>(x + Half(w)), static_cast<int16_t>(y + hgt), z), p.x -= Half(e), p.y += L; break;  // LABEL_HIGH
     }
   } else {
     bool rises = info.labelTrueType != 0;  // rotated text grows upward, a stacked column down
     switch (t) {
-      case 0:
+      case LABEL_OPEN:
         p = Projected(info, static_cast<int16_t>(x + w), static_cast<int16_t>(y + hgt), z);
         if (rises) p.y -= e;
         break;
-      case 1:
+      case LABEL_CLOSE:
         p = Projected(info, static_cast<int16_t>(x + w), y, z);
         if (!rises) p.y += e;
         break;
-      case 2:
+      case LABEL_LOW:
         p = Projected(info, x, static_cast<int16_t>(y + Half(hgt)), z);
         p.x -= L;
         p.y = static_cast<int16_t>(rises ? p.y - Half(e) : p.y + Half(e));
         break;
-      default:
+      default:  // LABEL_HIGH
         p = Projected(info, static_cast<int16_t>(x + w), static_cast<int16_t>(y + Half(hgt)), z);
         p.y = static_cast<int16_t>(rises ? p.y - Half(e) : p.y + Half(e));
         break;

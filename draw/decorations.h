@@ -3,8 +3,8 @@
 
 #include "model/info.h"
 
-// Label types share their numbers with the box kinds: 0 open, 1 close, 2 low, 3 high.
-using LabelType = int16_t;
+// Label types share their numbers with the box kinds.
+enum LabelType : int16_t { LABEL_OPEN = 0, LABEL_CLOSE = 1, LABEL_LOW = 2, LABEL_HIGH = 3 };
 
 int16_t DrawValueLabel(KDXINFO& info, int16_t box, LabelType type);
 int16_t DrawDescription(KDXINFO& info, int16_t box);

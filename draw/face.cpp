@@ -2,8 +2,8 @@
 // face leaves one hit-test entry.
 #include "draw/face.h"
 
+#include "kdx/kdx.h"
 #include "library/services.h"
-#include "locate/position.h"
 #include "model/projection.h"
 
 namespace {
@@ -61,15 +61,5 @@ int16_t DrawEdge(KDXINFO& info, const POINT3D* ends, COLORREF color) {
   Polyline(info.drawDC, d, 2);
   SelectObject(info.drawDC, oldPen);
   DeleteObject(pen);
-  return 1;
-}
-
-int16_t ClearPoints(POINT3D* points, int16_t count) {
-  for (int16_t i = 0; i < count; ++i) points[i] = POINT3D{0, 0, 0};
-  return 1;
-}
-
-int16_t CopyPoint(const POINT3D& source, POINT3D& destination) {
-  destination = source;
   return 1;
 }

@@ -7,5 +7,3 @@
 // one-pixel pen; records the face under currentPositionId when one is requested.
 int16_t DrawFace(KDXINFO& info, const POINT3D* corners, COLORREF outline, HBRUSH brush);
 int16_t DrawEdge(KDXINFO& info, const POINT3D* ends, COLORREF color);
-int16_t ClearPoints(POINT3D* points, int16_t count);
-int16_t CopyPoint(const POINT3D& source, POINT3D& destination);

@@ -34,8 +34,8 @@ HDC MetafileMeasuringDC() {
   SaveDC(screen);
   SetMapMode(screen, MM_ANISOTROPIC);
   SetWindowExt(screen, 720, 720);
-  SetViewportExt(screen, static_cast<int16_t>(GetDeviceCaps(screen, HORZRES) * 25 / GetDeviceCaps(screen, HORZSIZE)),
-                 static_cast<int16_t>(GetDeviceCaps(screen, VERTRES) * 25 / GetDeviceCaps(screen, VERTSIZE)));
+  SetViewportExt(screen, DeviceResolution(GetDeviceCaps(screen, HORZRES), GetDeviceCaps(screen, HORZSIZE)),
+                 DeviceResolution(GetDeviceCaps(screen, VERTRES), GetDeviceCaps(screen, VERTSIZE)));
   return screen;
 }
 

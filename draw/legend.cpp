@@ -9,12 +9,12 @@ namespace {
 
 constexpr int16_t kTextField = 30;
 
-enum class Arrangement { Row, VerticalColumn, Column };
+enum Arrangement : int16_t { ARRANGE_ROW, ARRANGE_VERTICAL_COLUMN, ARRANGE_COLUMN };
 
 Arrangement ArrangementOf(int16_t place) {
-  if (place == 1 || place == 4) return Arrangement::Row;
-  if (place == 2 || place == 3) return Arrangement::VerticalColumn;
-  return Arrangement::Column;
+  if (place == KDX_LEGEND_TOP || place == KDX_LEGEND_BOTTOM) return ARRANGE_ROW;
+  if (place == KDX_LEGEND_LEFT || place == KDX_LEGEND_RIGHT) return ARRANGE_VERTICAL_COLUMN;
+  return ARRANGE_COLUMN;
 }
 
 const KDXLEGEND* Entries(const KDXINFO& info) {
@@ -23,11 +23,11 @@ const KDXLEGEND* Entries(const KDXINFO& info) {
 }
 
 int16_t Extent(const KDXINFO& info, const KDXLEGEND& e, Arrangement a) {
-  return LabelTextExtent(info, e.text, kTextField, a == Arrangement::VerticalColumn ? 0 : 1);
+  return LabelTextExtent(info, e.text, kTextField, a == ARRANGE_VERTICAL_COLUMN ? 0 : 1);
 }
 
-int16_t X(const KDXINFO& info, int16_t units) { return static_cast<int16_t>(static_cast<int32_t>(units) * info.resX / 200); }
-int16_t Y(const KDXINFO& info, int16_t units) { return static_cast<int16_t>(static_cast<int32_t>(units) * info.resY / 200); }
+int16_t X(const KDXINFO& info, int16_t units) { return DevicePixels(units, info.resX); }
+int16_t Y(const KDXINFO& info, int16_t units) { return DevicePixels(units, info.resY); }
 
 }  // namespace
 
@@ -45,15 +45,15 @@ LegendSize MeasureLegend(const KDXINFO& info) {
   }
   sum += static_cast<int32_t>(n - 1) * half;
   switch (a) {
-    case Arrangement::Row: return {static_cast<int16_t>(sum), L};
-    case Arrangement::VerticalColumn: return {L, static_cast<int16_t>(sum)};
+    case ARRANGE_ROW: return {static_cast<int16_t>(sum), L};
+    case ARRANGE_VERTICAL_COLUMN: return {L, static_cast<int16_t>(sum)};
     default: return {static_cast<int16_t>(widest + L + third), static_cast<int16_t>(n * L)};
   }
 }
 
 int16_t DrawLegend(KDXINFO& info) {
   const KDXHDR& h = ChartHeader(info);
-  if (h.legendPlace == 0 || h.legendCount <= 0) return 1;
+  if (h.legendPlace == KDX_LEGEND_HIDDEN || h.legendCount <= 0) return 1;
   Arrangement a = ArrangementOf(h.legendPlace);
   LegendSize size = MeasureLegend(info);
   int16_t W = size.width, H = size.height, L = info.labelHeight;
@@ -61,23 +61,23 @@ int16_t DrawLegend(KDXINFO& info) {
   int16_t right = static_cast<int16_t>(info.chartWidth - W), below = static_cast<int16_t>(info.chartHeight - H);
   int16_t x0, y0;
   switch (h.legendPlace) {
-    case 1: case 2: case 5: x0 = 0, y0 = 0; break;
-    case 3: case 6: x0 = right, y0 = 0; break;
-    case 4: case 7: x0 = 0, y0 = below; break;
-    case 8: x0 = right, y0 = below; break;
-    default: x0 = static_cast<int16_t>(h.legendX * 8), y0 = static_cast<int16_t>(h.legendY * 8); break;
+    case KDX_LEGEND_TOP: case KDX_LEGEND_LEFT: case KDX_LEGEND_TOP_LEFT: x0 = 0, y0 = 0; break;
+    case KDX_LEGEND_RIGHT: case KDX_LEGEND_TOP_RIGHT: x0 = right, y0 = 0; break;
+    case KDX_LEGEND_BOTTOM: case KDX_LEGEND_BOTTOM_LEFT: x0 = 0, y0 = below; break;
+    case KDX_LEGEND_BOTTOM_RIGHT: x0 = right, y0 = below; break;
+    default: x0 = ChartUnits(h.legendX), y0 = ChartUnits(h.legendY); break;
   }
-  int16_t boxW = a == Arrangement::Row ? info.chartWidth : W;
-  int16_t boxH = a == Arrangement::VerticalColumn ? info.chartHeight : H;
+  int16_t boxW = a == ARRANGE_ROW ? info.chartWidth : W;
+  int16_t boxH = a == ARRANGE_VERTICAL_COLUMN ? info.chartHeight : H;
   if (HBRUSH box = CreateSolidBrush(h.legendBoxColor)) {
     RECT r{X(info, x0), Y(info, y0), X(info, static_cast<int16_t>(x0 + boxW)), Y(info, static_cast<int16_t>(y0 + boxH))};
     FillRect(info.drawDC, &r, box);
     DeleteObject(box);
   }
-  if (a == Arrangement::Row) {
+  if (a == ARRANGE_ROW) {
     int16_t pad = static_cast<int16_t>((boxW - W) / 2);
     x0 = static_cast<int16_t>(x0 + (pad > 0 ? pad : 0));
-  } else if (a == Arrangement::VerticalColumn) {
+  } else if (a == ARRANGE_VERTICAL_COLUMN) {
     int16_t pad = static_cast<int16_t>((boxH - H) / 2);
     y0 = static_cast<int16_t>(y0 + (pad > 0 ? pad : 0) + H);
     if (y0 > boxH) y0 = boxH;  // the column is stacked upward from its bottom
@@ -89,7 +89,7 @@ int16_t DrawLegend(KDXINFO& info) {
     int16_t e = Extent(info, entry, a);
     int16_t left = X(info, static_cast<int16_t>(x0 + 4)), rightEdge = static_cast<int16_t>(left + sw);
     int16_t top, bottom;
-    if (a == Arrangement::VerticalColumn) {
+    if (a == ARRANGE_VERTICAL_COLUMN) {
       bottom = Y(info, static_cast<int16_t>(y0 - 4));
       top = static_cast<int16_t>(bottom - sh);
     } else {
@@ -113,7 +113,7 @@ int16_t DrawLegend(KDXINFO& info) {
     DeleteObject(brush);
 
     KDXTEXT r = LabelTextRequest(info, entry.text, kTextField, -1, -1, entry.outlineColor, 1);
-    if (a == Arrangement::VerticalColumn) {
+    if (a == ARRANGE_VERTICAL_COLUMN) {
       r.horizontal = 0;
       r.boxLeft = x0;
       r.boxRight = static_cast<int16_t>(x0 + L);
@@ -127,8 +127,8 @@ int16_t DrawLegend(KDXINFO& info) {
     }
     OutputText(info, r);
     int16_t step = static_cast<int16_t>(L + third + e + half);
-    if (a == Arrangement::VerticalColumn) y0 = static_cast<int16_t>(y0 - step);
-    else if (a == Arrangement::Row) x0 = static_cast<int16_t>(x0 + step);
+    if (a == ARRANGE_VERTICAL_COLUMN) y0 = static_cast<int16_t>(y0 - step);
+    else if (a == ARRANGE_ROW) x0 = static_cast<int16_t>(x0 + step);
     else y0 = static_cast<int16_t>(y0 + L);
   }
   return 1;

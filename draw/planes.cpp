@@ -6,11 +6,13 @@
 #include "library/services.h"
 #include "model/layout.h"
 
+#include <algorithm>
+
 namespace {
 
 // The horizontal-axis plane reaches back to deepestBar when its depth is exactly -1.
 int16_t PlaneDepth(const KDXINFO& info, const KDXAXIS& axis) {
-  return axis.depth == -1 ? info.deepestBar : static_cast<int16_t>(axis.depth * 8);
+  return axis.depth == -1 ? info.deepestBar : ChartUnits(axis.depth);
 }
 
 int16_t Edge(KDXINFO& info, POINT3D a, POINT3D b, COLORREF color) {
@@ -31,8 +33,7 @@ int16_t PlaneFace(KDXINFO& info, const POINT3D* corners, COLORREF outline) {
 
 int16_t FillChartBackground(KDXINFO& info) {
   const KDXHDR& h = ChartHeader(info);
-  RECT r{0, 0, static_cast<int16_t>(static_cast<int32_t>(info.chartWidth) * info.resX / 200),
-         static_cast<int16_t>(static_cast<int32_t>(info.chartHeight) * info.resY / 200)};
+  RECT r{0, 0, DevicePixels(info.chartWidth, info.resX), DevicePixels(info.chartHeight, info.resY)};
   HRGN clip = CreateRectRgn(r.left, r.top, r.right, r.bottom);
   SelectClipRgn(info.drawDC, clip);
   DeleteObject(clip);
@@ -48,7 +49,7 @@ int16_t DrawBackPlane(KDXINFO& info) {
   const KDXHDR& h = ChartHeader(info);
   if (!h.axisH.showLine && !h.axisV.showLine) return 1;
   // The back wall never stands in front of a bar.
-  int16_t depth = static_cast<int16_t>(h.axisH.depth * 8 > h.axisV.depth * 8 ? h.axisH.depth * 8 : h.axisV.depth * 8);
+  int16_t depth = static_cast<int16_t>(std::max(ChartUnits32(h.axisH.depth), ChartUnits32(h.axisV.depth)));
   if (info.deepestBar > depth) depth = info.deepestBar;
   int16_t xMin = ScaleH(info, h.axisH.minimum), xMax = ScaleH(info, h.axisH.maximum);
   int16_t yMin = ScaleV(info, h.axisV.minimum), yMax = ScaleV(info, h.axisV.maximum);
@@ -72,7 +73,7 @@ int16_t DrawBackPlane(KDXINFO& info) {
 int16_t DrawHorizontalAxisPlane(KDXINFO& info, PlaneSide side) {
   const KDXHDR& h = ChartHeader(info);
   if (!h.axisH.showLine) return 1;
-  bool left = side == 'L';
+  bool left = side == PLANE_LEFT;
   int16_t depth = PlaneDepth(info, h.axisH);
   int16_t a = left ? ScaleH(info, h.axisH.minimum) : 0;
   int16_t b = left ? 0 : ScaleH(info, h.axisH.maximum);
@@ -88,7 +89,7 @@ int16_t DrawHorizontalAxisPlane(KDXINFO& info, PlaneSide side) {
 int16_t DrawVerticalAxisPlane(KDXINFO& info, PlaneSide side) {
   const KDXHDR& h = ChartHeader(info);
   if (!h.axisV.showLine) return 1;
-  bool bottom = side == 'B';
+  bool bottom = side == PLANE_BOTTOM;
   int16_t depth = PlaneDepth(info, h.axisV);
   int16_t a = bottom ? ScaleV(info, h.axisV.minimum) : 0;
   int16_t b = bottom ? 0 : ScaleV(info, h.axisV.maximum);

@@ -3,9 +3,11 @@
 
 #include "model/info.h"
 
-// Plane sides: L and R halves of the horizontal-axis plane, B and T of the vertical one.
-using PlaneSide = char;
+// The halves of the horizontal-axis plane (left, right) and of the vertical one (bottom, top).
+enum PlaneSide : int16_t { PLANE_LEFT, PLANE_RIGHT, PLANE_BOTTOM, PLANE_TOP };
 
+// Always 1: without a brush the chart is drawn on what the target shows, as with
+// clearBackground 0.
 int16_t FillChartBackground(KDXINFO& info);
 int16_t DrawBackPlane(KDXINFO& info);
 int16_t DrawHorizontalAxisPlane(KDXINFO& info, PlaneSide side);

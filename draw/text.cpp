@@ -9,14 +9,12 @@
 
 namespace {
 
-int16_t Scale(int16_t units, int16_t res) { return static_cast<int16_t>(static_cast<int32_t>(units) * res / 200); }
-
 // The start of the text along one axis: explicit, or centred in the box (never before its edge).
 int16_t Place(int16_t at, int16_t boxStart, int16_t boxEnd, int16_t extent, int16_t res) {
-  if (at >= 0) return Scale(at, res);
-  int16_t size = Scale(static_cast<int16_t>(boxEnd - boxStart + 1), res);
+  if (at >= 0) return DevicePixels(at, res);
+  int16_t size = DevicePixels(static_cast<int16_t>(boxEnd - boxStart + 1), res);
   int16_t pad = static_cast<int16_t>((size - extent) / 2);
-  return static_cast<int16_t>(Scale(boxStart, res) + (pad > 0 ? pad : 0));
+  return static_cast<int16_t>(DevicePixels(boxStart, res) + (pad > 0 ? pad : 0));
 }
 
 }  // namespace
@@ -84,7 +82,7 @@ void PlanText(const KDXINFO& info, const KDXTEXT& r, const TEXTMETRIC& tm, const
       py = static_cast<int16_t>(py + tm.tmAscent);
     }
   }
-  plan.bottom = static_cast<int16_t>(static_cast<int32_t>(py + tm.tmHeight) * 200 / info.resY);
+  plan.bottom = ChartUnitsOfPixels(py + tm.tmHeight, info.resY);
 }
 
 int16_t OutputText(KDXINFO& info, const KDXTEXT& r) {
@@ -139,5 +137,5 @@ int16_t LabelTextExtent(const KDXINFO& info, const char* text, int16_t textSize,
   } else {
     sum = static_cast<int32_t>(n) * info.labelAscent;
   }
-  return static_cast<int16_t>(sum * 200 / info.resX);
+  return ChartUnitsOfPixels(sum, info.resX);
 }

@@ -15,8 +15,8 @@ KDXTEXT TitleRequest(const KDXTITLE& t, const char* face, int16_t pointSize, int
   r.pointSize = pointSize;
   r.text = t.text;
   r.textSize = sizeof t.text;
-  r.x = static_cast<int16_t>(t.x * 8);
-  r.y = static_cast<int16_t>(t.y * 8);
+  r.x = ChartUnits(t.x);
+  r.y = ChartUnits(t.y);
   r.boxLeft = 0;
   r.boxRight = chartWidth;
   r.textColor = t.textColor;
@@ -32,7 +32,7 @@ KDXTEXT TitleRequest(const KDXTITLE& t, const char* face, int16_t pointSize, int
 KDXTEXT MainTitleRequest(const KDXINFO& info, int16_t* bottom) {
   const KDXHDR& h = ChartHeader(info);
   KDXTEXT main = TitleRequest(h.mainTitle, "Arial Bold", 18, info.chartWidth);
-  main.boxTop = h.legendPlace == 1 ? info.labelHeight : 0;
+  main.boxTop = h.legendPlace == KDX_LEGEND_TOP ? info.labelHeight : 0;
   bool subtitle = TextLength(h.subTitle.text, sizeof h.subTitle.text) > 0;
   main.boxBottom = subtitle ? static_cast<int16_t>(info.freeTop * 2 / 3) : info.freeTop;
   main.bottomOut = bottom;

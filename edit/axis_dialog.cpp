@@ -1,8 +1,8 @@
 // DLGAXIS: one axis record of the header, edited in place; the main dialog undoes a Cancel.
 #include "edit/KDX_DLG.h"
 #include "edit/dialog_fields.h"
-#include "edit/dialogs.h"
 #include "edit/plumbing.h"
+#include "kdx/kdx.h"
 
 #include <cstddef>  // offsetof
 

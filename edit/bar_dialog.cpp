@@ -2,8 +2,8 @@
 // and, once valid, copied over it. The number shown in the bar label is the current bar.
 #include "edit/KDX_DLG.h"
 #include "edit/dialog_fields.h"
-#include "edit/dialogs.h"
 #include "edit/plumbing.h"
+#include "kdx/kdx.h"
 
 #include <cstring>
 

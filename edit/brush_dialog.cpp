@@ -2,8 +2,8 @@
 // copy only after OK.
 #include "edit/KDX_DLG.h"
 #include "edit/dialog_fields.h"
-#include "edit/dialogs.h"
 #include "edit/plumbing.h"
+#include "kdx/kdx.h"
 
 #include <cstring>
 

@@ -1,8 +1,7 @@
 // EDITKDX: save every record the dialogs can change, run the main dialog, keep or restore.
-#include "edit/dialogs.h"
-#include "edit/editkdx.h"
 #include "edit/KDX_DLG.h"
 #include "edit/plumbing.h"
+#include "kdx/kdx.h"
 #include "library/services.h"
 
 namespace {
@@ -35,7 +34,7 @@ int16_t EDITKDX(FARPTR header) {
   FARPTR info = AllocGlobal(sizeof(KDXINFO));
   if (!info) {
     MessageBox(0, "Error Allocating Information Block", nullptr, MB_OK);
-    return 8;
+    return KDX_EDIT_NO_MEMORY;
   }
   win16::ResolveFar<KDXINFO>(info)->header = header;
   SavedRecord records[kSaveBlocks];
@@ -48,11 +47,11 @@ int16_t EDITKDX(FARPTR header) {
       FreeBlocks(saved, i);
       FreeGlobal(info);
       MessageBox(0, "Error Allocating Save Memory Block", nullptr, MB_OK);
-      return 8;
+      return KDX_EDIT_NO_MEMORY;
     }
   }
   int16_t result = RunDialog(IDD_HEADER, DLGHEADER, info);
-  if (result == 0) {
+  if (result == KDX_EDIT_CANCELLED) {
     // The arrays go back through the pointers and counts of the header as just restored.
     RestoreBlock(saved[0], header, sizeof(KDXHDR));
     Records(header, *win16::ResolveFar<KDXHDR>(header), records);

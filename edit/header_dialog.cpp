@@ -1,9 +1,9 @@
 // DLGHEADER, the main chart dialog: chart size, view angles, bar axis, margins, background flag,
 // label size and the background colours; six buttons open the sub-dialogs.
-#include "edit/dialogs.h"
 #include "edit/KDX_DLG.h"
 #include "edit/dialog_fields.h"
 #include "edit/plumbing.h"
+#include "kdx/kdx.h"
 
 #include <cstring>
 

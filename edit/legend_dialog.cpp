@@ -2,8 +2,8 @@
 // number shown in the entry label is the only record of which entry is current.
 #include "edit/KDX_DLG.h"
 #include "edit/dialog_fields.h"
-#include "edit/dialogs.h"
 #include "edit/plumbing.h"
+#include "kdx/kdx.h"
 
 namespace {
 
@@ -15,11 +15,17 @@ struct Placement {
 };
 // The order OK tests them in; "Specified  Location" (9) is what is left when none is checked.
 const Placement kPlacements[] = {
-    {IDC_LEGEND_HIDE, 0},     {IDC_LEGEND_TOP, 1},          {IDC_LEGEND_BOTTOM, 4},
-    {IDC_LEGEND_LEFT, 2},     {IDC_LEGEND_RIGHT, 3},        {IDC_LEGEND_TOP_LEFT, 5},
-    {IDC_LEGEND_TOP_RIGHT, 6}, {IDC_LEGEND_BOTTOM_LEFT, 7}, {IDC_LEGEND_BOTTOM_RIGHT, 8},
+    {IDC_LEGEND_HIDE, KDX_LEGEND_HIDDEN},
+    {IDC_LEGEND_TOP, KDX_LEGEND_TOP},
+    {IDC_LEGEND_BOTTOM, KDX_LEGEND_BOTTOM},
+    {IDC_LEGEND_LEFT, KDX_LEGEND_LEFT},
+    {IDC_LEGEND_RIGHT, KDX_LEGEND_RIGHT},
+    {IDC_LEGEND_TOP_LEFT, KDX_LEGEND_TOP_LEFT},
+    {IDC_LEGEND_TOP_RIGHT, KDX_LEGEND_TOP_RIGHT},
+    {IDC_LEGEND_BOTTOM_LEFT, KDX_LEGEND_BOTTOM_LEFT},
+    {IDC_LEGEND_BOTTOM_RIGHT, KDX_LEGEND_BOTTOM_RIGHT},
 };
-constexpr int16_t kSpecifiedPlace = 9;
+constexpr int16_t kSpecifiedPlace = KDX_LEGEND_AT;
 
 // Entry n of the header's array, or null when n is not one of its entries: the current number
 // comes from a label's text, and a chart may have no entries at all.

@@ -1,6 +1,5 @@
 // Chart files of any content: refused with an error or drawn and hit-tested, never a fault.
-#include "locate/position.h"
-#include "render/showkdx.h"
+#include "kdx/kdx.h"
 #include "tools/kdx/chartfile.h"
 #include "win16_layer.h"
 

@@ -1,7 +1,5 @@
 // LOCATEKDX: the entries of the last drawing, searched from the last drawn to the first, so the
 // face in front wins.
-#include "locate/position.h"
-
 #include "kdx/kdx.h"
 
 #include <cstring>
@@ -31,7 +29,7 @@ int16_t LOCATEKDX(FARPTR header, int16_t x, int16_t y) {
   const KDXHDR& h = *win16::ResolveFar<const KDXHDR>(header);
   FARPTR positions = h.positions;
   int16_t count = h.positionCount;
-  if (!positions || count <= 0) return -1;
+  if (!positions || count <= 0) return KDX_NO_BAR;
   for (int16_t n = static_cast<int16_t>(count - 1); n >= 0; --n) {
     const KDXPOS& e = *win16::ResolveFar<const KDXPOS>(FarAdd(positions, n * static_cast<int32_t>(sizeof(KDXPOS))));
     HRGN region = MakeEntryRegion(e);
@@ -40,5 +38,5 @@ int16_t LOCATEKDX(FARPTR header, int16_t x, int16_t y) {
     DeleteObject(region);
     if (inside) return e.id;
   }
-  return -1;
+  return KDX_NO_BAR;
 }

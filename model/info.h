@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kdx/kdx.h"
+#include "model/units.h"
 #include "win16.h"
 #include "win16_layer.h"
 
@@ -47,11 +48,20 @@ struct KDXBOX {
   int16_t depth;
   int16_t depthClass;  // 1 nearest quadrant .. 4 farthest
   int16_t bar;  // 0-based index into KDXHDR.bars
-  int16_t kind;  // 0 OpenMarker, 1 CloseMarker, 2 LowerPart, 3 UpperPart, 4 WholeBody
+  int16_t kind;  // a BoxKind
+};
+
+// A box's value label type equals its kind; a whole body carries two labels.
+enum BoxKind : int16_t {
+  BOX_OPEN_MARKER = 0,
+  BOX_CLOSE_MARKER = 1,
+  BOX_LOWER_PART = 2,
+  BOX_UPPER_PART = 3,
+  BOX_WHOLE_BODY = 4,
 };
 
 // 200 bars, the most a chart may have, times four boxes each: the table cannot overflow.
-constexpr int16_t kMaxBars = 200;
+constexpr int16_t kMaxBars = KDX_MAX_BARS;
 constexpr int16_t kMaxBoxes = 800;
 
 // Allocated with AllocGlobal and not cleared: every member is written before it is read.

@@ -10,13 +10,9 @@ int32_t Scale(int16_t v, int16_t reference, int16_t plot, int16_t span) {
   return (static_cast<int32_t>(v) - reference) * plot / span;
 }
 
-int32_t Millimetres(int16_t mm) {
-  return static_cast<int32_t>(mm) * 8;
-}
-
 // Width along the position axis: millimetres, or a negative width's magnitude in value units.
 int32_t BarThickness(int16_t width, int16_t plot, int16_t span) {
-  if (width >= 0) return Millimetres(width);
+  if (width >= 0) return ChartUnits32(width);
   return -static_cast<int32_t>(width) * plot / span;
 }
 
@@ -38,14 +34,14 @@ Marker MarkerOf(const KDXINFO& info, const KDXBARLAYOUT& body, bool vertical, bo
                 int16_t length, int16_t thickness) {
   Marker m;
   if (vertical) {
-    m.width = static_cast<int16_t>(Millimetres(length));
-    m.height = static_cast<int16_t>(Millimetres(thickness));
+    m.width = static_cast<int16_t>(ChartUnits32(length));
+    m.height = static_cast<int16_t>(ChartUnits32(thickness));
     m.x = static_cast<int16_t>(before ? body.x - m.width : body.x + body.width);
     m.y = ScaleV(info, value);
     m.height = ClipExtent(m.y, m.height, body.y, body.height);
   } else {
-    m.width = static_cast<int16_t>(Millimetres(thickness));
-    m.height = static_cast<int16_t>(Millimetres(length));
+    m.width = static_cast<int16_t>(ChartUnits32(thickness));
+    m.height = static_cast<int16_t>(ChartUnits32(length));
     m.x = ScaleH(info, value);
     m.y = static_cast<int16_t>(before ? body.y - m.height : body.y + body.height);
     m.width = ClipExtent(m.x, m.width, body.x, body.width);
@@ -102,10 +98,10 @@ void LayoutBar(const KDXINFO& info, const KDXBAR& bar, int16_t barAxis, KDXBARLA
   BodyExtent body = BodyOf(info, bar, barAxis);
   layout.x = static_cast<int16_t>(body.x);
   layout.y = static_cast<int16_t>(body.y);
-  layout.z = static_cast<int16_t>(Millimetres(bar.z));
+  layout.z = static_cast<int16_t>(ChartUnits32(bar.z));
   layout.width = static_cast<int16_t>(body.width);
   layout.height = static_cast<int16_t>(body.height);
-  layout.depth = static_cast<int16_t>(Millimetres(bar.depth));
+  layout.depth = static_cast<int16_t>(ChartUnits32(bar.depth));
   bool vertical = barAxis == 0;
   if (bar.openLength > 0) {
     Marker m = MarkerOf(info, layout, vertical, true, bar.open, bar.openLength, bar.openWidth);

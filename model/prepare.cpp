@@ -8,10 +8,6 @@ constexpr int16_t kMaxViewAngle = 60;
 constexpr WORD kPositionEntryBytes = 21;
 constexpr int16_t kPositionsPerBar = 12;
 
-int16_t ChartUnits(int16_t mm) {
-  return static_cast<int16_t>(mm * 8);
-}
-
 }  // namespace
 
 int16_t ClampViewAngle(int16_t degrees) {
@@ -41,16 +37,8 @@ WORD PositionBlockBytes(int16_t capacity) {
   return static_cast<WORD>(static_cast<WORD>(capacity) * kPositionEntryBytes);
 }
 
-int16_t DeviceResolution(int16_t pixels, int16_t millimetres) {
-  return static_cast<int16_t>(static_cast<int32_t>(pixels) * 25 / millimetres);
-}
-
-int16_t DevicePixels(int16_t chartUnits, int16_t res) {
-  return static_cast<int16_t>(static_cast<int32_t>(chartUnits) * res / 200);
-}
-
 int16_t LabelHeight(int16_t tmHeight, int16_t resY) {
-  return static_cast<int16_t>(static_cast<int32_t>(tmHeight) * 200 / resY + 1);
+  return static_cast<int16_t>(ChartUnitsOfPixels(tmHeight, resY) + 1);
 }
 
 void SetFreeMargins(KDXINFO& info) {
@@ -61,10 +49,10 @@ void SetFreeMargins(KDXINFO& info) {
   info.freeBottom = ChartUnits(h.marginBottom);
   int16_t strip = info.labelHeight;
   switch (h.legendPlace) {
-    case 2: info.freeLeft = static_cast<int16_t>(info.freeLeft + strip); break;
-    case 3: info.freeRight = static_cast<int16_t>(info.freeRight + strip); break;
-    case 1: info.freeTop = static_cast<int16_t>(info.freeTop + strip); break;
-    case 4: info.freeBottom = static_cast<int16_t>(info.freeBottom + strip); break;
+    case KDX_LEGEND_LEFT: info.freeLeft = static_cast<int16_t>(info.freeLeft + strip); break;
+    case KDX_LEGEND_RIGHT: info.freeRight = static_cast<int16_t>(info.freeRight + strip); break;
+    case KDX_LEGEND_TOP: info.freeTop = static_cast<int16_t>(info.freeTop + strip); break;
+    case KDX_LEGEND_BOTTOM: info.freeBottom = static_cast<int16_t>(info.freeBottom + strip); break;
     default: break;
   }
 }

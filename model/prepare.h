@@ -13,10 +13,6 @@ void SetChartSize(KDXINFO& info);
 int16_t PositionCapacity(int16_t barCount);
 // Bytes of a position block of that many 21-byte entries, in unsigned 16 bits (at most 50 400).
 WORD PositionBlockBytes(int16_t capacity);
-// Device pixels per 25 mm from a device's size in pixels and millimetres (HORZRES, HORZSIZE).
-int16_t DeviceResolution(int16_t pixels, int16_t millimetres);
-// A length in chart units as device pixels at `res` pixels per 25 mm (the chart's pixel size).
-int16_t DevicePixels(int16_t chartUnits, int16_t res);
 // Height of the label font in chart units, plus 1; tmHeight in device pixels, resY per 25 mm.
 int16_t LabelHeight(int16_t tmHeight, int16_t resY);
 // The header's margins in chart units, with labelHeight added on the legend's side: place 2

@@ -46,10 +46,6 @@ void TrackFreeMargins(KDXINFO& info, POINT p) {
   if (bottom < info.freeBottom) info.freeBottom = bottom;
 }
 
-int16_t ToDeviceUnits(int16_t chartUnits, int16_t res) {
-  return static_cast<int16_t>(static_cast<int32_t>(chartUnits) * res / 200);
-}
-
 }  // namespace
 
 int16_t ProjectPoint(KDXINFO& info, const POINT3D& p, POINT& out) {
@@ -65,7 +61,7 @@ int16_t ProjectPoint(KDXINFO& info, const POINT3D& p, POINT& out) {
 
 POINT ToDevice(const KDXINFO& info, POINT projected) {
   POINT device;
-  device.x = ToDeviceUnits(static_cast<int16_t>(info.axisOriginX + projected.x), info.resX);
-  device.y = ToDeviceUnits(static_cast<int16_t>(info.axisOriginY - projected.y), info.resY);
+  device.x = DevicePixels(static_cast<int16_t>(info.axisOriginX + projected.x), info.resX);
+  device.y = DevicePixels(static_cast<int16_t>(info.axisOriginY - projected.y), info.resY);
   return device;
 }

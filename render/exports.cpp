@@ -1,44 +1,27 @@
-// The module KDX: its export table, resources, LibMain and WEP.
-#include "library/module.h"
-
-#include "edit/dialogs.h"
-#include "edit/editkdx.h"
-#include "render/resources.h"
-#include "locate/position.h"
-#include "render/showkdx.h"
+// The module KDX as the layer loads it: its export table, its resources, LibMain and WEP.
 #include "kdx/kdx.h"
-
-HINSTANCE kdxInstance = 0;
-int16_t sineTableReady = 0;
-int16_t sineTable[361] = {};
-
-int16_t LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
-  kdxInstance = instance;
-  sineTableReady = 0;
-  return 1;
-}
-
-int16_t WEP(int16_t) { return 1; }
+#include "library/module.h"
+#include "render/resources.h"
 
 namespace {
 
 using win16::MakeProcEntry;
 
 const win16::ExportEntry kExports[] = {
-    {1, "WEP", true, MakeProcEntry(WEP)},
-    {2, "SHOWKDX", false, MakeProcEntry(SHOWKDX)},
-    {3, "EDITKDX", false, MakeProcEntry(EDITKDX)},
-    {4, "INITKDXHDR", false, MakeProcEntry(INITKDXHDR)},
-    {5, "INITKDXLEGEND", false, MakeProcEntry(INITKDXLEGEND)},
-    {6, "INITKDX", false, MakeProcEntry(INITKDX)},
-    {7, "LOCATEKDX", false, MakeProcEntry(LOCATEKDX)},
-    {8, "DLGAXIS", false, MakeProcEntry(DLGAXIS)},
-    {9, "DLGTITLE", false, MakeProcEntry(DLGTITLE)},
-    {10, "DLGKDX", false, MakeProcEntry(DLGKDX)},
-    {11, "DLGLEGEND", false, MakeProcEntry(DLGLEGEND)},
-    {12, "DLGBRUSH", false, MakeProcEntry(DLGBRUSH)},
-    {13, "DLGHEADER", false, MakeProcEntry(DLGHEADER)},
-    {14, "ENUMFONTPROC", false, MakeProcEntry(ENUMFONTPROC)},
+    {KDX_ORD_WEP, "WEP", true, MakeProcEntry(WEP)},
+    {KDX_ORD_SHOWKDX, "SHOWKDX", false, MakeProcEntry(SHOWKDX)},
+    {KDX_ORD_EDITKDX, "EDITKDX", false, MakeProcEntry(EDITKDX)},
+    {KDX_ORD_INITKDXHDR, "INITKDXHDR", false, MakeProcEntry(INITKDXHDR)},
+    {KDX_ORD_INITKDXLEGEND, "INITKDXLEGEND", false, MakeProcEntry(INITKDXLEGEND)},
+    {KDX_ORD_INITKDX, "INITKDX", false, MakeProcEntry(INITKDX)},
+    {KDX_ORD_LOCATEKDX, "LOCATEKDX", false, MakeProcEntry(LOCATEKDX)},
+    {KDX_ORD_DLGAXIS, "DLGAXIS", false, MakeProcEntry(DLGAXIS)},
+    {KDX_ORD_DLGTITLE, "DLGTITLE", false, MakeProcEntry(DLGTITLE)},
+    {KDX_ORD_DLGKDX, "DLGKDX", false, MakeProcEntry(DLGKDX)},
+    {KDX_ORD_DLGLEGEND, "DLGLEGEND", false, MakeProcEntry(DLGLEGEND)},
+    {KDX_ORD_DLGBRUSH, "DLGBRUSH", false, MakeProcEntry(DLGBRUSH)},
+    {KDX_ORD_DLGHEADER, "DLGHEADER", false, MakeProcEntry(DLGHEADER)},
+    {KDX_ORD_ENUMFONTPROC, "ENUMFONTPROC", false, MakeProcEntry(ENUMFONTPROC)},
 };
 
 const win16::ModuleDescriptor kModule = {

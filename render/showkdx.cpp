@@ -1,5 +1,5 @@
 // SHOWKDX: one information block, the stages in their fixed order, the first failure's code.
-#include "render/showkdx.h"
+#include "kdx/kdx.h"
 
 #include "draw/axes.h"
 #include "draw/bars.h"
@@ -7,10 +7,10 @@
 #include "draw/planes.h"
 #include "draw/titles.h"
 #include "library/services.h"
-#include "render/device.h"
 #include "model/layout.h"
 #include "model/prepare.h"
 #include "model/validate.h"
+#include "render/device.h"
 
 namespace {
 
@@ -22,9 +22,13 @@ struct Stage {
 };
 
 const Stage kStages[] = {
-    {PrepareDevice, 8}, {FillChartBackground, 2}, {CheckAxesStage, 3}, {ComputeScales, 3},
-    {LayoutBars, 8},    {DrawBackPlane, 3},       {BuildBoxTable, 8},  {DrawBars, 8},
-    {DrawHorizontalAxis, 3}, {DrawVerticalAxis, 3}, {DrawLegend, 4}, {DrawAxisTitles, 3}, {DrawTitles, 5},
+    {PrepareDevice, KDX_SHOW_MEMORY},    {FillChartBackground, KDX_SHOW_BACKGROUND},
+    {CheckAxesStage, KDX_SHOW_AXES},     {ComputeScales, KDX_SHOW_AXES},
+    {LayoutBars, KDX_SHOW_MEMORY},       {DrawBackPlane, KDX_SHOW_AXES},
+    {BuildBoxTable, KDX_SHOW_MEMORY},    {DrawBars, KDX_SHOW_MEMORY},
+    {DrawHorizontalAxis, KDX_SHOW_AXES}, {DrawVerticalAxis, KDX_SHOW_AXES},
+    {DrawLegend, KDX_SHOW_LEGEND},       {DrawAxisTitles, KDX_SHOW_AXES},
+    {DrawTitles, KDX_SHOW_TITLES},
 };
 
 void CopyToTarget(const KDXINFO& info, const KDXHDR& h) {
@@ -39,7 +43,7 @@ int16_t SHOWKDX(FARPTR header) {
   FARPTR block = AllocGlobal(sizeof(KDXINFO));
   if (!block) {
     MessageBox(0, "Error Allocating Information Block", nullptr, MB_OK);
-    return 8;
+    return KDX_SHOW_MEMORY;
   }
   KDXINFO& info = *win16::ResolveFar<KDXINFO>(block);
   info.header = header;
@@ -51,5 +55,5 @@ int16_t SHOWKDX(FARPTR header) {
   }
   CopyToTarget(info, ChartHeader(info));
   ReleaseDevice(block);
-  return 0;
+  return KDX_SHOW_DRAWN;
 }

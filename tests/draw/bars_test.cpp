@@ -1,6 +1,6 @@
 // Box table, depth classes, the exchange sort and the faces each box draws and records.
 #include "draw/bars.h"
-#include "locate/position.h"
+#include "kdx/kdx.h"
 #include "model/layout.h"
 #include "tests/draw/draw_fixture.h"
 

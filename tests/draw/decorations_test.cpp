@@ -61,10 +61,10 @@ TEST(ValueLabels, UprightBarAnchors) {
   DecorationFixture f;
   // Two-digit labels are 14 units long; the origin sits at (160, 813) from the chart's corner.
   const Want cases[] = {
-      {"low centred under the body", 2, 2, "20", 160 + 124 - 7, 813 - 200},
-      {"high centred over the body", 2, 3, "70", 160 + 124 - 7, 813 - (500 + 27)},
-      {"open ends where the marker meets the body", 0, 0, "30", 160 + 100 - 14, 813 - (258 + 27)},
-      {"close starts where the marker leaves it", 1, 1, "60", 160 + 148, 813 - (308 + 27)},
+      {"low centred under the body", 2, LABEL_LOW, "20", 160 + 124 - 7, 813 - 200},
+      {"high centred over the body", 2, LABEL_HIGH, "70", 160 + 124 - 7, 813 - (500 + 27)},
+      {"open ends where the marker meets the body", 0, LABEL_OPEN, "30", 160 + 100 - 14, 813 - (258 + 27)},
+      {"close starts where the marker leaves it", 1, LABEL_CLOSE, "60", 160 + 148, 813 - (308 + 27)},
   };
   CheckLabels(f, cases, 4, 1);
 }
@@ -82,10 +82,10 @@ TEST(ValueLabels, LyingBarAnchors) {
     f.info().labelTrueType = face.trueType;
     int16_t e = face.e, sign = face.trueType ? -1 : 1;
     const Want cases[] = {
-        {"low beside the body's left end", 2, 2, "20", 160 + 100 - 27, static_cast<int16_t>(813 - (350 + sign * e / 2))},
-        {"high beside its right end", 2, 3, "70", 160 + 148, static_cast<int16_t>(813 - (350 + sign * e / 2))},
-        {"open beside its marker", 0, 0, "30", 160 + 100, static_cast<int16_t>(813 - (258 - (face.trueType ? e : 0)))},
-        {"close beside its marker", 1, 1, "60", 160 + 164, static_cast<int16_t>(813 - (300 + (face.trueType ? 0 : e)))},
+        {"low beside the body's left end", 2, LABEL_LOW, "20", 160 + 100 - 27, static_cast<int16_t>(813 - (350 + sign * e / 2))},
+        {"high beside its right end", 2, LABEL_HIGH, "70", 160 + 148, static_cast<int16_t>(813 - (350 + sign * e / 2))},
+        {"open beside its marker", 0, LABEL_OPEN, "30", 160 + 100, static_cast<int16_t>(813 - (258 - (face.trueType ? e : 0)))},
+        {"close beside its marker", 1, LABEL_CLOSE, "60", 160 + 164, static_cast<int16_t>(813 - (300 + (face.trueType ? 0 : e)))},
     };
     CheckLabels(f, cases, 4, 0);
   }
@@ -96,18 +96,19 @@ TEST(ValueLabels, WhichAreDrawnAndTheirTexts) {
   char buffer[20];
   KDXTEXT r;
   f.bar(0).labelFlags = 0;
-  for (LabelType t = 0; t < 4; ++t) EXPECT_FALSE(ValueLabelRequest(f.info(), t == 0 ? 0 : t == 1 ? 1 : 2, t, buffer, r));
+  for (LabelType t : {LABEL_OPEN, LABEL_CLOSE, LABEL_LOW, LABEL_HIGH})
+    EXPECT_FALSE(ValueLabelRequest(f.info(), t == LABEL_OPEN ? 0 : t == LABEL_CLOSE ? 1 : 2, t, buffer, r));
   f.bar(0).labelFlags = 15;
   f.bar(0).openLength = 0;
-  EXPECT_FALSE(ValueLabelRequest(f.info(), 0, 0, buffer, r)) << "no open label without an open marker";
+  EXPECT_FALSE(ValueLabelRequest(f.info(), 0, LABEL_OPEN, buffer, r)) << "no open label without an open marker";
   f.bar(0).low = -5;
-  ASSERT_TRUE(ValueLabelRequest(f.info(), 2, 2, buffer, r));
+  ASSERT_TRUE(ValueLabelRequest(f.info(), 2, LABEL_LOW, buffer, r));
   EXPECT_STREQ(buffer, "-5");
   std::memcpy(f.bar(0).highLabel, "Top\0", 4);
-  ASSERT_TRUE(ValueLabelRequest(f.info(), 2, 3, buffer, r));
+  ASSERT_TRUE(ValueLabelRequest(f.info(), 2, LABEL_HIGH, buffer, r));
   EXPECT_STREQ(buffer, "Top") << "a host's text instead of the number";
   std::memcpy(f.bar(0).highLabel, "ABCDEFGHIJ", 10);  // fills its field without a NUL
-  ASSERT_TRUE(ValueLabelRequest(f.info(), 2, 3, buffer, r));
+  ASSERT_TRUE(ValueLabelRequest(f.info(), 2, LABEL_HIGH, buffer, r));
   EXPECT_STREQ(buffer, "ABCDEFGHIJ") << "read to the field's end, never past it";
 }
 

@@ -1,6 +1,6 @@
 // Face primitives: projected corners, outline-only faces, and one hit-test entry per request.
 #include "draw/face.h"
-#include "locate/position.h"
+#include "kdx/kdx.h"
 #include "tests/draw/draw_fixture.h"
 
 #include <gtest/gtest.h>
@@ -109,15 +109,6 @@ TEST(DrawEdge, DepthShiftsWithTheViewAngles) {
   EXPECT_EQ(f.Pixel(58, 140), RGB(0, 0, 0));
   EXPECT_EQ(f.Pixel(58, 132), RGB(0, 0, 0));
   EXPECT_EQ(f.Pixel(58, 131), RGB(255, 255, 255));
-}
-
-TEST(PointHelpers, ClearAndCopy) {
-  POINT3D p[3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
-  EXPECT_EQ(ClearPoints(p, 2), 1);
-  EXPECT_EQ(p[1].z, 0);
-  EXPECT_EQ(p[2].x, 7);
-  EXPECT_EQ(CopyPoint(p[2], p[0]), 1);
-  EXPECT_EQ(p[0].y, 8);
 }
 
 }  // namespace

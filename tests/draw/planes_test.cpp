@@ -65,8 +65,8 @@ TEST(Planes, HiddenAxesDrawNothingAndNoPlaneIsRecorded) {
   f.info().plotWidth = f.info().plotHeight = 100;
   f.hdr().barBackColor = RGB(0, 0, 255);
   EXPECT_EQ(DrawBackPlane(f.info()), 1);
-  EXPECT_EQ(DrawHorizontalAxisPlane(f.info(), 'R'), 1);
-  EXPECT_EQ(DrawVerticalAxisPlane(f.info(), 'T'), 1);
+  EXPECT_EQ(DrawHorizontalAxisPlane(f.info(), PLANE_RIGHT), 1);
+  EXPECT_EQ(DrawVerticalAxisPlane(f.info(), PLANE_TOP), 1);
   EXPECT_EQ(+f.hdr().positionCount, 0);
   // The back plane at depth 48 with angles 0 covers the plot: (50..150, 50..150) on the device.
   EXPECT_EQ(f.Pixel(100, 100), RGB(0, 0, 255));
@@ -76,7 +76,7 @@ TEST(Planes, HiddenAxesDrawNothingAndNoPlaneIsRecorded) {
   hidden.info().spanH = hidden.info().spanV = hidden.info().plotWidth = hidden.info().plotHeight = 100;
   hidden.info().deepestBar = 48;
   EXPECT_EQ(DrawBackPlane(hidden.info()), 1);
-  EXPECT_EQ(DrawHorizontalAxisPlane(hidden.info(), 'L'), 1);
+  EXPECT_EQ(DrawHorizontalAxisPlane(hidden.info(), PLANE_LEFT), 1);
   EXPECT_EQ(hidden.Pixel(100, 100), RGB(255, 255, 255));
 }
 

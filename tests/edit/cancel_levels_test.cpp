@@ -1,7 +1,7 @@
 // What a sub-dialog's Cancel undoes, seen through EDITKDX ended with OK: the axis and title
 // records come back whole; the legend and bar dialogs keep what was saved, chosen or picked.
 #include "edit/KDX_DLG.h"
-#include "edit/editkdx.h"
+#include "kdx/kdx.h"
 #include "tests/edit/dialog_fixture.h"
 
 namespace {

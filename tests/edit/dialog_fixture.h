@@ -2,8 +2,8 @@
 // names it, and a dialog run by a script that must be used up and must leave nothing behind.
 #pragma once
 
-#include "edit/dialogs.h"
 #include "edit/plumbing.h"
+#include "kdx/kdx.h"
 #include "library/services.h"
 #include "model/info.h"
 #include "tools/kdx/chartfile.h"

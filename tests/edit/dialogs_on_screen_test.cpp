@@ -2,8 +2,8 @@
 // until the editor's own exist): every control made, in template order, the hidden pointer
 // control invisible, the dialog sized in its font's base units. Screenshots go to the folder
 // that KDX_PICTURES names.
-#include "win16/user/dialog_template.h"
 #include "win16.h"
+#include "win16/user/dialog_template.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 

@@ -1,8 +1,7 @@
 // EDITKDX and the main chart dialog, driven by a script as a user would drive them.
 #include "edit/KDX_DLG.h"
-#include "edit/dialogs.h"
-#include "edit/editkdx.h"
 #include "edit/plumbing.h"
+#include "kdx/kdx.h"
 #include "tests/support/far_block.h"
 #include "tools/kdx/chartfile.h"
 #include "win16_layer.h"

@@ -1,7 +1,7 @@
 // LibMain, WEP and the shared services: global blocks, far copy, the error box.
+#include "kdx/kdx.h"
 #include "library/module.h"
 #include "library/services.h"
-#include "kdx/kdx.h"
 #include "tests/support/far_block.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
 // LOCATEKDX on hand-made position blocks: last entry first, every shape, bad entries skipped.
-#include "locate/position.h"
 #include "kdx/kdx.h"
 #include "tests/support/far_block.h"
 

@@ -1,6 +1,5 @@
 // SHOWKDX end to end: targets, surfaces, codes, release, and the position block it leaves.
-#include "locate/position.h"
-#include "render/showkdx.h"
+#include "kdx/kdx.h"
 #include "tools/kdx/chartfile.h"
 #include "win16_gdi_layer.h"
 

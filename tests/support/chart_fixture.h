@@ -2,8 +2,8 @@
 // information block prepared the way the device preparation leaves it.
 #pragma once
 
-#include "library/module.h"
 #include "kdx/kdx.h"
+#include "library/module.h"
 #include "model/info.h"
 #include "model/prepare.h"
 #include "model/projection.h"

@@ -1,5 +1,5 @@
 // Every chart file under examples/ draws without a message, as does the built-in sample.
-#include "render/showkdx.h"
+#include "kdx/kdx.h"
 #include "tools/kdx/chartfile.h"
 #include "tools/kdx/sample.h"
 #include "win16_gdi_layer.h"

@@ -2,9 +2,7 @@
 // dialog templates in KDX's resources, whose static texts label the edit fields beside them.
 #include "tools/kdx/controls.h"
 
-#include "edit/KDX_DLG.h"
 #include "kdx/kdx.h"
-#include "win16/user/dialog_template.h"
 
 #include <cctype>
 #include <cstdio>
@@ -16,13 +14,128 @@
 namespace kdxtool {
 namespace {
 
+// The control ids of the editor's resources (KDX_DLG), part of KDX's interface.
+enum : int {
+  k_IDCANCEL = 2,
+  k_IDC_AXIS_DEPTH = 706,
+  k_IDC_AXIS_LINE_COLOR = 789,
+  k_IDC_AXIS_MAJOR_COLOR = 790,
+  k_IDC_AXIS_MAXIMUM = 704,
+  k_IDC_AXIS_MINIMUM = 705,
+  k_IDC_AXIS_MINOR_COLOR = 791,
+  k_IDC_AXIS_ORIGIN = 703,
+  k_IDC_AXIS_PRINT_VALUES = 707,
+  k_IDC_AXIS_SHOW_LINE = 702,
+  k_IDC_AXIS_TITLE = 708,
+  k_IDC_AXIS_TITLE_COLOR = 792,
+  k_IDC_AXIS_TITLE_X = 709,
+  k_IDC_AXIS_TITLE_Y = 710,
+  k_IDC_BAR_CLOSE = 744,
+  k_IDC_BAR_CLOSE_LABEL = 821,
+  k_IDC_BAR_CLOSE_LABEL_ON = 817,
+  k_IDC_BAR_CLOSE_LENGTH = 811,
+  k_IDC_BAR_CLOSE_WIDTH = 813,
+  k_IDC_BAR_COUNT = 734,
+  k_IDC_BAR_DEPTH = 750,
+  k_IDC_BAR_DESCRIPTION = 751,
+  k_IDC_BAR_DESC_BACK_COLOR = 798,
+  k_IDC_BAR_DESC_BOTTOM = 823,
+  k_IDC_BAR_DESC_TEXT_COLOR = 797,
+  k_IDC_BAR_DESC_TOP = 822,
+  k_IDC_BAR_FRONT_BRUSH = 838,
+  k_IDC_BAR_HIGH = 742,
+  k_IDC_BAR_HIGH_LABEL = 819,
+  k_IDC_BAR_HIGH_LABEL_ON = 815,
+  k_IDC_BAR_LABEL_TEXT_COLOR = 800,
+  k_IDC_BAR_LOW = 741,
+  k_IDC_BAR_LOW_LABEL = 818,
+  k_IDC_BAR_LOW_LABEL_ON = 814,
+  k_IDC_BAR_NUMBER = 740,
+  k_IDC_BAR_OPEN = 743,
+  k_IDC_BAR_OPEN_LABEL = 820,
+  k_IDC_BAR_OPEN_LABEL_ON = 816,
+  k_IDC_BAR_OPEN_LENGTH = 810,
+  k_IDC_BAR_OPEN_WIDTH = 812,
+  k_IDC_BAR_OUTLINE_COLOR = 796,
+  k_IDC_BAR_POSITION = 745,
+  k_IDC_BAR_SAVE = 767,
+  k_IDC_BAR_SHADOW = 748,
+  k_IDC_BAR_SIDE_BRUSH = 839,
+  k_IDC_BAR_SOLID = 747,
+  k_IDC_BAR_USE_DESC_BOX = 782,
+  k_IDC_BAR_WIDTH = 749,
+  k_IDC_BAR_Z = 738,
+  k_IDC_BRUSH_BDIAGONAL = 831,
+  k_IDC_BRUSH_COLOR = 837,
+  k_IDC_BRUSH_CROSS = 832,
+  k_IDC_BRUSH_DIAGCROSS = 833,
+  k_IDC_BRUSH_FDIAGONAL = 834,
+  k_IDC_BRUSH_HORIZONTAL = 835,
+  k_IDC_BRUSH_SOLID = 830,
+  k_IDC_BRUSH_VERTICAL = 836,
+  k_IDC_HEADER_BARS = 764,
+  k_IDC_HEADER_BARS_H = 723,
+  k_IDC_HEADER_BARS_V = 724,
+  k_IDC_HEADER_BAR_BACK = 787,
+  k_IDC_HEADER_CHART_BACK = 786,
+  k_IDC_HEADER_CLEAR_BACK = 733,
+  k_IDC_HEADER_HEIGHT = 722,
+  k_IDC_HEADER_LEGEND = 763,
+  k_IDC_HEADER_MAIN_TITLE = 760,
+  k_IDC_HEADER_MARGIN_BOTTOM = 732,
+  k_IDC_HEADER_MARGIN_LEFT = 729,
+  k_IDC_HEADER_MARGIN_RIGHT = 730,
+  k_IDC_HEADER_MARGIN_TOP = 731,
+  k_IDC_HEADER_POINT_SIZE = 771,
+  k_IDC_HEADER_SUBTITLE = 761,
+  k_IDC_HEADER_VIEW_H = 727,
+  k_IDC_HEADER_VIEW_V = 728,
+  k_IDC_HEADER_WIDTH = 721,
+  k_IDC_HEADER_X_AXIS = 758,
+  k_IDC_HEADER_Y_AXIS = 759,
+  k_IDC_LEGEND_BOTTOM = 777,
+  k_IDC_LEGEND_BOTTOM_LEFT = 780,
+  k_IDC_LEGEND_BOTTOM_RIGHT = 781,
+  k_IDC_LEGEND_BOX_COLOR = 795,
+  k_IDC_LEGEND_COUNT = 765,
+  k_IDC_LEGEND_FILL_BRUSH = 840,
+  k_IDC_LEGEND_HIDE = 773,
+  k_IDC_LEGEND_LEFT = 775,
+  k_IDC_LEGEND_NUMBER = 752,
+  k_IDC_LEGEND_OUTLINE_COLOR = 799,
+  k_IDC_LEGEND_RIGHT = 776,
+  k_IDC_LEGEND_SPECIFIED = 783,
+  k_IDC_LEGEND_TEXT = 753,
+  k_IDC_LEGEND_TOP = 774,
+  k_IDC_LEGEND_TOP_LEFT = 778,
+  k_IDC_LEGEND_TOP_RIGHT = 779,
+  k_IDC_LEGEND_X = 736,
+  k_IDC_LEGEND_Y = 737,
+  k_IDC_NEXT = 768,
+  k_IDC_POINTER = 766,
+  k_IDC_PREVIOUS = 769,
+  k_IDC_TITLE_BACKGROUND = 770,
+  k_IDC_TITLE_BACK_COLOR = 794,
+  k_IDC_TITLE_TEXT = 716,
+  k_IDC_TITLE_TEXT_COLOR = 793,
+  k_IDC_TITLE_X = 714,
+  k_IDC_TITLE_Y = 715,
+  k_IDD_AXIS = 693,
+  k_IDD_BRUSH = 689,
+  k_IDD_HEADER = 691,
+  k_IDD_KDX = 699,
+  k_IDD_LEGEND = 694,
+  k_IDD_TITLE = 692,
+  k_IDOK = 1,
+};
+
 struct Known {
   int id;
   const char* idName;
   const char* field;
 };
 
-#define C(id, field) Known{id, #id, field}
+#define C(id, field) Known{k_##id, #id, field}
 
 const Known kKnown[] = {
     C(IDOK, "ok"), C(IDCANCEL, "cancel"), C(IDC_NEXT, "next"), C(IDC_PREVIOUS, "previous"),
@@ -81,8 +194,87 @@ struct DialogName {
   int id;
   const char* name;
 };
-const DialogName kDialogs[] = {{IDD_HEADER, "header"}, {IDD_AXIS, "axis"},   {IDD_TITLE, "title"},
-                               {IDD_LEGEND, "legend"}, {IDD_BRUSH, "brush"}, {IDD_KDX, "bar"}};
+const DialogName kDialogs[] = {{k_IDD_HEADER, "header"}, {k_IDD_AXIS, "axis"},   {k_IDD_TITLE, "title"},
+                               {k_IDD_LEGEND, "legend"}, {k_IDD_BRUSH, "brush"}, {k_IDD_KDX, "bar"}};
+
+// What a name needs of a dialog template in its 16-bit binary form: per item its rectangle,
+// id, style, class byte and text.
+struct Item {
+  int16_t x = 0, y = 0, cx = 0, cy = 0;
+  WORD id = 0;
+  DWORD style = 0;
+  BYTE classByte = 0;  // 0x80 button, 0x81 edit, 0x82 static; 0 for a named class
+  std::string text;
+};
+
+constexpr BYTE kButton = 0x80, kEdit = 0x81, kStatic = 0x82;
+
+class TemplateReader {
+ public:
+  TemplateReader(const BYTE* data, size_t size) : data_(data), size_(size) {}
+
+  bool Read(std::vector<Item>* items) {
+    DWORD style;
+    BYTE count;
+    int16_t skip;
+    std::string text;
+    if (!Dword(style) || !Byte(count) || !Short(skip) || !Short(skip) || !Short(skip) || !Short(skip)) return false;
+    if (!Name(text) || !String(text) || !String(text)) return false;  // menu, class, caption
+    WORD points;
+    if ((style & DS_SETFONT) && (!Word(points) || !String(text))) return false;
+    for (BYTE i = 0; i < count; ++i) {
+      Item item;
+      if (!Short(item.x) || !Short(item.y) || !Short(item.cx) || !Short(item.cy) || !Word(item.id) || !Dword(item.style))
+        return false;
+      if (pos_ >= size_) return false;
+      if (data_[pos_] & 0x80) item.classByte = data_[pos_++];
+      else if (!String(text)) return false;
+      BYTE extra;
+      if (!Name(item.text) || !Byte(extra) || size_ - pos_ < extra) return false;
+      pos_ += extra;
+      items->push_back(item);
+    }
+    return true;
+  }
+
+ private:
+  bool Byte(BYTE& v) {
+    if (pos_ >= size_) return false;
+    v = data_[pos_++];
+    return true;
+  }
+  bool Word(WORD& v) {
+    if (size_ - pos_ < 2) return false;
+    v = static_cast<WORD>(data_[pos_] | data_[pos_ + 1] << 8);
+    pos_ += 2;
+    return true;
+  }
+  bool Short(int16_t& v) {
+    WORD w;
+    return Word(w) && ((v = static_cast<int16_t>(w)), true);
+  }
+  bool Dword(DWORD& v) {
+    WORD lo, hi;
+    return Word(lo) && Word(hi) && ((v = MAKELONG(lo, hi)), true);
+  }
+  bool String(std::string& v) {
+    v.clear();
+    for (BYTE c; Byte(c);) {
+      if (!c) return true;
+      v += static_cast<char>(c);
+    }
+    return false;
+  }
+  // 0xFF and an ordinal, or a string; an ordinal reads as no text.
+  bool Name(std::string& v) {
+    WORD ordinal;
+    if (pos_ < size_ && data_[pos_] == 0xFF) return ++pos_, v.clear(), Word(ordinal);
+    return String(v);
+  }
+
+  const BYTE* data_;
+  size_t size_, pos_ = 0;
+};
 
 struct Control {
   std::string dialog;
@@ -100,9 +292,9 @@ std::string Normal(const std::string& s) {
   return out;
 }
 
-const char* Kind(const win16::DialogItemTemplate& item) {
-  if (item.classByte == DLGCLASS_EDIT) return "edit";
-  if (item.classByte != DLGCLASS_BUTTON) return "static";
+const char* Kind(const Item& item) {
+  if (item.classByte == kEdit) return "edit";
+  if (item.classByte != kButton) return "static";
   switch (item.style & 0x0F) {
     case BS_AUTOCHECKBOX: case BS_CHECKBOX: return "check";
     case BS_AUTORADIOBUTTON: case BS_RADIOBUTTON: return "radio";
@@ -112,21 +304,21 @@ const char* Kind(const win16::DialogItemTemplate& item) {
 }
 
 // A field's label: the static text on its row to its left, else the one right above it.
-std::string LabelOf(const win16::DialogTemplate& t, const win16::DialogItemTemplate& item) {
-  if (item.classByte != DLGCLASS_EDIT) return item.text.isOrdinal ? "" : item.text.text;
-  const win16::DialogItemTemplate* best = nullptr;
-  for (const auto& s : t.items) {
-    if (s.classByte != DLGCLASS_STATIC || s.text.isOrdinal || s.text.text.empty() || s.id == IDC_POINTER) continue;
+std::string LabelOf(const std::vector<Item>& items, const Item& item) {
+  if (item.classByte != kEdit) return item.text;
+  const Item* best = nullptr;
+  for (const auto& s : items) {
+    if (s.classByte != kStatic || s.text.empty() || s.id == k_IDC_POINTER) continue;
     bool row = s.y < item.y + item.cy && item.y < s.y + s.cy;
     if (row && s.x < item.x && (!best || s.x > best->x)) best = &s;
   }
-  if (best) return best->text.text;
-  for (const auto& s : t.items) {
-    if (s.classByte != DLGCLASS_STATIC || s.text.isOrdinal || s.text.text.empty() || s.id == IDC_POINTER) continue;
+  if (best) return best->text;
+  for (const auto& s : items) {
+    if (s.classByte != kStatic || s.text.empty() || s.id == k_IDC_POINTER) continue;
     bool above = s.y + s.cy <= item.y + 1 && s.x < item.x + item.cx && item.x < s.x + s.cx;
     if (above && (!best || s.y > best->y)) best = &s;
   }
-  return best ? best->text.text : "";
+  return best ? best->text : "";
 }
 
 const std::vector<Control>& Controls() {
@@ -138,11 +330,11 @@ const std::vector<Control>& Controls() {
       HGLOBAL g = r ? LoadResource(kdx, r) : 0;
       FARPTR p = g ? LockResource(g) : 0;
       DWORD size = r ? SizeofResource(kdx, r) : 0;
-      win16::DialogTemplate t;
-      if (!p || !win16::ReadDialogTemplate(win16::ResolveFar<BYTE>(p, size), size, t)) continue;
-      for (const auto& item : t.items) {
-        if (item.id == 0xFFFF || item.id == IDC_POINTER) continue;
-        Control c{d.name, item.id, "", "", Kind(item), LabelOf(t, item)};
+      std::vector<Item> items;
+      if (!p || !TemplateReader(win16::ResolveFar<BYTE>(p, size), size).Read(&items)) continue;
+      for (const auto& item : items) {
+        if (item.id == 0xFFFF || item.id == k_IDC_POINTER) continue;
+        Control c{d.name, item.id, "", "", Kind(item), LabelOf(items, item)};
         for (const Known& k : kKnown)
           if (k.id == item.id) c.idName = k.idName, c.field = k.field;
         out.push_back(c);

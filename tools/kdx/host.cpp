@@ -1,7 +1,7 @@
 // The kdx command's own host services.
 #include "tools/kdx/host.h"
 
-#include "render/showkdx.h"
+#include "kdx/kdx.h"
 
 #include <stdexcept>
 

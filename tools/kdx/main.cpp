@@ -8,9 +8,7 @@
 #include "tools/kdx/sample.h"
 #include "tools/kdx/viewer.h"
 
-#include "edit/editkdx.h"
 #include "kdx/kdx.h"
-#include "locate/position.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 

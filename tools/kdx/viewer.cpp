@@ -2,8 +2,7 @@
 // to the layer's event queue, so the editor's dialogs run as a user would work them.
 #include "tools/kdx/viewer.h"
 
-#include "edit/editkdx.h"
-#include "locate/position.h"
+#include "kdx/kdx.h"
 #include "tools/kdx/chartfile.h"
 #include "tools/kdx/host.h"
 #include "win16_gdi_layer.h"

@@ -1,8 +1,8 @@
 // Device contexts: making and deleting them, device capabilities, SaveDC and the plain state.
 #include "win16/gdi/gdi.h"
 
-#include "win16/gdi/record.h"
 #include "win16/gdi/display.h"
+#include "win16/gdi/record.h"
 #include "win16_gdi_layer.h"
 
 #include <cctype>
@@ -41,7 +41,7 @@ bool SameName(const char* a, const char* b) {
 }  // namespace
 
 DeviceCaps DisplayCaps() {
-  const DisplaySettings& d = user::Display();
+  const DisplaySettings& d = Display();
   DeviceCaps caps;
   caps.technology = DT_RASDISPLAY;
   caps.horzSize = d.widthMm;
@@ -54,7 +54,7 @@ DeviceCaps DisplayCaps() {
 
 Surface* DcSurface(Dc& dc) {
   switch (dc.kind) {
-    case DeviceKind::Display: return &user::ScreenSurface();
+    case DeviceKind::Display: return &ScreenSurface();
     case DeviceKind::Printer: return dc.page.get();
     case DeviceKind::Memory: {
       auto* bitmap = Get<BitmapObject>(dc.state.bitmap);
@@ -71,7 +71,7 @@ Box DcArea(Dc& dc) {
   Box box = surface->Bounds();
   if (dc.kind == DeviceKind::Display && dc.window) {
     Box window;
-    bool found = dc.wholeWindow ? user::WindowBox(dc.window, &window) : user::WindowClientBox(dc.window, &window);
+    bool found = FindWindowArea(dc.window, dc.wholeWindow, &window);
     return found ? window : Box{};
   }
   return box;

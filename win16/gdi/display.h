@@ -1,15 +1,18 @@
-// The virtual display and the windows on it, as GDI sees them.
+// The virtual display, one of GDI's devices beside memory bitmaps, printers and metafiles.
 #pragma once
 
 #include "win16/gdi/gdi.h"
 #include "win16_gdi_layer.h"
 
-namespace win16::user {
+namespace win16::gdi {
 
-gdi::Surface& ScreenSurface();
+Surface& ScreenSurface();
 const DisplaySettings& Display();
-// Screen positions of a window's client area and of the whole window; false for no window.
-bool WindowClientBox(HWND window, gdi::Box* box);
-bool WindowBox(HWND window, gdi::Box* box);
 
-}  // namespace win16::user
+// USER places windows on the display and tells GDI where a window DC's area lies: the client
+// area, or the whole window with `whole`. False for no such window.
+using WindowAreaFinder = bool (*)(HWND window, bool whole, Box* box);
+void SetWindowAreaFinder(WindowAreaFinder finder);
+bool FindWindowArea(HWND window, bool whole, Box* box);
+
+}  // namespace win16::gdi

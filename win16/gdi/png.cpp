@@ -67,7 +67,7 @@ Pixels GetBitmapPixels(HBITMAP bitmap) {
 }
 
 Pixels GetScreenPixels() {
-  const gdi::Surface& screen = user::ScreenSurface();
+  const gdi::Surface& screen = gdi::ScreenSurface();
   return Cut(screen, screen.Bounds());
 }
 

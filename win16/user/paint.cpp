@@ -30,7 +30,7 @@ std::map<HWND, Saved>& SavedBits() {
 }
 
 gdi::Box OnScreen(const gdi::Box& b) {
-  gdi::Surface& s = ScreenSurface();
+  gdi::Surface& s = gdi::ScreenSurface();
   return gdi::Box{std::max<int32_t>(b.left, 0), std::max<int32_t>(b.top, 0), std::min<int32_t>(b.right, s.width),
                   std::min<int32_t>(b.bottom, s.height)};
 }
@@ -364,7 +364,7 @@ void PaintHostFrame(HWND window) {
 void SaveUnder(HWND window) {
   gdi::Box box = OnScreen(ScreenBox(window));
   Saved saved{box, {}};
-  gdi::Surface& s = ScreenSurface();
+  gdi::Surface& s = gdi::ScreenSurface();
   for (int32_t y = box.top; y < box.bottom; ++y)
     saved.pixels.insert(saved.pixels.end(), s.Row(y) + box.left, s.Row(y) + std::max(box.left, box.right));
   SavedBits()[window] = std::move(saved);
@@ -374,7 +374,7 @@ void RestoreUnder(HWND window) {
   auto it = SavedBits().find(window);
   if (it == SavedBits().end()) return;
   const Saved& saved = it->second;
-  gdi::Surface& s = ScreenSurface();
+  gdi::Surface& s = gdi::ScreenSurface();
   gdi::Box box = saved.box;
   size_t width = static_cast<size_t>(std::max(box.right - box.left, 0));
   if (box.bottom <= s.height && box.right <= s.width && saved.pixels.size() == width * (box.bottom - box.top)) {

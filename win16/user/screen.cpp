@@ -1,39 +1,7 @@
-// The virtual display and its DCs: GetDC, GetWindowDC, ReleaseDC.
-#include "win16/gdi/display.h"
+// The display DCs of the screen and of windows: GetDC, GetWindowDC, ReleaseDC.
+#include "win16/gdi/gdi.h"
 
 #include "win16_user.h"
-
-namespace win16::user {
-namespace {
-
-struct Screen {
-  DisplaySettings settings;
-  gdi::Surface surface{640, 480, false, RGB(255, 255, 255)};
-};
-
-Screen& TheScreen() {
-  static Screen& screen = *new Screen;
-  return screen;
-}
-
-}  // namespace
-
-gdi::Surface& ScreenSurface() { return TheScreen().surface; }
-const DisplaySettings& Display() { return TheScreen().settings; }
-
-}  // namespace win16::user
-
-namespace win16 {
-
-void SetDisplay(const DisplaySettings& settings) {
-  auto& screen = user::TheScreen();
-  screen.settings = settings;
-  screen.surface = gdi::Surface(settings.width, settings.height, false, RGB(255, 255, 255));
-}
-
-DisplaySettings GetDisplay() { return user::Display(); }
-
-}  // namespace win16
 
 using namespace win16;
 

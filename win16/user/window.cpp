@@ -147,17 +147,18 @@ gdi::Box ScreenClient(HWND window) {
   return w ? ClientOfBox(*w, ScreenBox(window)) : gdi::Box{};
 }
 
-bool WindowClientBox(HWND window, gdi::Box* box) {
+namespace {
+
+bool WindowArea(HWND window, bool whole, gdi::Box* box) {
   if (!FindWindowData(window)) return false;
-  *box = ScreenClient(window);
+  *box = whole ? ScreenBox(window) : ScreenClient(window);
   return true;
 }
 
-bool WindowBox(HWND window, gdi::Box* box) {
-  if (!FindWindowData(window)) return false;
-  *box = ScreenBox(window);
-  return true;
-}
+// Window DCs find their area through this from the first GetDC on.
+const bool kWindowAreaFinderSet = (gdi::SetWindowAreaFinder(WindowArea), true);
+
+}  // namespace
 
 std::vector<HWND> TopLevelWindows() { return TheWindows().topLevel; }
 

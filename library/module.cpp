@@ -1,0 +1,16 @@
+// KDX's module-level state, set when the module loads and dropped when it unloads.
+#include "library/module.h"
+
+#include "kdx/kdx.h"
+
+HINSTANCE kdxInstance = 0;
+int16_t sineTableReady = 0;
+int16_t sineTable[361] = {};
+
+int16_t LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
+  kdxInstance = instance;
+  sineTableReady = 0;
+  return 1;
+}
+
+int16_t WEP(int16_t) { return 1; }
