@@ -3,16 +3,19 @@ BUILD ?= build
 SANBUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all setup build test test-sanitize demo bench fuzz clean
+.PHONY: all setup configure build test test-sanitize demo install package bench fuzz clean
 
 all: build
 
 setup:
 	@tools/setup.sh
 
-build: setup
+configure: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
 test: build
@@ -23,8 +26,18 @@ test-sanitize: setup
 	@cmake --build $(SANBUILD) -j$(JOBS)
 	@cd $(SANBUILD) && ctest --output-on-failure -j$(JOBS)
 
-demo: build
+# Only the library and kdx: the demo needs neither the tests nor the benchmarks.
+demo: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target kdx_tool
 	@$(BUILD)/bin/kdx demo $(BUILD)/kdx-demo.png
+
+# make install PREFIX=/opt/kdx: libraries, headers, kdx and its viewer, kdx(1), kdx.pc, the CMake package.
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, in $(BUILD).
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@$(BUILD)/bin/kdx_bench

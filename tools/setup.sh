@@ -7,6 +7,7 @@ packages=(
   libfreetype-dev libfontconfig-dev libpng-dev nlohmann-json3-dev libsdl2-dev libcli11-dev
   fontconfig fonts-liberation xfonts-base xfonts-75dpi
   xvfb xdotool python3-jsonschema
+  dpkg-dev file  # make package: dpkg-shlibdeps finds the runtime dependencies
 )
 # `setup.sh fuzz` also brings clang and its libFuzzer runtime for the fuzzing harnesses.
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-dev)

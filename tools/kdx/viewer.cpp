@@ -253,3 +253,9 @@ int View(const std::string& chartPath, int scale, int frames) {
 }
 
 }  // namespace kdxtool
+
+// The module's entry point: the kdx program opens the viewer module only for `kdx view` and
+// looks this name up, so that SDL is loaded only by those who view.
+extern "C" int kdx_view(const char* chartPath, int scale, int frames) {
+  return kdxtool::View(chartPath, scale, frames);
+}

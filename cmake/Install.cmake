@@ -1,0 +1,45 @@
+# What `cmake --install` puts where, the pkg-config file, the CMake package and the Debian package.
+include(CMakePackageConfigHelpers)
+
+install(TARGETS win16 kdx EXPORT KDXTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# Hosts see the public headers only: KDX's one header and the layer's Windows 3.1 API.
+install(FILES include/kdx/kdx.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kdx)
+file(GLOB KDX_LAYER_HEADERS ${CMAKE_SOURCE_DIR}/win16/include/*.h)
+install(FILES ${KDX_LAYER_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/win16)
+
+install(TARGETS kdx_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(KDX_VIEWER)
+  install(TARGETS kdx_viewer LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/kdx)
+endif()
+install(FILES tools/kdx/kdx.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The pkg-config file finds its prefix from where it lies, so an unpacked or moved tree works.
+file(RELATIVE_PATH KDX_PREFIX_FROM_PC ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+configure_file(cmake/kdx.pc.in ${CMAKE_BINARY_DIR}/kdx.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/kdx.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+install(EXPORT KDXTargets NAMESPACE KDX:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/KDX)
+configure_package_config_file(cmake/KDXConfig.cmake.in ${CMAKE_BINARY_DIR}/KDXConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/KDX)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/KDXConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/KDXConfig.cmake ${CMAKE_BINARY_DIR}/KDXConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/KDX)
+
+# `make package`: one Debian package with the libraries, headers, kdx and its viewer.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kdx)
+set(CPACK_PACKAGE_VENDOR "KDX")
+set(CPACK_PACKAGE_CONTACT "KDX developers <kdx@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "three-dimensional high-low bar charts with a Windows 3.1 library interface")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+set(CPACK_STRIP_FILES TRUE)
+# The shared libraries' packages come from dpkg-shlibdeps; the fonts are data it cannot see.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fontconfig, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-base, xfonts-75dpi")
+include(CPack)
