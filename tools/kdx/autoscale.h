@@ -13,5 +13,8 @@ struct AxisRange {
 double RoundStep(double range);
 // The range [lo, hi] widened to whole major steps; steps are whole numbers, at least 1.
 AxisRange Autoscale(int64_t lo, int64_t hi);
+// The same data range with the next rounder step (1, 2, 5 times a power of ten) until
+// divisions `lengthMm` / count apart leave `labelMm` for each label.
+AxisRange Legible(AxisRange range, int64_t lo, int64_t hi, double lengthMm, double labelMm);
 
 }  // namespace kdxtool

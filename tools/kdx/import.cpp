@@ -178,6 +178,15 @@ class Importer {
     }
     AxisRange valueRange;
     int dv = Decimals(values, most, &valueRange);
+    {
+      // Vertical division values run along the axis, about 2.2 mm a character.
+      int64_t lo = Scaled(*std::min_element(values.begin(), values.end()), dv);
+      int64_t hi = Scaled(*std::max_element(values.begin(), values.end()), dv);
+      int places = Places(valueRange.majorStep, dv);
+      size_t chars = std::max(FormatScaled(static_cast<int32_t>(valueRange.minimum), dv, places).size(),
+                              FormatScaled(static_cast<int32_t>(valueRange.maximum), dv, places).size());
+      valueRange = Legible(valueRange, lo, hi, PlotHeightMm(), chars * 2.2 + 2);
+    }
 
     auto chart = std::make_unique<Chart>(static_cast<int16_t>(n), 0);
     KDXHDR& h = chart->hdr();
@@ -203,6 +212,13 @@ class Importer {
       AxisRange posRange;
       // Bars six tenths of the closest spacing wide, centred on their positions.
       int dp = Decimals(ps, std::max(pmost, 1), &posRange, gap * 0.5);
+      {
+        int64_t lo = Scaled(sorted.front() - gap * 0.5, dp), hi = Scaled(sorted.back() + gap * 0.5, dp);
+        int places = Places(posRange.majorStep, dp);
+        size_t chars = std::max(FormatScaled(static_cast<int32_t>(posRange.minimum), dp, places).size(),
+                                FormatScaled(static_cast<int32_t>(posRange.maximum), dp, places).size());
+        posRange = Legible(posRange, lo, hi, PlotWidthMm(), chars * 2.4 + 3);
+      }
       barWidth = std::max<int64_t>(1, Scaled(gap * 0.6, dp));
       for (size_t i = 0; i < n; ++i) positions[i] = Scaled(ps[i], dp) - barWidth / 2;
       SetAxis(h.axisH, posRange);
@@ -224,18 +240,23 @@ class Importer {
       barWidth = 6;
       // Every k-th category named when all of them would not fit side by side (about 2 mm a
       // character at the label size, over the plot's width).
-      double slotMm = (h.widthMM - h.marginLeft - h.marginRight) / static_cast<double>(n);
-      int64_t every = std::max<int64_t>(1, static_cast<int64_t>(std::ceil((longest * 2.0 + 1) / slotMm)));
+      double slotMm = PlotWidthMm() / static_cast<double>(n);
+      int64_t every = std::max<int64_t>(1, static_cast<int64_t>(std::ceil((longest * 2.4 + 3) / slotMm)));
       SetAxis(h.axisH, AxisRange{0, static_cast<int64_t>(n) * 10, 10 * every, every > 1 ? 10 : 0});
       CopyText(h.axisH.title, sizeof h.axisH.title, names >= 0 ? Trim(header_[static_cast<size_t>(names)]).c_str() : "");
     }
 
     const bool labelled = n <= static_cast<size_t>(kLabelledBars);
+    // Narrow bars get a depth to match their width, so their boxes do not hide each other.
+    double axisUnits = static_cast<double>(h.axisH.maximum - h.axisH.minimum);
+    double widthMm = PlotWidthMm() * static_cast<double>(barWidth) / axisUnits;
+    int16_t depth = static_cast<int16_t>(std::clamp<int64_t>(std::llround(widthMm), 1, 6));
     for (size_t i = 0; i < n; ++i) {
       KDXBAR& b = chart->bar(static_cast<int16_t>(i));
       const Row& r = data[i];
       b.position = static_cast<int16_t>(positions[i]);
       b.width = static_cast<int16_t>(-barWidth);
+      b.depth = depth;
       b.low = static_cast<int16_t>(Scaled(r.low.value, dv));
       b.high = static_cast<int16_t>(Scaled(r.high.value, dv));
       b.labelFlags = labelled ? 1 | 2 : 0;
@@ -264,6 +285,8 @@ class Importer {
       Millimetres(i, z_, &b.z);
       Millimetres(i, depth_, &b.depth);
       if (series_ >= 0) Series(*chart, i, b);
+      // A bar a pixel or two wide would show only its outline.
+      if (widthMm < 2) b.outlineColor = b.frontBrush.lbColor;
       if (color_ >= 0 && !Cell(i, color_).empty()) {
         auto c = ParseColor(Cell(i, color_));
         if (!c)
@@ -346,6 +369,10 @@ class Importer {
            "text of " + std::to_string(s.size()) + " characters is longer than " + std::to_string(kMaxDivisionLabel));
     return s;
   }
+
+  // The plot's lengths on a chart of the default size and margins (the legend strip left out).
+  static double PlotWidthMm() { return 150 - 20 - 15; }
+  static double PlotHeightMm() { return 60; }  // less the depth the projection takes
 
   // The digits after the point that divisions `step` apart need.
   static int Places(int64_t step, int decimals) {
