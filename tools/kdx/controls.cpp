@@ -310,7 +310,14 @@ std::string LabelOf(const std::vector<Item>& items, const Item& item) {
   for (const auto& s : items) {
     if (s.classByte != kStatic || s.text.empty() || s.id == k_IDC_POINTER) continue;
     bool row = s.y < item.y + item.cy && item.y < s.y + s.cy;
-    if (row && s.x < item.x && (!best || s.x > best->x)) best = &s;
+    if (!row || s.x >= item.x || (best && s.x <= best->x)) continue;
+    // Another control between the text and the field takes the text as its own.
+    bool between = false;
+    for (const auto& o : items)
+      if (&o != &item && o.classByte == kEdit && o.x > s.x && o.x < item.x && o.y < item.y + item.cy &&
+          item.y < o.y + o.cy)
+        between = true;
+    if (!between) best = &s;
   }
   if (best) return best->text;
   for (const auto& s : items) {
@@ -347,18 +354,23 @@ const std::vector<Control>& Controls() {
 }
 
 // The ids a name may mean; several when the name does not say its dialog.
-std::set<int> Matches(const std::string& name, std::vector<const Control*>* which) {
+std::set<int> Matches(const std::string& name, bool quoted, std::vector<const Control*>* which) {
   std::string dialog, rest = name;
   for (const DialogName& d : kDialogs) {
     std::string prefix = std::string(d.name) + ".";
     if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size()) dialog = d.name, rest = name.substr(prefix.size());
   }
+  // Labels match as shown, else without their parenthesised units ("Z Position(mm)").
   std::set<int> ids;
-  for (const Control& c : Controls()) {
-    if (!dialog.empty() && c.dialog != dialog) continue;
-    bool hit = rest == c.idName || Normal(rest) == Normal(c.field) ||
-               (!c.label.empty() && Normal(rest) == Normal(c.label));
-    if (hit) ids.insert(c.id), which->push_back(&c);
+  for (int pass = 0; pass < 2 && ids.empty(); ++pass) {
+    for (const Control& c : Controls()) {
+      if (!dialog.empty() && c.dialog != dialog) continue;
+      std::string label = c.label;
+      if (pass == 1) label = label.substr(0, label.find('('));
+      bool hit = quoted ? !label.empty() && Normal(rest) == Normal(label)
+                        : pass == 0 && (rest == c.idName || Normal(rest) == Normal(c.field));
+      if (hit) ids.insert(c.id), which->push_back(&c);
+    }
   }
   return ids;
 }
@@ -407,7 +419,8 @@ bool ResolveControlNames(const std::string& script, std::string* out, std::strin
       continue;
     }
     std::vector<const Control*> which;
-    std::set<int> ids = Matches(name, &which);
+    // A quoted name is a label as the dialog shows it; a bare one a field or an id's name.
+    std::set<int> ids = Matches(name, line[t] == '"', &which);
     if (ids.empty()) {
       *error = "line " + std::to_string(number) + ": no control is named '" + name + "' ('kdx edit --controls' lists them)";
       return false;

@@ -345,7 +345,8 @@ int main(int argc, char** argv) {
   try {
     if (*help) {
       if (helpTopic.empty()) {
-        std::cout << app.help();
+        // The program's own help, not that of the help command just parsed.
+        std::cout << app.get_formatter()->make_help(&app, "kdx", CLI::AppFormatMode::Normal);
         return kOk;
       }
       for (const auto* sub : app.get_subcommands({}))
