@@ -28,7 +28,8 @@
 //   value units the host's own units of the axis values, bar values and bar positions
 //   chart units 1/8 mm, the units of the drawing (never in a record)
 //   points      1/72 inch, font sizes
-//   device      pixels of the target DC (originX, originY, KDXPOS geometry, LOCATEKDX's point)
+//   device      pixels of the target DC: originX and originY on it; KDXPOS geometry and
+//               LOCATEKDX's point from the chart's top-left corner
 //   COLORREF    0x00BBGGRR, red in the low byte; RGB(r, g, b) makes one
 //   Flags are 16-bit: 0 off, anything else on. Texts are NUL-terminated in fixed arrays whose
 //   size counts the NUL.
@@ -173,7 +174,7 @@ struct KDXPOS {
   int16_t id;  // the bar's 0-based index, what LOCATEKDX returns
   uint8_t shape;  // a KDXPOSSHAPE; others are skipped
   int16_t pointCount;  // polygon vertices, 1..4
-  int16_t geometry[8];  // device units: x, y pairs, or left, top, right, bottom
+  int16_t geometry[8];  // device units from the chart's corner: x, y pairs, or left, top, right, bottom
 };
 
 #pragma pack(pop)
