@@ -80,7 +80,9 @@ class Reader {
       for (const Field& candidate : fields)
         if (it.key() == candidate.name && InFile(candidate)) f = &candidate;
       if (!f) {
-        if (prefix.empty() && (it.key() == "bars" || it.key() == "legends" || it.key() == "labels")) continue;
+        // "$schema" names the file's schema for editors.
+        if (prefix.empty() && (it.key() == "bars" || it.key() == "legends" || it.key() == "labels" || it.key() == "$schema"))
+          continue;
         Fail(key, "no such field");
       }
       Value(*it, key, *f, static_cast<char*>(record) + f->offset);
