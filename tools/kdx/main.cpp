@@ -23,7 +23,7 @@
 #include <string>
 
 #ifndef KDX_VERSION
-#define KDX_VERSION "0.0"
+#define KDX_VERSION "unknown"
 #endif
 
 namespace {
@@ -227,6 +227,7 @@ int Render(RenderOptions o) {
   auto progress = [&](const kdxtool::BatchResult& r, size_t done, size_t total) {
     if (terminal) std::fprintf(stderr, "\r\033[K");
     if (r.ok) std::printf("%s: %s\n", r.output.c_str(), r.message.c_str());
+    else if (r.message.rfind(r.input + ":", 0) == 0) std::fprintf(stderr, "kdx: %s\n", r.message.c_str()), ++failed;
     else std::fprintf(stderr, "kdx: %s: %s\n", r.input.c_str(), r.message.c_str()), ++failed;
     std::fflush(stdout);
     if (terminal && done < total) std::fprintf(stderr, "[%zu/%zu] %s", done, total, r.input.c_str());
