@@ -34,7 +34,8 @@ JSON
 [ "$("$kdx" locate "$work/chart.json" 300 200)" = 1 ] || { echo "the fixture's point is not in bar 1"; exit 1; }
 
 cd "$work"
-"$kdx" view chart.json >view.log 2>&1 &
+# Under the leak checker: the display's system libraries (D-Bus) keep allocations to the end.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$kdx" view chart.json >view.log 2>&1 &
 pids+=($!)
 viewer=$!
 
