@@ -10,13 +10,51 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <vector>
 
 namespace kdxtool {
 namespace {
 
 using json = nlohmann::ordered_json;  // keys in record order, as people read them
+
+// Values are quoted only as far as a reader needs to find them.
+constexpr size_t kQuoteLimit = 40;
+
+std::string Quote(const std::string& s) {
+  if (s.size() <= kQuoteLimit) return "'" + s + "'";
+  return "'" + s.substr(0, kQuoteLimit) + "...'";
+}
+
+// A value in words, never the whole of an array or object (their dump recurses and copies).
+std::string Describe(const json& v) {
+  switch (v.type()) {
+    case json::value_t::object: return "an object";
+    case json::value_t::array: return "an array";
+    case json::value_t::string: {
+      const std::string& s = v.get_ref<const std::string&>();
+      return s.size() <= kQuoteLimit ? v.dump() : json(s.substr(0, kQuoteLimit)).dump() + "...";
+    }
+    case json::value_t::number_float: return "the number " + v.dump();
+    default: return v.dump();
+  }
+}
+
+// Hexadecimal digits only: no sign, no spaces, no second prefix; false on overflow too.
+bool ParseHex(const std::string& digits, uint64_t& out) {
+  if (digits.empty()) return false;
+  uint64_t n = 0;
+  for (char c : digits) {
+    unsigned d;
+    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+    else return false;
+    if (n > (UINT64_MAX >> 4)) n = UINT64_MAX;  // saturates, and stays out of any range
+    else n = (n << 4) | d;
+  }
+  out = n;
+  return true;
+}
 
 // A bar array and a legend array each live in one segment.
 constexpr int kMaxBars = 0x10000 / sizeof(KDXBAR);
@@ -37,24 +75,31 @@ class Reader {
   }
 
   int64_t Integer(const json& v, const std::string& key, int64_t lo, int64_t hi) const {
-    int64_t n;
-    if (v.is_number_integer()) {
-      n = v.get<int64_t>();
-    } else if (v.is_string() && v.get<std::string>().rfind("0x", 0) == 0) {
-      const std::string s = v.get<std::string>();
-      char* end = nullptr;
-      n = static_cast<int64_t>(std::strtoull(s.c_str() + 2, &end, 16));
-      if (s.size() == 2 || *end) Fail(key, "'" + s + "' is not a hexadecimal number");
-    } else {
-      Fail(key, "expected an integer, got " + v.dump());
+    const std::string range = std::to_string(lo) + ".." + std::to_string(hi);
+    if (v.is_number_unsigned()) {
+      // Unsigned first: a value past INT64_MAX must not wrap into range.
+      uint64_t u = v.get<uint64_t>();
+      if (u > static_cast<uint64_t>(hi)) Fail(key, std::to_string(u) + " is outside " + range);
+      return static_cast<int64_t>(u);
     }
-    if (n < lo || n > hi) Fail(key, std::to_string(n) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
-    return n;
+    if (v.is_number_integer()) {
+      int64_t n = v.get<int64_t>();
+      if (n < lo || n > hi) Fail(key, std::to_string(n) + " is outside " + range);
+      return n;
+    }
+    if (v.is_string() && v.get_ref<const std::string&>().rfind("0x", 0) == 0) {
+      const std::string& s = v.get_ref<const std::string&>();
+      uint64_t u = 0;
+      if (!ParseHex(s.substr(2), u)) Fail(key, Quote(s) + " is not a hexadecimal number");
+      if (u > static_cast<uint64_t>(hi)) Fail(key, Quote(s) + " is outside " + range);
+      return static_cast<int64_t>(u);
+    }
+    Fail(key, "expected an integer, got " + Describe(v));
   }
 
   // UTF-8 in the file, one byte per character (Latin-1) in the record, with room for the NUL.
   void Text(const json& v, const std::string& key, char* out, size_t size) const {
-    if (!v.is_string()) Fail(key, "expected a string, got " + v.dump());
+    if (!v.is_string()) Fail(key, "expected a string, got " + Describe(v));
     const std::string s = v.get<std::string>();
     std::string bytes;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -73,7 +118,7 @@ class Reader {
   }
 
   void Record(const json& obj, const std::string& prefix, std::span<const Field> fields, void* record) const {
-    if (!obj.is_object()) Fail(prefix, "expected an object, got " + obj.dump());
+    if (!obj.is_object()) Fail(prefix, "expected an object, got " + Describe(obj));
     for (auto it = obj.begin(); it != obj.end(); ++it) {
       const std::string key = prefix.empty() ? it.key() : prefix + "." + it.key();
       const Field* f = nullptr;
@@ -95,7 +140,7 @@ class Reader {
     std::optional<COLORREF> c;
     if (v.is_string()) c = ParseColor(v.get<std::string>());
     if (!c)
-      Fail(key, v.dump() + " is not a colour: use #RRGGBB, #RGB, 0x00BBGGRR or one of " + ColorNames());
+      Fail(key, Describe(v) + " is not a colour: use #RRGGBB, #RGB, 0x00BBGGRR or one of " + ColorNames());
     return *c;
   }
 
@@ -104,7 +149,7 @@ class Reader {
                 const char* names) const {
     if (!v.is_string() || v.get<std::string>().rfind("0x", 0) == 0) return Integer(v, key, lo, hi);
     int n = byName(v.get<std::string>());
-    if (n < 0) Fail(key, v.dump() + " is none of " + names);
+    if (n < 0) Fail(key, Describe(v) + " is none of " + names);
     return n;
   }
 
@@ -184,6 +229,72 @@ class Reader {
 
   std::string file_;
 };
+
+// Where the parser is, as a key like "bars[2].frontBrush", so a syntax error names it; also
+// bounds the nesting, which no chart needs beyond a few levels.
+class JsonPath {
+ public:
+  static constexpr int kMaxDepth = 16;
+
+  bool Follow(const Reader& reader, int depth, json::parse_event_t event, const json& parsed) {
+    using E = json::parse_event_t;
+    switch (event) {
+      case E::object_start:
+      case E::array_start:
+        if (depth >= kMaxDepth) reader.Fail(Key(), "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        Enter();
+        levels_.push_back({event == E::array_start, "", 0, false});
+        break;
+      case E::key:
+        levels_.back().name = parsed.get_ref<const std::string&>();
+        levels_.back().started = true;
+        break;
+      case E::object_end:
+      case E::array_end:
+        levels_.pop_back();
+        break;
+      case E::value: Enter(); break;
+    }
+    return true;
+  }
+
+  std::string Key() const {
+    std::string key;
+    for (const Level& l : levels_) {
+      if (!l.started) break;
+      if (l.array) key += "[" + std::to_string(l.index - 1) + "]";
+      else key += (key.empty() ? "" : ".") + l.name;
+    }
+    return key;
+  }
+
+ private:
+  struct Level {
+    bool array;
+    std::string name;
+    size_t index;
+    bool started;
+  };
+
+  // A value (or a nested start) takes the next place of an array.
+  void Enter() {
+    if (levels_.empty() || !levels_.back().array) return;
+    ++levels_.back().index;
+    levels_.back().started = true;
+  }
+
+  std::vector<Level> levels_;
+};
+
+// The parser's reason without its exception tag, and short: it may quote the token it read.
+std::string JsonReason(const json::exception& e) {
+  std::string what = e.what();
+  size_t tag = what.find("] ");
+  if (what.rfind("[json.exception.", 0) == 0 && tag != std::string::npos) what.erase(0, tag + 2);
+  constexpr size_t kLimit = 120;
+  if (what.size() > kLimit) what = what.substr(0, kLimit) + "...";
+  return what;
+}
 
 std::string HexColor(DWORD c) { return FormatColor(c); }
 
@@ -278,11 +389,14 @@ KDXLEGEND& Chart::legend(int16_t i) const {
 
 std::unique_ptr<Chart> ParseChart(const std::string& text, const std::string& fileName) {
   Reader reader(fileName);
+  JsonPath path;
   json doc;
   try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    reader.Fail("", std::string("not valid JSON: ") + e.what());
+    doc = json::parse(text, [&](int depth, json::parse_event_t event, json& parsed) {
+      return path.Follow(reader, depth, event, parsed);
+    });
+  } catch (const json::exception& e) {
+    reader.Fail(path.Key(), "not valid JSON: " + JsonReason(e));
   }
   if (!doc.is_object()) reader.Fail("", "expected an object at the top");
   auto arrayOf = [&](const char* key, int max) -> const json* {
@@ -308,11 +422,13 @@ std::unique_ptr<Chart> ParseChart(const std::string& text, const std::string& fi
 }
 
 std::unique_ptr<Chart> LoadChartFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ChartFileError("cannot open chart file " + path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return ParseChart(text.str(), path);
+  std::string text;
+  try {
+    text = ReadInputFile(path, "chart file");
+  } catch (const FileError& e) {
+    throw ChartFileError(e.what());
+  }
+  return ParseChart(text, path);
 }
 
 std::string ChartToJson(const Chart& chart, bool all) {
@@ -339,20 +455,8 @@ std::string ChartToJson(const Chart& chart, bool all) {
   return out.dump(2) + "\n";
 }
 
-void SaveChartFile(const Chart& chart, const std::string& path, bool all) {
-  const std::string text = ChartToJson(chart, all);
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out || !(out << text) || !out.flush()) {
-      std::remove(temp.c_str());
-      throw ChartFileError("cannot write chart file " + path);
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    throw ChartFileError("cannot replace chart file " + path);
-  }
+void SaveChartFile(const Chart& chart, const std::string& path, const OutputRules& rules, bool all) {
+  WriteOutputText(path, ChartToJson(chart, all), rules);
 }
 
 }  // namespace kdxtool

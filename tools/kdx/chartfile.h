@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kdx/kdx.h"
+#include "tools/kdx/files.h"
 #include "tools/kdx/labels.h"
 
 #include <memory>
@@ -43,7 +44,7 @@ std::unique_ptr<Chart> LoadChartFile(const std::string& path);
 // Host fields (reserved, copyToTarget, keepBitmap, useLogPixels, originX, originY) are
 // written only when they differ from the defaults, unless `all`.
 std::string ChartToJson(const Chart& chart, bool all = false);
-// Writes through a temporary file, so a failed write leaves the old file whole.
-void SaveChartFile(const Chart& chart, const std::string& path, bool all = false);
+// Written whole or not at all, as WriteOutputFile writes; throws FileError.
+void SaveChartFile(const Chart& chart, const std::string& path, const OutputRules& rules = {}, bool all = false);
 
 }  // namespace kdxtool

@@ -4,6 +4,7 @@
 
 #include "tools/kdx/autoscale.h"
 #include "tools/kdx/colors.h"
+#include "tools/kdx/files.h"
 #include "tools/kdx/labels.h"
 
 #include <algorithm>
@@ -458,14 +459,16 @@ std::unique_ptr<Chart> ChartFromData(const std::string& text, const std::string&
 }
 
 std::unique_ptr<Chart> LoadDataFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ChartFileError("cannot open data file " + path);
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text;
+  try {
+    text = ReadInputFile(path, "data file");
+  } catch (const FileError& e) {
+    throw ChartFileError(e.what());
+  }
   size_t slash = path.find_last_of('/');
   std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
   stem = stem.substr(0, stem.find_last_of('.'));
-  auto chart = ChartFromData(text.str(), path, Lower(path).ends_with(".tsv") ? '\t' : 0);
+  auto chart = ChartFromData(text, path, Lower(path).ends_with(".tsv") ? '\t' : 0);
   KDXHDR& h = chart->hdr();
   std::strncpy(h.mainTitle.text, stem.c_str(), sizeof h.mainTitle.text - 1);
   return chart;

@@ -1,7 +1,9 @@
 // The kdx command: a host of the KDX library.
+#include "tools/kdx/arguments.h"
 #include "tools/kdx/chartfile.h"
 #include "tools/kdx/controls.h"
 #include "tools/kdx/fields.h"
+#include "tools/kdx/files.h"
 #include "tools/kdx/host.h"
 #include "tools/kdx/import.h"
 #include "tools/kdx/render.h"
@@ -66,14 +68,8 @@ void PrintChart(const kdxtool::Chart& chart) {
                 kdxtool::DescribeRecord(&chart.legend(i), kdxtool::LegendFields(), 2).c_str());
 }
 
-void WriteChart(const kdxtool::Chart& chart, const std::string& out, bool all) {
-  if (out == "-") {
-    std::cout << kdxtool::ChartToJson(chart, all);
-    std::cout.flush();
-    if (!std::cout) throw std::runtime_error("cannot write to standard output");
-    return;
-  }
-  kdxtool::SaveChartFile(chart, out, all);
+void WriteChart(const kdxtool::Chart& chart, const std::string& out, bool all, const kdxtool::OutputRules& rules) {
+  kdxtool::SaveChartFile(chart, out, rules, all);
 }
 
 // A host window painting the sample chart: its window DC, the chart's corner in the client area,
@@ -89,7 +85,8 @@ int Demo(const std::string& out) {
     std::fprintf(stderr, "kdx: SHOWKDX returned %d\n", status);
     return kFailed;
   }
-  std::printf("Drew the sample chart: %d bars, %d faces recorded for hit testing.\n", h.barCount, h.positionCount);
+  FILE* info = out == "-" ? stderr : stdout;  // standard output may be the picture itself
+  std::fprintf(info, "Drew the sample chart: %d bars, %d faces recorded for hit testing.\n", h.barCount, h.positionCount);
   // A click in the middle of the third bar's last face, taken relative to the chart's corner.
   const KDXPOS* entries = win16::ResolveFar<const KDXPOS>(h.positions, static_cast<DWORD>(h.positionCount));
   for (int16_t i = static_cast<int16_t>(h.positionCount - 1); i >= 0; --i) {
@@ -97,35 +94,20 @@ int Demo(const std::string& out) {
     int32_t x = 0, y = 0;
     for (int k = 0; k < 4; ++k) x += entries[i].geometry[2 * k], y += entries[i].geometry[2 * k + 1];
     int16_t cx = static_cast<int16_t>(x / 4), cy = static_cast<int16_t>(y / 4);
-    std::printf("A click at (%d, %d) of the chart finds bar index %d.\n", cx, cy, LOCATEKDX(chart->header(), cx, cy));
+    std::fprintf(info, "A click at (%d, %d) of the chart finds bar index %d.\n", cx, cy, LOCATEKDX(chart->header(), cx, cy));
     break;
   }
-  std::string error;
-  bool written = win16::WritePng(win16::GetScreenPixels(), out, &error);
+  win16::Pixels screen = win16::GetScreenPixels();
   DestroyWindow(window);
-  if (!written) {
-    std::fprintf(stderr, "kdx: %s\n", error.c_str());
-    return kFailed;
-  }
-  std::printf("Wrote the screen to %s.\n", out.c_str());
+  kdxtool::WriteOutputFile(
+      out, [&](const std::string& name, std::string* error) { return win16::WritePng(screen, name, error); });
+  std::fprintf(info, "Wrote the screen to %s.\n", out.c_str());
   return kOk;
 }
 
 // The editor on a chart file, its dialogs answered by a script; the file changes only on OK.
 int Edit(const std::string& path, const std::string& scriptPath, const std::string& out) {
-  std::string text;
-  if (scriptPath == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::ifstream in(scriptPath);
-    if (!in) {
-      std::fprintf(stderr, "kdx: cannot open script %s\n", scriptPath.c_str());
-      return kFailed;
-    }
-    std::stringstream s;
-    s << in.rdbuf();
-    text = s.str();
-  }
+  const std::string text = kdxtool::ReadInputFile(scriptPath, "script");
   win16::ScriptDriver script;
   std::string error, resolved;
   if (!kdxtool::ResolveControlNames(text, &resolved, &error) || !script.Parse(resolved, &error)) {
@@ -146,7 +128,7 @@ int Edit(const std::string& path, const std::string& scriptPath, const std::stri
   std::fprintf(target == "-" ? stderr : stdout, "EDITKDX returned %d (%s)\n", result, meaning);
   if (result != 1) return result == 0 ? kOk : kFailed;
   if (target == "-" || !kdxtool::IsDataFile(target)) {
-    WriteChart(*chart, target, false);
+    WriteChart(*chart, target, false, {true, {scriptPath}});
   } else {
     std::fprintf(stderr, "kdx: %s is a data file; give --out CHART.json to keep the edited chart\n", target.c_str());
     return kFailed;
@@ -158,18 +140,26 @@ int Edit(const std::string& path, const std::string& scriptPath, const std::stri
 // One output file, or a folder for many inputs; formats by extension.
 struct RenderOptions {
   std::vector<std::string> args;
-  std::string dir, format;
+  std::string dir, format, width, height, dpi, jobs = "1";
   kdxtool::RenderSize size;
-  int jobs = 1;
 };
+
+// A number of the command line, or 0 when the option was not given.
+int Number(const std::string& text, const char* what, long lo, long hi) {
+  return text.empty() ? 0 : static_cast<int>(kdxtool::ParseNumberArgument(text, what, lo, hi));
+}
 
 int Render(RenderOptions o) {
   std::vector<std::string> inputs = o.args;
+  o.size.width = Number(o.width, "width", 16, 8000);
+  o.size.height = Number(o.height, "height", 16, 8000);
+  o.size.dpi = Number(o.dpi, "dpi", 10, 2400);
+  const int jobs = Number(o.jobs, "jobs", 1, 256);
   std::string out;
   if (o.dir.empty()) {
     // The positional width of earlier versions: render CHART OUT WIDTH.
-    if (inputs.size() == 3 && !o.size.width && inputs[2].find_first_not_of("0123456789") == std::string::npos) {
-      o.size.width = std::atoi(inputs[2].c_str());
+    if (inputs.size() == 3 && o.width.empty()) {
+      o.size.width = Number(inputs[2], "width", 16, 8000);
       inputs.pop_back();
     }
     if (inputs.size() != 2) {
@@ -213,7 +203,7 @@ int Render(RenderOptions o) {
   if (o.dir.empty()) {
     try {
       auto chart = kdxtool::LoadInput(inputs[0]);
-      std::string line = kdxtool::RenderChart(*chart, out, *format, o.size);
+      std::string line = kdxtool::RenderChart(*chart, out, *format, o.size, {true, {inputs[0]}});
       std::fprintf(out == "-" ? stderr : stdout, "%s: %s\n", out == "-" ? "standard output" : out.c_str(), line.c_str());
       return kOk;
     } catch (const std::exception& e) {
@@ -233,7 +223,7 @@ int Render(RenderOptions o) {
     if (terminal && done < total) std::fprintf(stderr, "[%zu/%zu] %s", done, total, r.input.c_str());
     std::fflush(stderr);
   };
-  auto results = kdxtool::RenderBatch(inputs, o.dir, *format, o.size, o.jobs, progress);
+  auto results = kdxtool::RenderBatch(inputs, o.dir, *format, o.size, jobs, progress);
   if (failed) {
     std::fprintf(stderr, "kdx: %zu of %zu charts failed\n", failed, results.size());
     return kFailed;
@@ -269,10 +259,11 @@ int main(int argc, char** argv) {
   auto* print = app.add_subcommand("print", "print the records a chart or data file describes");
   print->add_option("CHART", chartPath, "chart file, data file (.csv, .tsv) or - for standard input")->required();
 
-  bool all = false;
+  bool all = false, force = false;
   auto* create = app.add_subcommand("new", "write a chart file with the library's defaults: the fields a person sets");
   create->add_option("CHART", chartPath, "the chart file to write, or - for standard output")->required();
   create->add_flag("--all", all, "write every field, the host's plumbing too");
+  create->add_flag("--force", force, "replace an existing file");
 
   RenderOptions ro;
   auto* render = app.add_subcommand(
@@ -280,10 +271,10 @@ int main(int argc, char** argv) {
   render->add_option("FILES", ro.args, "charts or data files, then the output unless -o is given")->required();
   render->add_option("-o,--output-dir", ro.dir, "draw every input into this folder, keeping going past failures");
   render->add_option("--format", ro.format, "png or wmf (default: by the output's extension, else png)");
-  render->add_option("--width", ro.size.width, "picture width in pixels")->check(CLI::Range(16, 8000));
-  render->add_option("--height", ro.size.height, "picture height in pixels")->check(CLI::Range(16, 8000));
-  render->add_option("--dpi", ro.size.dpi, "pixels per inch of the chart's millimetres")->check(CLI::Range(10, 2400));
-  render->add_option("-j,--jobs", ro.jobs, "worker processes for many inputs")->check(CLI::Range(1, 256));
+  render->add_option("--width", ro.width, "picture width in pixels, 16..8000");
+  render->add_option("--height", ro.height, "picture height in pixels, 16..8000");
+  render->add_option("--dpi", ro.dpi, "pixels per inch of the chart's millimetres, 10..2400");
+  render->add_option("-j,--jobs", ro.jobs, "worker processes for many inputs, 1..256")->capture_default_str();
 
   std::string importOut;
   auto* import = app.add_subcommand("import", "make a chart file from data (CSV or TSV with a header row)");
@@ -299,14 +290,14 @@ int main(int argc, char** argv) {
   edit->add_option("--out", editOut, "write the edited chart here instead");
   edit->add_flag("--controls", controls, "list each dialog's controls: id, field and label, the names a script may use");
 
-  int scale = 1, scaleArg = 0;
+  std::string scale, scaleArg;
   auto* view = app.add_subcommand("view", "show the chart in a window: click a bar to name it, E to edit it through "
                                           "the dialogs, S to save, Q to quit");
   view->add_option("CHART", chartPath, "the chart or data file")->required();
-  view->add_option("SCALE", scaleArg, "window pixels per screen pixel (as --scale)")->check(CLI::Range(1, 8));
-  view->add_option("--scale", scale, "window pixels per screen pixel")->check(CLI::Range(1, 8));
+  view->add_option("SCALE", scaleArg, "window pixels per screen pixel, 1..8 (as --scale)");
+  view->add_option("--scale", scale, "window pixels per screen pixel, 1..8");
 
-  int16_t x = 0, y = 0;
+  std::string x, y;
   auto* locate = app.add_subcommand("locate", "draw the chart, then print the index (from 0) of the bar under a point "
                                               "of the drawing, or -1");
   locate->add_option("CHART", chartPath, "the chart or data file")->required();
@@ -365,13 +356,13 @@ int main(int argc, char** argv) {
       return kOk;
     }
     if (*create) {
-      WriteChart(kdxtool::Chart(0, 0), chartPath, all);
+      WriteChart(kdxtool::Chart(0, 0), chartPath, all, {force, {}});
       return kOk;
     }
     if (*render) return Render(ro);
     if (*import) {
       auto chart = kdxtool::LoadInput(chartPath);
-      WriteChart(*chart, importOut, false);
+      WriteChart(*chart, importOut, false, {true, {chartPath}});
       if (importOut != "-")
         std::printf("Wrote %s: %d bars.\n", importOut.c_str(), chart->hdr().barCount);
       return kOk;
@@ -389,9 +380,17 @@ int main(int argc, char** argv) {
     }
     if (*view) {
       const char* frames = std::getenv("KDX_VIEW_FRAMES");
-      return kdxtool::View(chartPath, scaleArg ? scaleArg : scale, frames ? std::atoi(frames) : 0);
+      int factor = Number(scaleArg.empty() ? scale : scaleArg, "scale", 1, 8);
+      return kdxtool::View(chartPath, factor ? factor : 1, frames ? Number(frames, "KDX_VIEW_FRAMES", 0, 1000000) : 0);
     }
-    if (*locate) return Locate(chartPath, x, y);
+    if (*locate) {
+      auto px = static_cast<int16_t>(Number(x, "x", -32768, 32767));
+      auto py = static_cast<int16_t>(Number(y, "y", -32768, 32767));
+      return Locate(chartPath, px, py);
+    }
+  } catch (const kdxtool::ArgumentError& e) {
+    std::fprintf(stderr, "kdx: %s\n", e.what());
+    return kUsage;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kdx: %s\n", e.what());
     return kFailed;

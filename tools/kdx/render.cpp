@@ -38,43 +38,18 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// A picture for standard output is written to a temporary file first, then copied.
-class Destination {
- public:
-  explicit Destination(const std::string& out) : out_(out) {
-    if (out_ != "-") return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "kdx-XXXXXX").string();
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) throw std::runtime_error("cannot make a temporary file for standard output");
-    close(fd);
-    temp_ = pattern;
-  }
-  ~Destination() {
-    if (!temp_.empty()) std::remove(temp_.c_str());
-  }
-  const std::string& path() const { return temp_.empty() ? out_ : temp_; }
-  void Finish() const {
-    if (temp_.empty()) return;
-    std::ifstream in(temp_, std::ios::binary);
-    std::cout << in.rdbuf();
-    std::cout.flush();
-    if (!std::cout) throw std::runtime_error("cannot write to standard output");
-  }
-
- private:
-  std::string out_, temp_;
-};
-
-[[noreturn]] void CannotWrite(const std::string& out, const std::string& error) {
-  // The layer's message names the file already.
-  const std::string name = out == "-" ? "standard output" : out;
-  throw std::runtime_error(error.find(name) != std::string::npos || out == "-" ? error : "cannot write " + name + ": " + error);
+// A size in pixels or units, computed in 32 bits, as the 16 bits a bitmap or a placeable header
+// holds; refused when it does not fit.
+int16_t Size16(int32_t value, const std::string& what) {
+  if (value < 1 || value > 32767)
+    throw std::runtime_error(what + " would be " + std::to_string(value) + ", outside 1..32767");
+  return static_cast<int16_t>(value);
 }
 
 // Plays a metafile drawn at 720 units per 25 mm onto a bitmap `width` pixels wide.
-bool PlayToPng(HMETAFILE metafile, int16_t unitsWide, int16_t unitsHigh, int16_t width, const std::string& out,
-               std::string* error) {
-  int16_t height = static_cast<int16_t>(static_cast<int32_t>(unitsHigh) * width / unitsWide);
+void PlayToPng(HMETAFILE metafile, int16_t unitsWide, int16_t unitsHigh, int16_t width, const std::string& out,
+               const OutputRules& rules) {
+  int16_t height = Size16(static_cast<int32_t>(unitsHigh) * width / unitsWide, "the played picture's height");
   HDC screen = GetDC(0);
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
@@ -88,9 +63,10 @@ bool PlayToPng(HMETAFILE metafile, int16_t unitsWide, int16_t unitsHigh, int16_t
   PlayMetaFile(dc, metafile);
   SelectObject(dc, old);
   DeleteDC(dc);
-  bool written = win16::WritePng(win16::GetBitmapPixels(bitmap), out, error);
+  win16::Pixels pixels = win16::GetBitmapPixels(bitmap);
   DeleteObject(bitmap);
-  return written;
+  WriteOutputFile(out, [&](const std::string& name, std::string* error) { return win16::WritePng(pixels, name, error); },
+                  rules);
 }
 
 [[noreturn]] void DrawingFailed(int16_t status) {
@@ -98,8 +74,11 @@ bool PlayToPng(HMETAFILE metafile, int16_t unitsWide, int16_t unitsHigh, int16_t
 }
 
 // Draws the chart into a metafile, as a host copying to the clipboard or a document would.
-std::string RenderMetafile(const Chart& chart, const std::string& out, int16_t playWidth) {
+std::string RenderMetafile(const Chart& chart, const std::string& out, int16_t playWidth, const OutputRules& rules) {
   KDXHDR& h = chart.hdr();
+  // 720 units per 25 mm, the unit a metafile is drawn in; the placeable header holds 16 bits.
+  const int16_t w = Size16(static_cast<int32_t>(h.widthMM) * 8 * 720 / 200, "the metafile's width in units");
+  const int16_t hgt = Size16(static_cast<int32_t>(h.heightMM) * 8 * 720 / 200, "the metafile's height in units");
   HDC dc = CreateMetaFile(nullptr);
   h.hdc = dc;
   int16_t status = ShowChart(chart);
@@ -109,15 +88,19 @@ std::string RenderMetafile(const Chart& chart, const std::string& out, int16_t p
     if (metafile) DeleteMetaFile(metafile);
     DrawingFailed(status);
   }
-  // 720 units per 25 mm, the unit a metafile is drawn in.
-  int16_t w = static_cast<int16_t>(h.widthMM * 8 * 720 / 200), hgt = static_cast<int16_t>(h.heightMM * 8 * 720 / 200);
-  Destination dest(out);
-  std::string error;
-  bool ok = win16::WritePlaceableMetaFile(metafile, dest.path(), RECT{0, 0, w, hgt}, win16::kUnitsPerInch720Per25Mm, &error);
-  if (ok && playWidth > 0) ok = PlayToPng(metafile, w, hgt, playWidth, out + ".png", &error);
+  try {
+    WriteOutputFile(
+        out,
+        [&](const std::string& name, std::string* error) {
+          return win16::WritePlaceableMetaFile(metafile, name, RECT{0, 0, w, hgt}, win16::kUnitsPerInch720Per25Mm, error);
+        },
+        rules);
+    if (playWidth > 0) PlayToPng(metafile, w, hgt, playWidth, out + ".png", rules);
+  } catch (...) {
+    DeleteMetaFile(metafile);
+    throw;
+  }
   DeleteMetaFile(metafile);
-  if (!ok) CannotWrite(out, error);
-  dest.Finish();
   char line[160];
   std::snprintf(line, sizeof line, "%dx%d units of 1/720 of 25 mm, %d faces recorded", w, hgt, h.positionCount);
   return line;
@@ -125,14 +108,20 @@ std::string RenderMetafile(const Chart& chart, const std::string& out, int16_t p
 
 // Draws the chart at `res` pixels per 25 mm onto a canvas of exactly `canvasW` x `canvasH`
 // pixels (0: the chart's own size), centred, the rest in the chart's background.
-std::string RenderBitmap(const Chart& chart, const std::string& out, int16_t res, int16_t canvasW, int16_t canvasH) {
+std::string RenderBitmap(const Chart& chart, const std::string& out, int16_t canvasW, int16_t canvasH,
+                         const OutputRules& rules) {
   KDXHDR& h = chart.hdr();
   HDC screen = GetDC(0);
   int16_t resX = static_cast<int16_t>(GetDeviceCaps(screen, HORZRES) * 25 / GetDeviceCaps(screen, HORZSIZE));
   int16_t resY = static_cast<int16_t>(GetDeviceCaps(screen, VERTRES) * 25 / GetDeviceCaps(screen, VERTSIZE));
   if (h.useLogPixels) resX = resY = GetDeviceCaps(screen, LOGPIXELSX);
-  (void)res;
-  int16_t w = static_cast<int16_t>(h.widthMM * 8 * resX / 200), hgt = static_cast<int16_t>(h.heightMM * 8 * resY / 200);
+  int32_t w32 = static_cast<int32_t>(h.widthMM) * 8 * resX / 200, h32 = static_cast<int32_t>(h.heightMM) * 8 * resY / 200;
+  if (w32 < 1 || w32 > 32767 || h32 < 1 || h32 > 32767) {
+    ReleaseDC(0, screen);
+    Size16(w32, "the picture's width in pixels");
+    Size16(h32, "the picture's height in pixels");
+  }
+  int16_t w = static_cast<int16_t>(w32), hgt = static_cast<int16_t>(h32);
   int16_t cw = canvasW ? canvasW : w, ch = canvasH ? canvasH : hgt;
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, cw, ch);
@@ -152,16 +141,12 @@ std::string RenderBitmap(const Chart& chart, const std::string& out, int16_t res
   h.originX = h.originY = 0;
   SelectObject(dc, old);
   DeleteDC(dc);
-  std::string error;
-  bool written = true;
-  if (status == 0 && !out.empty()) {
-    Destination dest(out);
-    written = win16::WritePng(win16::GetBitmapPixels(bitmap), dest.path(), &error);
-    if (written) dest.Finish();
-  }
+  win16::Pixels pixels = win16::GetBitmapPixels(bitmap);
   DeleteObject(bitmap);
   if (status != 0) DrawingFailed(status);
-  if (!written) CannotWrite(out, error);
+  if (!out.empty())
+    WriteOutputFile(out, [&](const std::string& name, std::string* error) { return win16::WritePng(pixels, name, error); },
+                    rules);
   char line[160];
   std::snprintf(line, sizeof line, "%dx%d pixels, %d faces recorded", cw, ch, h.positionCount);
   return line;
@@ -202,7 +187,7 @@ std::string FormatList() {
 
 std::unique_ptr<Chart> LoadInput(const std::string& path) {
   if (path == "-") {
-    std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    std::string text = ReadInputFile("-", "chart file");
     size_t first = text.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && text[first] == '{') return ParseChart(text, "standard input");
     return ChartFromData(text, "standard input");
@@ -211,15 +196,16 @@ std::unique_ptr<Chart> LoadInput(const std::string& path) {
   return LoadChartFile(path);
 }
 
-std::string RenderChart(const Chart& chart, const std::string& out, const FormatInfo& format, const RenderSize& size) {
+std::string RenderChart(const Chart& chart, const std::string& out, const FormatInfo& format, const RenderSize& size,
+                        const OutputRules& rules) {
   const KDXHDR& h = chart.hdr();
   if (h.barCount > kMaxDrawnBars)
     throw std::runtime_error("the chart has " + std::to_string(h.barCount) + " bars, more than the " +
                              std::to_string(kMaxDrawnBars) + " a chart can draw");
   if (!format.available)
     throw std::runtime_error(std::string(format.extension) + " output is not available yet; use " + FormatList());
-  if (format.format == Format::Wmf) return RenderMetafile(chart, out, static_cast<int16_t>(size.width));
-  if (!size.width && !size.height && !size.dpi) return RenderBitmap(chart, out, 0, 0, 0);
+  if (format.format == Format::Wmf) return RenderMetafile(chart, out, static_cast<int16_t>(size.width), rules);
+  if (!size.width && !size.height && !size.dpi) return RenderBitmap(chart, out, 0, 0, rules);
   if (h.widthMM <= 0 || h.heightMM <= 0) throw std::runtime_error("the chart has no size to scale");
   // The canvas is exactly what was asked; the chart fills it as far as whole pixels per 25 mm go.
   double wmm = h.widthMM, hmm = h.heightMM;
@@ -233,7 +219,7 @@ std::string RenderChart(const Chart& chart, const std::string& out, const Format
   int64_t res = std::min(cw * 25 / h.widthMM, ch * 25 / h.heightMM);
   if (res < 1) throw std::runtime_error("the picture is too small for the chart");
   UseResolution(h, static_cast<int16_t>(res));
-  return RenderBitmap(chart, out, static_cast<int16_t>(res), static_cast<int16_t>(cw), static_cast<int16_t>(ch));
+  return RenderBitmap(chart, out, static_cast<int16_t>(cw), static_cast<int16_t>(ch), rules);
 }
 
 std::vector<BatchResult> RenderBatch(const std::vector<std::string>& inputs, const std::string& dir,
@@ -249,7 +235,7 @@ std::vector<BatchResult> RenderBatch(const std::vector<std::string>& inputs, con
     BatchResult& r = results[i];
     try {
       auto chart = LoadInput(r.input);
-      r.message = RenderChart(*chart, r.output, format, size);
+      r.message = RenderChart(*chart, r.output, format, size, {true, {r.input}});
       r.ok = true;
     } catch (const std::exception& e) {
       r.message = e.what();

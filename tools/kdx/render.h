@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tools/kdx/chartfile.h"
+#include "tools/kdx/files.h"
 
 #include <functional>
 #include <memory>
@@ -31,9 +32,11 @@ struct RenderSize {
 // does not start with '{').
 std::unique_ptr<Chart> LoadInput(const std::string& path);
 
-// Draws `chart` to `out` ("-": standard output) in `format`; throws std::runtime_error with the
-// reason. Returns the line that describes what was written.
-std::string RenderChart(const Chart& chart, const std::string& out, const FormatInfo& format, const RenderSize& size);
+// Draws `chart` to `out` ("-": standard output; "": nowhere) in `format`, written whole as
+// WriteOutputFile writes; throws std::runtime_error with the reason. Returns the line that
+// describes what was written.
+std::string RenderChart(const Chart& chart, const std::string& out, const FormatInfo& format, const RenderSize& size,
+                        const OutputRules& rules = {});
 
 // What a batch did with one input.
 struct BatchResult {

@@ -29,6 +29,9 @@ ProcTable& Procs() {
 int CountInstances() { return Procs().instances; }
 const bool kRegistered = (RegisterLiveCounter(&LiveCounts::procInstances, CountInstances), true);
 
+void ReleaseInstance(DWORD proc, WORD) { FreeProcInstance(proc); }
+const bool kReleaserRegistered = (RegisterReleaser(MadeKind::ProcInstance, ReleaseInstance), true);
+
 FARPROC NewSlot(const ProcSlot& slot) {
   ProcTable& t = Procs();
   Segment* seg = t.codeSelectors.empty() ? nullptr : FindSegment(t.codeSelectors.back());
@@ -89,7 +92,8 @@ ModuleCallScope::ModuleCallScope(FARPROC proc) {
   ProcSlot* slot = FindSlot(proc);
   if (slot && slot->target) slot = FindSlot(slot->target);
   const char* name = slot ? ModuleNameOfInstance(slot->owner) : nullptr;
-  PushModuleName(name ? name : CurrentModuleName());
+  // A procedure of no module is the task's own code, even when a module calls it.
+  PushModuleName(name ? name : TaskModuleName());
 }
 
 ModuleCallScope::~ModuleCallScope() { PopModuleName(); }
@@ -99,7 +103,10 @@ ModuleCallScope::~ModuleCallScope() { PopModuleName(); }
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance) {
   if (!win16::FindSlot(proc)) return 0;
   FARPROC thunk = win16::NewSlot(win16::ProcSlot{win16::ProcEntry{nullptr, nullptr}, 0, proc, instance, true});
-  if (thunk) ++win16::Procs().instances;
+  if (thunk) {
+    ++win16::Procs().instances;
+    win16::NoteMade(win16::MadeKind::ProcInstance, thunk);
+  }
   return thunk;
 }
 
@@ -108,4 +115,5 @@ void FreeProcInstance(FARPROC proc) {
   if (!slot || !slot->target) return;
   slot->alive = false;
   --win16::Procs().instances;
+  win16::NoteGone(win16::MadeKind::ProcInstance, proc);
 }
