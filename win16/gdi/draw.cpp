@@ -4,6 +4,8 @@
 #include "win16/gdi/record.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace win16::gdi {
@@ -47,16 +49,60 @@ int32_t PenWidth(Dc& dc, UINT* style) {
 }
 
 // A pen of width w centred on the outline that runs through the box's first and last pixels:
-// the outer edge lies (w - 1) / 2 outside it, the inner edge w / 2 inside. An inside-frame pen
-// keeps the whole stroke within the box.
+// an even width puts its extra pixel outside on the top and left, inside on the right and
+// bottom. An inside-frame pen keeps the whole stroke within the box.
 void FrameBoxes(const Box& box, int32_t w, UINT style, Box* outer, Box* inner) {
-  int32_t out = style == PS_INSIDEFRAME ? 0 : (w - 1) / 2;
-  int32_t in = style == PS_INSIDEFRAME ? w : w / 2 + 1;
-  *outer = Box{box.left - out, box.top - out, box.right + out, box.bottom + out};
-  *inner = Box{box.left + in, box.top + in, box.right - in, box.bottom - in};
+  int32_t before = style == PS_INSIDEFRAME ? 0 : w / 2, after = style == PS_INSIDEFRAME ? 0 : (w - 1) / 2;
+  *outer = Box{box.left - before, box.top - before, box.right + after, box.bottom + after};
+  *inner = Box{outer->left + w, outer->top + w, outer->right - w, outer->bottom - w};
+}
+
+// A wide frame's outer corners are rounded as the pen's own round shape, w pixels across.
+Region RoundedCorners(const Box& b, int32_t w) {
+  Region cut;
+  int32_t q = w / 2;  // the quarter of the pen's shape that lies outside the frame's corner
+  struct Corner {
+    Box pen, outside;
+  };
+  const Corner corners[] = {
+      {{b.left, b.top, b.left + w, b.top + w}, {b.left, b.top, b.left + q, b.top + q}},
+      {{b.right - w, b.top, b.right, b.top + w}, {b.right - q, b.top, b.right, b.top + q}},
+      {{b.left, b.bottom - w, b.left + w, b.bottom}, {b.left, b.bottom - q, b.left + q, b.bottom}},
+      {{b.right - w, b.bottom - w, b.right, b.bottom}, {b.right - q, b.bottom - q, b.right, b.bottom}},
+  };
+  for (const Corner& c : corners) {
+    Region outside = Region::Combine(Region::FromBox(c.outside), EllipseRegion(c.pen), RegionOp::Diff);
+    cut = Region::Combine(cut, outside, RegionOp::Or);
+  }
+  return Region::Combine(Region::FromBox(b), cut, RegionOp::Diff);
 }
 
 bool Styled(UINT style) { return style >= PS_DASH && style <= PS_DASHDOTDOT; }
+
+// An ellipse's outline pixels in the order Windows strokes them with a styled pen: anticlockwise
+// on the screen (upwards first) from the middle of the right side.
+std::vector<IntPoint> AnticlockwisePath(const Region& outline, const Box& box) {
+  // Twice the offset from the centre, so the centre of an even box stays whole.
+  int32_t cx = box.left + box.right - 1, cy = box.top + box.bottom - 1;
+  struct Step {
+    double angle;
+    IntPoint p;
+  };
+  std::vector<Step> steps;
+  for (const Band& band : outline.Bands()) {
+    const int32_t* xs = outline.Spans(band);
+    for (int32_t y = band.top; y < band.bottom; ++y)
+      for (uint32_t i = 0; i < band.count; i += 2)
+        for (int32_t x = xs[i]; x < xs[i + 1]; ++x) {
+          double angle = std::atan2(cy - 2.0 * y, 2.0 * x - cx);
+          steps.push_back(Step{angle < 0 ? angle + 2 * std::numbers::pi : angle, IntPoint{x, y}});
+        }
+  }
+  std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.angle < b.angle; });
+  std::vector<IntPoint> path;
+  for (const Step& s : steps) path.push_back(s.p);
+  return path;
+}
 
 }  // namespace
 
@@ -161,16 +207,21 @@ BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom
     FillShape(*dc, Region::FromBox(Box{box.left, box.top, box.right - 1, box.bottom - 1}), dc->state.brush);
     return TRUE;
   }
+  // A box without area draws nothing; nor does a one-pixel one with a thin pen, whose outline
+  // has no length.
+  if (box.Empty() || (w == 1 && box.right - box.left == 1 && box.bottom - box.top == 1)) return TRUE;
   Box outer, inner;
   FrameBoxes(box, w, style, &outer, &inner);
   FillShape(*dc, Region::FromBox(inner), dc->state.brush);
   if (w == 1 && Styled(style)) {
-    IntPoint frame[5] = {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1},
-                         {box.left, box.bottom - 1}, {box.left, box.top}};
+    // Windows strokes a styled frame from the top-right corner, leftwards first.
+    IntPoint frame[5] = {{box.right - 1, box.top}, {box.left, box.top}, {box.left, box.bottom - 1},
+                         {box.right - 1, box.bottom - 1}, {box.right - 1, box.top}};
     DrawPolyline(*dc, frame, 5);
     return TRUE;
   }
-  PaintPen(*dc, Region::Combine(Region::FromBox(outer), Region::FromBox(inner), RegionOp::Diff));
+  Region pen = w > 1 ? RoundedCorners(outer, w) : Region::FromBox(outer);
+  PaintPen(*dc, Region::Combine(pen, Region::FromBox(inner), RegionOp::Diff));
   return TRUE;
 }
 
@@ -184,8 +235,21 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
   Box box = SurfaceBox(*dc, left, top, right, bottom);
   UINT style = PS_SOLID;
   int32_t w = PenWidth(*dc, &style);
+  // Windows draws no one-pixel ellipse; unlike Rectangle's, the fill without a pen keeps the box.
+  if (box.right - box.left == 1 && box.bottom - box.top == 1) return TRUE;
   if (w == 0) {
-    FillShape(*dc, EllipseRegion(Box{box.left, box.top, box.right - 1, box.bottom - 1}), dc->state.brush);
+    FillShape(*dc, EllipseRegion(box), dc->state.brush);
+    return TRUE;
+  }
+  if (w == 1) {
+    Region outline = EllipseOutline(box);
+    FillShape(*dc, Region::Combine(EllipseRegion(box), outline, RegionOp::Diff), dc->state.brush);
+    if (Styled(style)) {
+      std::vector<IntPoint> path = AnticlockwisePath(outline, box);
+      DrawPenPath(*dc, path.data(), static_cast<int32_t>(path.size()));
+    } else {
+      PaintPen(*dc, outline);
+    }
     return TRUE;
   }
   Box outer, inner;

@@ -84,6 +84,9 @@ class DcRecorder {
   virtual void RecordPoints(WORD function, const POINT* points, const int16_t* counts, int16_t polygons) = 0;
   virtual HGDIOBJ RecordSelect(HGDIOBJ object) = 0;
   virtual void RecordTextOut(int16_t x, int16_t y, const char* text, int16_t count) = 0;
+  // `rect` and `dx` may be null.
+  virtual void RecordExtTextOut(int16_t x, int16_t y, UINT options, const RECT* rect, const char* text,
+                                int16_t count, const int16_t* dx) = 0;
 };
 
 enum class DeviceKind : uint8_t { Display, Memory, Printer, Metafile };
@@ -192,6 +195,8 @@ const uint8_t* HatchPattern(int16_t hatch);
 
 // Pen output in surface coordinates. Each segment paints its first pixel and not its last.
 void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count);
+// Pixels painted one after another with the thin pen's style, one style step each.
+void DrawPenPath(Dc& dc, const IntPoint* pixels, int32_t count);
 // Fills with the selected brush, then outlines each polygon with the pen; points are logical.
 bool DrawPolygons(Dc& dc, const POINT* points, const int16_t* counts, int16_t polygons);
 // A pattern-only raster operation over a surface box, clipped; false for one that needs a source.

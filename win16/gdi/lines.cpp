@@ -48,14 +48,16 @@ struct ThinPen {
     int32_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     int32_t err = dx + dy;
     int32_t x = a.x, y = a.y;
+    // Where the line passes exactly between two pixels, Windows takes the upper or the left one.
+    bool shallow = dx >= -dy;
     while (x != b.x || y != b.y) {
       Plot(x, y);
       int32_t e2 = 2 * err;
-      if (e2 >= dy) {
+      if (shallow ? e2 >= dy : e2 > dy || (e2 == dy && sx < 0)) {
         err += dy;
         x += sx;
       }
-      if (e2 <= dx) {
+      if (shallow ? e2 < dx || (e2 == dx && sy < 0) : e2 <= dx) {
         err += dx;
         y += sy;
       }
@@ -63,7 +65,7 @@ struct ThinPen {
   }
 };
 
-// Pixel rows whose centres lie within r of the segment: two end discs and the band between.
+// Pixel rows whose centres lie within r of the segment, between its ends.
 Region StrokeRegion(double ax, double ay, double bx, double by, double r) {
   RegionBuilder builder;
   double len = std::hypot(bx - ax, by - ay);
@@ -73,13 +75,6 @@ Region StrokeRegion(double ax, double ay, double bx, double by, double r) {
   for (int32_t y = top; y <= bottom; ++y) {
     double yc = y + 0.5;
     double lo = INFINITY, hi = -INFINITY;
-    for (auto [cx, cy] : {std::pair{ax, ay}, std::pair{bx, by}}) {
-      double d = yc - cy;
-      if (std::abs(d) >= r) continue;
-      double h = std::sqrt(r * r - d * d);
-      lo = std::min(lo, cx - h);
-      hi = std::max(hi, cx + h);
-    }
     if (len > 0) {
       // Along the row, t = (x - ax) ux + (yc - ay) uy runs over [0, len] and the distance
       // n = (x - ax) uy - (yc - ay) ux over (-r, r); both are linear in x.
@@ -109,6 +104,19 @@ Region StrokeRegion(double ax, double ay, double bx, double by, double r) {
 
 }  // namespace
 
+void DrawPenPath(Dc& dc, const IntPoint* pixels, int32_t count) {
+  auto* pen = Get<PenObject>(dc.state.pen);
+  Surface* surface = DcSurface(dc);
+  if (!pen || !surface || pen->log.lopnStyle == PS_NULL) return;
+  const Region& clip = EffectiveClip(dc);
+  UINT style = pen->log.lopnStyle;
+  const DashStyle* dash = style >= PS_DASH && style <= PS_DASHDOTDOT ? &kDashes[style - PS_DASH] : nullptr;
+  ThinPen thin{*surface, clip, clip.Bounds(), surface->Map(pen->log.lopnColor), surface->Map(dc.state.bkColor),
+               dc.state.rop2, dc.state.bkMode == OPAQUE, dash};
+  if (dash) thin.dashLeft = dash->lengths[0];
+  for (int32_t i = 0; i < count; ++i) thin.Plot(pixels[i].x, pixels[i].y);
+}
+
 void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count) {
   auto* pen = Get<PenObject>(dc.state.pen);
   Surface* surface = DcSurface(dc);
@@ -126,12 +134,17 @@ void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count) {
     for (int32_t i = 0; i + 1 < count; ++i) thin.Segment(points[i], points[i + 1]);
     return;
   }
-  // Odd widths centre the stroke on the pixel centres, even ones on the pixel corners.
+  // Odd widths centre the stroke on the pixel centres, even ones on the pixel corners. Windows
+  // rounds the ends and joins with the pen's own shape: its ellipse w pixels across.
   double shift = (width & 1) ? 0.5 : 0.0, r = width / 2.0;
   Region stroke;
-  for (int32_t i = 0; i + 1 < count; ++i) {
-    Region part = StrokeRegion(points[i].x + shift, points[i].y + shift, points[i + 1].x + shift,
-                               points[i + 1].y + shift, r);
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t left = points[i].x - width / 2, top = points[i].y - width / 2;
+    Region part = EllipseRegion(Box{left, top, left + width, top + width});
+    if (i + 1 < count) {
+      part = Region::Combine(part, StrokeRegion(points[i].x + shift, points[i].y + shift, points[i + 1].x + shift,
+                                                points[i + 1].y + shift, r), RegionOp::Or);
+    }
     stroke = i == 0 ? std::move(part) : Region::Combine(stroke, part, RegionOp::Or);
   }
   Paint paint;

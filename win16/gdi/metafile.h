@@ -39,9 +39,9 @@ constexpr DWORD kPlaceableKey = 0x9AC6CDD7;
 
 // Lays out each call of a metafile DC as its WMF record. GDI objects enter the metafile's object
 // table when first selected (lowest free slot) and leave it when DeleteObject deletes them.
-// Chosen so that readers other than ours draw what the layer draws:
-// - a clip region becomes META_INTERSECTCLIPRECT of its bounds and META_EXCLUDECLIPRECT of the
-//   holes (logical units, so the picture scales); removing the clip is not recorded;
+// A clip region is a META_CREATEREGION selected and deleted at once, as Windows records it;
+// removing the clip is not recorded. Chosen so that readers other than ours draw what the layer
+// draws:
 // - FillRgn and PaintRgn become one META_PATBLT per rectangle of the region;
 // - BitBlt and StretchBlt are kept only for raster operations without a source, as META_PATBLT;
 // - RestoreDC levels are recorded relative to the latest save;
@@ -57,6 +57,8 @@ class MetaRecorder final : public DcRecorder {
   void RecordPoints(WORD function, const POINT* points, const int16_t* counts, int16_t polygons) override;
   HGDIOBJ RecordSelect(HGDIOBJ object) override;
   void RecordTextOut(int16_t x, int16_t y, const char* text, int16_t count) override;
+  void RecordExtTextOut(int16_t x, int16_t y, UINT options, const RECT* rect, const char* text, int16_t count,
+                        const int16_t* dx) override;
 
   // Frees the object's slot with a META_DELETEOBJECT, if the object has one.
   void Forget(HGDIOBJ object);

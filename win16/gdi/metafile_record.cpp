@@ -153,22 +153,36 @@ HGDIOBJ MetaRecorder::RecordSelect(HGDIOBJ object) {
   return previous;
 }
 
-// A clip region becomes rectangles, which every reader honours: its bounding box intersected, and
-// the parts of the box outside the region excluded. That is SelectClipRgn exactly when nothing
-// was clipped before (as in a chart), and the intersection of old and new clip otherwise.
+// A clip region is recorded as Windows records it: the region as an object of its own in the
+// lowest free slot, selected and deleted at once. Its coordinates are kept as they are.
 int16_t MetaRecorder::RecordClip(HRGN handle) {
   auto* region = Get<Region>(handle);
   if (!region) return ERROR;
-  const Mapping& m = dc_.state.mapping;
-  auto clipRect = [&](WORD function, const Box& box) {
-    IntPoint a = ToLogical(m, box.left, box.top), b = ToLogical(m, box.right, box.bottom);
-    Emit(function, {W(static_cast<int16_t>(b.y)), W(static_cast<int16_t>(b.x)), W(static_cast<int16_t>(a.y)),
-                    W(static_cast<int16_t>(a.x))});
-  };
-  Box bounds = region->Bounds();
-  clipRect(META_INTERSECTCLIPRECT, bounds);
-  Region outside = Region::Combine(Region::FromBox(bounds), *region, RegionOp::Diff);
-  for (const Box& box : RegionBoxes(outside)) clipRect(META_EXCLUDECLIPRECT, box);
+  std::vector<WORD> scans;
+  WORD scanCount = 0, maxScan = 0;
+  for (const Band& band : region->Bands()) {
+    const int32_t* xs = region->Spans(band);
+    WORD count = static_cast<WORD>(band.count);
+    scans.push_back(count);
+    scans.push_back(W(static_cast<int16_t>(band.top)));
+    scans.push_back(W(static_cast<int16_t>(band.bottom)));
+    for (uint32_t i = 0; i < band.count; ++i) scans.push_back(W(static_cast<int16_t>(xs[i])));
+    scans.push_back(count);
+    ++scanCount;
+    maxScan = std::max(maxScan, count);
+  }
+  Box bounds = region->Empty() ? Box{} : region->Bounds();
+  // Next in chain, object type 6, the object count Windows writes, the size in bytes (two more
+  // than the record's parameters), the scans, the largest scan, the bounds.
+  std::vector<WORD> params{0, 6, 0x02F6, 0, static_cast<WORD>(2 * (11 + scans.size()) + 2), scanCount, maxScan,
+                           W(static_cast<int16_t>(bounds.left)), W(static_cast<int16_t>(bounds.top)),
+                           W(static_cast<int16_t>(bounds.right)), W(static_cast<int16_t>(bounds.bottom))};
+  params.insert(params.end(), scans.begin(), scans.end());
+  Emit(META_CREATEREGION, params);
+  size_t slot = static_cast<size_t>(std::find(table_.begin(), table_.end(), HGDIOBJ(0)) - table_.begin());
+  slotsNeeded_ = std::max(slotsNeeded_, slot + 1);
+  Emit(META_SELECTOBJECT, {static_cast<WORD>(slot)});
+  Emit(META_DELETEOBJECT, {static_cast<WORD>(slot)});
   return region->Type();
 }
 
@@ -271,6 +285,24 @@ void MetaRecorder::RecordTextOut(int16_t x, int16_t y, const char* text, int16_t
   params.push_back(W(y));
   params.push_back(W(x));
   Emit(META_TEXTOUT, params);
+}
+
+void MetaRecorder::RecordExtTextOut(int16_t x, int16_t y, UINT options, const RECT* rect, const char* text,
+                                    int16_t count, const int16_t* dx) {
+  std::vector<WORD> params{W(y), W(x), W(count), static_cast<WORD>(options)};
+  // The rectangle is there exactly when the options use it, so a reader knows where the text starts.
+  if (options & (ETO_OPAQUE | ETO_CLIPPED)) {
+    RECT r = rect ? *rect : RECT{};
+    for (int16_t v : {r.left, r.top, r.right, r.bottom}) params.push_back(W(v));
+  }
+  for (int16_t i = 0; i < count; i += 2) {
+    BYTE lo = static_cast<BYTE>(text[i]);
+    BYTE hi = i + 1 < count ? static_cast<BYTE>(text[i + 1]) : 0;
+    params.push_back(static_cast<WORD>(lo | hi << 8));
+  }
+  if (dx)
+    for (int16_t i = 0; i < count; ++i) params.push_back(W(dx[i]));
+  Emit(META_EXTTEXTOUT, params);
 }
 
 std::vector<uint8_t> MetaRecorder::Finish(WORD type) const {

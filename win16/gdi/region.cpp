@@ -237,20 +237,93 @@ Region PolygonRegion(const IntPoint* points, const int32_t* counts, int32_t poly
   return builder.Finish();
 }
 
+namespace {
+
+using Wide = __int128;
+
+// The largest n with 0 <= limit - 2n and q * q * value <= (limit - 2n)^2 * p * p, that is
+// n = floor((limit - q / p * sqrt(value)) / 2), the half-open rounding of a point of the curve.
+int32_t RoundedStep(int64_t limit, int64_t value, int64_t p, int64_t q) {
+  auto fits = [&](int64_t n) {
+    Wide rest = limit - 2 * n;
+    return rest >= 0 && Wide(q) * q * value <= rest * rest * p * p;
+  };
+  double estimate = (static_cast<double>(limit) - static_cast<double>(q) / static_cast<double>(p) *
+                                                       std::sqrt(static_cast<double>(value))) / 2;
+  int64_t n = static_cast<int64_t>(std::floor(estimate));
+  while (fits(n + 1)) ++n;
+  while (n > 0 && !fits(n)) --n;
+  return static_cast<int32_t>(n);
+}
+
+// The ellipse curve through the centres of the box's outer pixels, as the pixels nearest to it:
+// by columns where it is flatter than 45 degrees, by rows beyond, ties going towards the centre.
+// For each row of the upper half, the first and the last outline pixel left of the centre.
+struct EllipseRows {
+  std::vector<int32_t> first, last;
+};
+
+EllipseRows TraceEllipse(int32_t w, int32_t h) {
+  int32_t half = (h + 1) / 2;
+  EllipseRows rows{std::vector<int32_t>(half, INT32_MAX), std::vector<int32_t>(half, INT32_MIN)};
+  auto put = [&](int32_t x, int32_t y) {
+    rows.first[y] = std::min(rows.first[y], x);
+    rows.last[y] = std::max(rows.last[y], x);
+  };
+  int64_t a2 = w - 1, b2 = h - 1;  // the diameters between the outer pixel centres
+  int32_t end = -1;
+  for (int32_t x = (w - 1) / 2; x >= 0; --x) {
+    int64_t dx2 = a2 - 2 * x;
+    if (Wide(b2) * b2 * dx2 * dx2 > Wide(a2) * a2 * (a2 * a2 - dx2 * dx2)) break;  // steeper than 45 degrees
+    int32_t y = std::min(RoundedStep(b2 + 1, a2 * a2 - dx2 * dx2, a2, b2), half - 1);
+    put(x, y);
+    end = std::max(end, y);
+  }
+  for (int32_t y = end + 1; y < half; ++y) {
+    int64_t dy2 = b2 - 2 * y;
+    put(std::min(RoundedStep(a2 + 1, b2 * b2 - dy2 * dy2, b2, a2), (w - 1) / 2), y);
+  }
+  // A row the columns and rows both missed keeps the one above.
+  for (int32_t y = 1; y < half; ++y)
+    if (rows.first[y] == INT32_MAX) rows.first[y] = rows.last[y] = rows.first[y - 1];
+  return rows;
+}
+
+}  // namespace
+
 Region EllipseRegion(const Box& box) {
   RegionBuilder builder;
   if (box.Empty()) return builder.Finish();
-  double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
-  double a = (box.right - box.left) / 2.0, b = (box.bottom - box.top) / 2.0;
-  for (int32_t y = box.top; y < box.bottom; ++y) {
-    double dy = (y + 0.5 - cy) / b;
-    if (dy * dy >= 1.0) continue;
-    double h = a * std::sqrt(1.0 - dy * dy);
-    // Mirrored around the centre so the shape is exactly symmetric.
-    int32_t x0 = static_cast<int32_t>(std::ceil(cx - h - 0.5));
-    int32_t xs[2] = {x0, box.left + box.right - x0};
-    if (xs[0] >= xs[1]) continue;
-    builder.AddRows(y, y + 1, xs, 2);
+  int32_t w = box.right - box.left, h = box.bottom - box.top;
+  if (w == 1 || h == 1) {
+    int32_t xs[2] = {box.left, box.right};
+    builder.AddRows(box.top, box.bottom, xs, 2);
+    return builder.Finish();
+  }
+  EllipseRows rows = TraceEllipse(w, h);
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t x0 = rows.first[std::min(y, h - 1 - y)];
+    int32_t xs[2] = {box.left + x0, box.right - x0};
+    builder.AddRows(box.top + y, box.top + y + 1, xs, 2);
+  }
+  return builder.Finish();
+}
+
+Region EllipseOutline(const Box& box) {
+  RegionBuilder builder;
+  if (box.Empty()) return builder.Finish();
+  int32_t w = box.right - box.left, h = box.bottom - box.top;
+  if (w == 1 || h == 1) return EllipseRegion(box);
+  EllipseRows rows = TraceEllipse(w, h);
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t r = std::min(y, h - 1 - y), x0 = rows.first[r], x1 = rows.last[r];
+    int32_t xs[4] = {box.left + x0, box.left + x1 + 1, box.right - 1 - x1, box.right - x0};
+    if (xs[1] >= xs[2]) {
+      int32_t whole[2] = {xs[0], xs[3]};
+      builder.AddRows(box.top + y, box.top + y + 1, whole, 2);
+    } else {
+      builder.AddRows(box.top + y, box.top + y + 1, xs, 4);
+    }
   }
   return builder.Finish();
 }

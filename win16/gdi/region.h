@@ -63,7 +63,9 @@ struct IntPoint {
   int32_t x, y;
 };
 Region PolygonRegion(const IntPoint* points, const int32_t* counts, int32_t polygons, bool winding);
-// The ellipse inscribed in the box, sampled at pixel centres half a pixel in, so it is symmetric.
+// The ellipse inscribed in the box as Windows fills it: everything up to its one-pixel outline.
 Region EllipseRegion(const Box& box);
+// That outline alone: the pixels nearest the curve through the centres of the box's outer pixels.
+Region EllipseOutline(const Box& box);
 
 }  // namespace win16::gdi

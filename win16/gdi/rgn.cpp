@@ -31,7 +31,9 @@ HRGN CreatePolygonRgn(const POINT* points, int16_t count, int16_t fillMode) {
 }
 
 HRGN CreateEllipticRgn(int16_t left, int16_t top, int16_t right, int16_t bottom) {
-  return AddObject(EllipseRegion(OrderedBox(left, top, right, bottom)));
+  // Windows' elliptic region leaves out the box's right column and bottom row.
+  Box box = OrderedBox(left, top, right, bottom);
+  return AddObject(EllipseRegion(Box{box.left, box.top, box.right - 1, box.bottom - 1}));
 }
 
 HRGN CreateEllipticRgnIndirect(const RECT* rect) {

@@ -153,11 +153,12 @@ void UpdatePosition(Dc& dc, const Box& area, DevicePoint reference, const Placed
 }
 
 BOOL OutputText(HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, const char* text, int32_t count,
-                const int16_t* dx) {
+                const int16_t* dx, bool extended) {
   Dc* dc = FindDc(hdc);
   if (!dc || count < 0 || (count > 0 && !text)) return FALSE;
   if (dc->recorder) {
-    dc->recorder->RecordTextOut(x, y, text, static_cast<int16_t>(count));
+    if (extended) dc->recorder->RecordExtTextOut(x, y, options, rect, text, static_cast<int16_t>(count), dx);
+    else dc->recorder->RecordTextOut(x, y, text, static_cast<int16_t>(count));
     return TRUE;
   }
   const font::RealizedFont* font = DcFont(*dc);
@@ -193,12 +194,11 @@ BOOL OutputText(HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, c
 }  // namespace win16::gdi
 
 BOOL TextOut(HDC hdc, int16_t x, int16_t y, const char* text, int16_t count) {
-  return win16::gdi::OutputText(hdc, x, y, 0, nullptr, text, count, nullptr);
+  return win16::gdi::OutputText(hdc, x, y, 0, nullptr, text, count, nullptr, false);
 }
 
-// A metafile records ExtTextOut as plain TextOut: its rectangle and spacing are not kept.
 BOOL ExtTextOut(HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, const char* text, UINT count,
                 const int16_t* dx) {
   if (count > 0x7FFF) return FALSE;
-  return win16::gdi::OutputText(hdc, x, y, options, rect, text, static_cast<int32_t>(count), dx);
+  return win16::gdi::OutputText(hdc, x, y, options, rect, text, static_cast<int32_t>(count), dx, true);
 }

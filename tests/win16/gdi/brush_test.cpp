@@ -11,18 +11,20 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
+// Windows' own patterns: rows top to bottom, bit 7 the leftmost pixel, 1 for the line.
 struct HatchCase {
   const char* name;
   int16_t hatch;
-  bool (*on)(int x, int y);  // pattern coordinates 0..7
+  uint8_t rows[8];
+  bool on(int x, int y) const { return rows[y] & (0x80 >> x); }  // pattern coordinates 0..7
 };
 const HatchCase kHatches[] = {
-    {"horizontal", HS_HORIZONTAL, [](int, int y) { return y == 0; }},
-    {"vertical", HS_VERTICAL, [](int x, int) { return x == 0; }},
-    {"forward diagonal", HS_FDIAGONAL, [](int x, int y) { return x == y; }},
-    {"backward diagonal", HS_BDIAGONAL, [](int x, int y) { return x + y == 7; }},
-    {"cross", HS_CROSS, [](int x, int y) { return x == 0 || y == 0; }},
-    {"diagonal cross", HS_DIAGCROSS, [](int x, int y) { return x == y || x + y == 7; }},
+    {"horizontal", HS_HORIZONTAL, {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00}},
+    {"vertical", HS_VERTICAL, {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08}},
+    {"forward diagonal", HS_FDIAGONAL, {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}},
+    {"backward diagonal", HS_BDIAGONAL, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}},
+    {"cross", HS_CROSS, {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08}},
+    {"diagonal cross", HS_DIAGCROSS, {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}},
 };
 
 TEST(Brush, HatchesRepeatEveryEightPixelsFromTheBrushOrigin) {

@@ -190,26 +190,67 @@ TEST(MetaFileDc, SaveAndRestoreGiveBackTheSelections) {
   for (HPEN pen : {a, b, c}) EXPECT_TRUE(DeleteObject(pen));
 }
 
-// Clip regions become clip rectangles: the bounds intersected, the holes excluded.
-TEST(MetaFileBytes, ClipRegionsAsRectangles) {
+// Windows' records of SelectClipRgn: the region as an object of its own, in the lowest free slot,
+// selected and deleted at once; removing the clip is not recorded.
+TEST(MetaFileBytes, ClipRegionsAsRegionObjects) {
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
   HDC mf = CreateMetaFile(nullptr);
-  HRGN box = CreateRectRgn(10, 20, 110, 80);
-  SelectClipRgn(mf, box);
-  HRGN ell = CreateRectRgn(0, 0, 40, 10), foot = CreateRectRgn(0, 10, 10, 30);
-  CombineRgn(ell, ell, foot, RGN_OR);
-  SelectClipRgn(mf, ell);
-  IntersectClipRect(mf, 1, 2, 3, 4);
-  for (HRGN r : {box, ell, foot}) DeleteObject(r);
+  SelectObject(mf, pen);
+  HRGN frame = CreateRectRgn(10, 10, 100, 80), hole = CreateRectRgn(30, 30, 50, 50);
+  CombineRgn(frame, frame, hole, RGN_DIFF);
+  EXPECT_EQ(SelectClipRgn(mf, frame), COMPLEXREGION);
+  EXPECT_EQ(SelectClipRgn(mf, 0), SIMPLEREGION);
+  HRGN empty = CreateRectRgn(0, 0, 0, 0), dot = CreateRectRgn(5, 6, 7, 8);
+  EXPECT_EQ(SelectClipRgn(mf, empty), NULLREGION);
+  EXPECT_EQ(SelectClipRgn(mf, dot), SIMPLEREGION);
+  LineTo(mf, 3, 3);
+  for (HRGN r : {frame, hole, empty, dot}) DeleteObject(r);
   MetaContents m = ReadMeta(TakeBits(CloseMetaFile(mf)));
+  DeleteObject(pen);
   std::vector<MetaRecord> want = {
-      {7, 0x0416, {80, 110, 20, 10}},
-      {7, 0x0416, {30, 40, 0, 0}},
-      {7, 0x0415, {30, 40, 10, 10}},
-      {7, 0x0416, {4, 3, 2, 1}},
+      {8, kCreatePen, {0, 1, 0, 0, 0}},
+      {4, kSelect, {0}},
+      {34, 0x06FF, {0, 6, 0x02F6, 0, 0x40, 3, 4, 10, 10, 100, 80,  // header: size, scans, widest, bounds
+                    2, 10, 30, 10, 100, 2,                        // one span per scan...
+                    4, 30, 50, 10, 30, 50, 100, 4,                // ...two beside the hole
+                    2, 50, 80, 10, 100, 2}},
+      {4, kSelect, {1}},
+      {4, kDelete, {1}},
+      {14, 0x06FF, {0, 6, 0x02F6, 0, 0x18, 0, 0, 0, 0, 0, 0}},
+      {4, kSelect, {1}},
+      {4, kDelete, {1}},
+      {20, 0x06FF, {0, 6, 0x02F6, 0, 0x24, 1, 2, 5, 6, 7, 8, 2, 6, 8, 5, 7, 2}},
+      {4, kSelect, {1}},
+      {4, kDelete, {1}},
+      {5, 0x0213, {3, 3}},
       {3, 0, {}},
   };
   EXPECT_EQ(m.records, want);
-  EXPECT_EQ(m.objects, 0);
+  EXPECT_EQ(m.objects, 2) << "the region's slot counts";
+}
+
+// ExtTextOut keeps its options, its rectangle when they use it, and its spacing; TextOut stays
+// META_TEXTOUT.
+TEST(MetaFileBytes, ExtTextOutWithRectangleAndSpacing) {
+  HDC mf = CreateMetaFile(nullptr);
+  const int16_t spacing[] = {10, 12, 14};
+  EXPECT_TRUE(ExtTextOut(mf, 10, 20, 0, nullptr, "Abc", 3, spacing));
+  RECT opaque{5, 30, 80, 50}, clipped{5, 50, 80, 70};
+  const int16_t nine[] = {9, 9}, odd[] = {7, 8, 9};
+  EXPECT_TRUE(ExtTextOut(mf, 10, 40, ETO_OPAQUE, &opaque, "xy", 2, nine));
+  EXPECT_TRUE(ExtTextOut(mf, 10, 60, ETO_CLIPPED, &clipped, "Odd", 3, odd));
+  EXPECT_TRUE(ExtTextOut(mf, 10, 80, 0, &opaque, "Abcd", 4, nullptr));
+  EXPECT_TRUE(TextOut(mf, 10, 100, "Hello", 5));
+  MetaContents m = ReadMeta(TakeBits(CloseMetaFile(mf)));
+  std::vector<MetaRecord> want = {
+      {12, 0x0A32, {20, 10, 3, 0, 0x6241, 0x0063, 10, 12, 14}},
+      {14, 0x0A32, {40, 10, 2, ETO_OPAQUE, 5, 30, 80, 50, 0x7978, 9, 9}},
+      {16, 0x0A32, {60, 10, 3, ETO_CLIPPED, 5, 50, 80, 70, 0x644F, 0x0064, 7, 8, 9}},
+      {9, 0x0A32, {80, 10, 4, 0, 0x6241, 0x6463}},
+      {9, 0x0521, {5, 0x6548, 0x6C6C, 0x006F, 100, 10}},
+      {3, 0, {}},
+  };
+  EXPECT_EQ(m.records, want);
 }
 
 TEST(MetaFileBits, RoundTripThroughAGlobalBlock) {

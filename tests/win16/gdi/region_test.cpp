@@ -32,9 +32,16 @@ TEST(Region, PointsInsideOutsideAndOnTheEdge) {
       {"diamond outside corner", [] { return CreatePolygonRgn(shape, 4, ALTERNATE); }, 2, 2, false},
       {"ellipse centre", [] { return CreateEllipticRgn(0, 0, 20, 10); }, 10, 5, true},
       {"ellipse left end", [] { return CreateEllipticRgn(0, 0, 20, 10); }, 0, 5, true},
-      {"ellipse right end", [] { return CreateEllipticRgn(0, 0, 20, 10); }, 19, 5, true},
+      // Windows' elliptic region leaves out the box's last column and row.
+      {"ellipse right end", [] { return CreateEllipticRgn(0, 0, 20, 10); }, 18, 5, true},
+      {"ellipse last column", [] { return CreateEllipticRgn(0, 0, 20, 10); }, 19, 5, false},
+      {"ellipse bottom end", [] { return CreateEllipticRgn(0, 0, 20, 10); }, 10, 8, true},
+      {"ellipse last row", [] { return CreateEllipticRgn(0, 0, 20, 10); }, 10, 9, false},
       {"ellipse box corner", [] { return CreateEllipticRgn(0, 0, 20, 10); }, 0, 0, false},
-      {"ellipse past the box", [] { return CreateEllipticRgn(0, 0, 20, 10); }, 20, 5, false},
+      {"large ellipse right end", [] { return CreateEllipticRgn(20, 20, 221, 171); }, 219, 95, true},
+      {"large ellipse last column", [] { return CreateEllipticRgn(20, 20, 221, 171); }, 220, 95, false},
+      {"large ellipse bottom end", [] { return CreateEllipticRgn(20, 20, 221, 171); }, 120, 169, true},
+      {"large ellipse last row", [] { return CreateEllipticRgn(20, 20, 221, 171); }, 120, 170, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,12 +106,19 @@ TEST(Region, EqualRegionsCompareEqualHoweverTheyWereMade) {
 }
 
 TEST(Region, EllipseIsSymmetric) {
+  // The shape covers x 3..38 and y 2..25.
   HRGN region = CreateEllipticRgn(3, 2, 40, 27);
-  for (int16_t y = 2; y < 27; ++y)
-    for (int16_t x = 3; x < 40; ++x) {
+  RECT box;
+  GetRgnBox(region, &box);
+  EXPECT_EQ(box.left, 3);
+  EXPECT_EQ(box.top, 2);
+  EXPECT_EQ(box.right, 39);
+  EXPECT_EQ(box.bottom, 26);
+  for (int16_t y = 2; y < 26; ++y)
+    for (int16_t x = 3; x < 39; ++x) {
       bool here = PtInRegion(region, x, y);
-      ASSERT_EQ(here, PtInRegion(region, static_cast<int16_t>(42 - x), y) != 0) << x << "," << y;
-      ASSERT_EQ(here, PtInRegion(region, x, static_cast<int16_t>(28 - y)) != 0) << x << "," << y;
+      ASSERT_EQ(here, PtInRegion(region, static_cast<int16_t>(41 - x), y) != 0) << x << "," << y;
+      ASSERT_EQ(here, PtInRegion(region, x, static_cast<int16_t>(27 - y)) != 0) << x << "," << y;
     }
   DeleteObject(region);
 }

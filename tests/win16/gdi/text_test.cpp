@@ -319,6 +319,10 @@ class TextRecorder : public gdi::DcRecorder {
   void RecordTextOut(int16_t x, int16_t y, const char* text, int16_t count) override {
     calls.push_back(std::to_string(x) + "," + std::to_string(y) + ":" + std::string(text, count));
   }
+  void RecordExtTextOut(int16_t x, int16_t y, UINT, const RECT*, const char* text, int16_t count,
+                        const int16_t*) override {
+    calls.push_back("ext " + std::to_string(x) + "," + std::to_string(y) + ":" + std::string(text, count));
+  }
   std::vector<std::string> calls;
 };
 
@@ -330,7 +334,7 @@ TEST(TextOnRecorder, TextIsRecordedAndNotMeasured) {
   EXPECT_TRUE(TextOut(canvas.dc(), 3, 4, "Hi there", 2));
   RECT box{0, 0, 10, 10};
   EXPECT_TRUE(ExtTextOut(canvas.dc(), 5, 6, ETO_OPAQUE, &box, "Yo", 2, nullptr));
-  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"3,4:Hi", "5,6:Yo"}));
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"3,4:Hi", "ext 5,6:Yo"}));
   TEXTMETRIC tm{};
   int16_t widths[256];
   EXPECT_FALSE(GetTextMetrics(canvas.dc(), &tm));

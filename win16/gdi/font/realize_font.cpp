@@ -243,6 +243,9 @@ void RealizeOutline(RealizedFont& font, const FontChoice& choice, int pixelHeigh
   font.trueType = FT_IS_SFNT(face) != 0;
   FillCommonMetrics(font, choice, FT_IS_FIXED_WIDTH(face) != 0, choice.fileBold || source.emboldenOutline,
                     choice.fileItalic || slant);
+  // Windows takes a TrueType face's widest character from the font's bounding box, not its advances.
+  int64_t boxUnits = int64_t{face->bbox.xMax} - face->bbox.xMin;
+  if (boxUnits > 0) font.metrics.tmMaxCharWidth = Clamp16(RoundDiv(boxUnits * scale.ppemX, scale.upem));
   SetOutlineDecorations(font, face, os2, scale);
   SetOutlineTransform(font, slant);
 }

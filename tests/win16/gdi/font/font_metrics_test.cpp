@@ -90,6 +90,30 @@ TEST(FontMetrics, LiberationSansTenPointsMatchesFreeType) {
   EXPECT_GE(tm.tmMaxCharWidth, widest);
 }
 
+TEST(FontMetrics, WidestCharacterIsTheBoundingBoxScaled) {
+  // Windows' figures for the metric-compatible faces: wider than any advance.
+  struct Case {
+    const char* face;
+    int16_t height;
+    int16_t weight;
+    BYTE pitchAndFamily;
+    int16_t want;
+  };
+  const Case cases[] = {
+      {"Arial", -13, kWeightNormal, kFamilySwiss, 16},     {"Arial", -8, kWeightNormal, kFamilySwiss, 10},
+      {"Arial", -100, kWeightNormal, kFamilySwiss, 125},   {"Arial", -100, kWeightBold, kFamilySwiss, 125},
+      {"Arial", 13, kWeightNormal, kFamilySwiss, 15},      {"Arial", 20, kWeightBold, kFamilySwiss, 22},
+      {"Times New Roman", -20, kWeightNormal, kFamilyRoman, 24},
+      {"Courier New", -13, kWeightNormal, kPitchFixed | kFamilyModern, 8},
+      {"Courier New", -40, kWeightNormal, kPitchFixed | kFamilyModern, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.height) + " weight " + std::to_string(c.weight));
+    const RealizedFont* font = RealizeFont(MakeLogFont(c.face, c.height, 0, c.weight, 0, c.pitchAndFamily), 96, 96);
+    EXPECT_EQ(font->metrics.tmMaxCharWidth, c.want);
+  }
+}
+
 TEST(FontMetrics, PitchAndFamilyTellsTrueTypeFromRaster) {
   struct Case {
     const char* face;
