@@ -112,6 +112,13 @@ for jobs in 1 3; do
   [ -e pictures/bad.png ] && { echo "FAIL: -j $jobs: a picture for the bad file"; failures=$((failures + 1)); }
 done
 check 0 "'$kdx' render good1.json good2.json -o wmfs --format wmf -j 2" stdout "wmfs/good1.wmf"
+# On a terminal, a progress line; elsewhere none.
+if command -v script >/dev/null; then
+  script -qec "'$kdx' render good1.json good2.json week.csv -o progress" /dev/null >terminal.txt 2>&1
+  grep -q '\[2/3\]' terminal.txt || { echo "FAIL: no progress line on a terminal"; failures=$((failures + 1)); }
+fi
+"$kdx" render good1.json good2.json week.csv -o progress 2>plain.txt >/dev/null
+grep -q '\[2/3\]' plain.txt && { echo "FAIL: a progress line off a terminal"; failures=$((failures + 1)); }
 cp pictures/week.png "$out/test-command-week.png"
 
 # Data files and the bar limit.

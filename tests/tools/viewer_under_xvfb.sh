@@ -39,16 +39,20 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$kdx" view chart.j
 pids+=($!)
 viewer=$!
 
-# Waits until the viewer has printed a line matching $1.
+# Waits until the viewer has printed a line matching $1 (slow machines and sanitizers: 60 s).
 wait_for() {
-  for _ in $(seq 100); do grep -q "$1" view.log && return 0; sleep 0.1; done
+  for _ in $(seq 600); do grep -q "$1" view.log && return 0; sleep 0.1; done
   echo "the viewer never printed '$1'; it printed:"; cat view.log; exit 1
 }
 wait_for "chart's corner is at"
 read -r cx cy < <(sed -n 's/.*corner is at (\([0-9]*\), \([0-9]*\)).*/\1 \2/p' view.log)
 window=$(xdotool search --sync --name "kdx view" | head -1)
 
-xdotool mousemove --window "$window" $((cx + 300)) $((cy + 200)) click 1
+# The window may take the first click before it is shown: click until the status line answers.
+for _ in $(seq 30); do
+  xdotool mousemove --window "$window" $((cx + 300)) $((cy + 200)) click 1
+  for _ in $(seq 20); do grep -q "Bar index" view.log && break 2; sleep 0.1; done
+done
 wait_for "Bar index 1 (counted from 0, as kdx locate)"
 xdotool key p
 wait_for "Wrote chart-view.png"
