@@ -71,10 +71,8 @@ if grep -q "x.png.*x.png" stderr; then echo "FAIL: the file is named twice: $(ca
 
 # Output formats by extension; unknown ones refused before anything is written.
 check 2 "'$kdx' render '$chart' out.jpg" stderr "unknown output format '.jpg'"
-check 2 "'$kdx' render '$chart' out.svg" stderr ".svg output is not available yet"
-check 2 "'$kdx' render '$chart' out.pdf" stderr ".pdf output is not available yet"
 check 2 "'$kdx' render '$chart' out" stderr "unknown output format"
-for f in out.jpg out.svg out.pdf out; do [ -e $f ] && { echo "FAIL: $f was written"; failures=$((failures + 1)); }; done
+for f in out.jpg out; do [ -e $f ] && { echo "FAIL: $f was written"; failures=$((failures + 1)); }; done
 check 0 "'$kdx' render '$chart' out.wmf" stdout "units of 1/720"
 check 0 "'$kdx' render '$chart' wmf-out --format wmf" stdout "units of 1/720"
 
@@ -112,6 +110,9 @@ for jobs in 1 3; do
   [ -e pictures/bad.png ] && { echo "FAIL: -j $jobs: a picture for the bad file"; failures=$((failures + 1)); }
 done
 check 0 "'$kdx' render good1.json good2.json -o wmfs --format wmf -j 2" stdout "wmfs/good1.wmf"
+check 0 "'$kdx' render good1.json week.csv -o pages --format svg" stdout "pages/week.svg: a page of 150 x 130 mm"
+check 0 "'$kdx' render good1.json good2.json -o pages --format pdf -j 2" stdout "pages/good2.pdf"
+check 2 "'$kdx' render good1.json -o pages --format pdf --width 300" stderr "sized in millimetres"
 # On a terminal, a progress line; elsewhere none.
 if command -v script >/dev/null; then
   script -qec "'$kdx' render good1.json good2.json week.csv -o progress" /dev/null >terminal.txt 2>&1

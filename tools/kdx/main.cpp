@@ -8,6 +8,7 @@
 #include "tools/kdx/import.h"
 #include "tools/kdx/render.h"
 #include "tools/kdx/sample.h"
+#include "tools/kdx/vector_output.h"
 #include "tools/kdx/viewer.h"
 
 #include "kdx/kdx.h"
@@ -196,6 +197,11 @@ int Render(RenderOptions o) {
     std::fprintf(stderr, "kdx render: give --dpi, or --width and --height, not both\n");
     return kUsage;
   }
+  if ((format->format == kdxtool::Format::Pdf || format->format == kdxtool::Format::Svg) &&
+      (o.size.width || o.size.height || o.size.dpi)) {
+    std::fprintf(stderr, "kdx render: a PDF or SVG page is sized in millimetres: kdx render CHART OUT.pdf --width MM\n");
+    return kUsage;
+  }
   if (format->format == kdxtool::Format::Wmf && (o.size.height || o.size.dpi)) {
     std::fprintf(stderr, "kdx render: a metafile takes only --width, the width of its PNG playback\n");
     return kUsage;
@@ -242,6 +248,16 @@ int Locate(const std::string& path, int16_t x, int16_t y) {
 
 int main(int argc, char** argv) {
   win16::SetTaskName("KDXTOOL");
+  // PDF and SVG pages (render CHART OUT.pdf|OUT.svg, print CHART... -o OUT.pdf) take options of
+  // their own: --width in millimetres, --paper.
+  if (kdxtool::WantsVectorOutput(argc, argv)) {
+    try {
+      return kdxtool::VectorCommand(argc, argv);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "kdx: %s\n", e.what());
+      return kFailed;
+    }
+  }
   CLI::App app{"kdx draws three-dimensional high-low bar charts from chart files (JSON) and data (CSV, TSV).", "kdx"};
   app.footer(kFooter);
   app.set_version_flag("--version", std::string("kdx ") + KDX_VERSION);

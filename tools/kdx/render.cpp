@@ -3,6 +3,7 @@
 
 #include "tools/kdx/host.h"
 #include "tools/kdx/import.h"
+#include "tools/kdx/vector_output.h"
 
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
@@ -29,8 +30,8 @@ constexpr int kMaxDrawnBars = 200;
 const FormatInfo kFormats[] = {
     {".png", Format::Png, true},
     {".wmf", Format::Wmf, true},
-    {".pdf", Format::Pdf, false},
-    {".svg", Format::Svg, false},
+    {".pdf", Format::Pdf, true},
+    {".svg", Format::Svg, true},
 };
 
 std::string Lower(std::string s) {
@@ -205,6 +206,13 @@ std::string RenderChart(const Chart& chart, const std::string& out, const Format
   if (!format.available)
     throw std::runtime_error(std::string(format.extension) + " output is not available yet; use " + FormatList());
   if (format.format == Format::Wmf) return RenderMetafile(chart, out, static_cast<int16_t>(size.width), rules);
+  if (format.format == Format::Pdf || format.format == Format::Svg) {
+    // A page's own options (--width in millimetres, --paper) belong to kdx render CHART OUT.pdf.
+    if (size.width || size.height || size.dpi)
+      throw std::runtime_error("a PDF or SVG page is sized in millimetres: kdx render CHART OUT.pdf --width MM");
+    if (RenderVector(chart, out, {}) != 0) throw std::runtime_error("nothing written (see the message above)");
+    return "a page of " + std::to_string(h.widthMM) + " x " + std::to_string(h.heightMM) + " mm";
+  }
   if (!size.width && !size.height && !size.dpi) return RenderBitmap(chart, out, 0, 0, rules);
   if (h.widthMM <= 0 || h.heightMM <= 0) throw std::runtime_error("the chart has no size to scale");
   // The canvas is exactly what was asked; the chart fills it as far as whole pixels per 25 mm go.

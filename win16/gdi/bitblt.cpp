@@ -60,6 +60,12 @@ bool Blit(Dc& dest, int32_t x, int32_t y, int32_t w, int32_t h, Dc& src, int32_t
   Placed from = Place(src, sx, sy, sw, sh);
   Surface* target = DcSurface(dest);
   Surface* source = DcSurface(src);
+  if (dest.vector) {
+    // A vector page takes a plain copy only: the other operations need the pixels under it.
+    if (!source || rop != 0xCC) return false;
+    return dest.vector->Image(dest, to.box, to.flipX, to.flipY, *source, from.box, to.flipX != from.flipX,
+                              to.flipY != from.flipY);
+  }
   if (!target || !source) return false;
   int32_t dw = to.box.right - to.box.left, dh = to.box.bottom - to.box.top;
   int32_t srcW = from.box.right - from.box.left, srcH = from.box.bottom - from.box.top;

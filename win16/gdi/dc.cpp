@@ -3,6 +3,7 @@
 
 #include "win16/gdi/display.h"
 #include "win16/gdi/record.h"
+#include "win16/gdi/vector/vector_device.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
@@ -14,6 +15,11 @@ namespace {
 
 PrinterSettings& Printer() {
   static PrinterSettings& settings = *new PrinterSettings;
+  return settings;
+}
+
+VectorPrinterSettings& VectorPrinter() {
+  static VectorPrinterSettings& settings = *new VectorPrinterSettings;
   return settings;
 }
 
@@ -68,7 +74,7 @@ Surface* DcSurface(Dc& dc) {
 
 Box DcArea(Dc& dc) {
   Surface* surface = DcSurface(dc);
-  if (!surface) return Box{};
+  if (!surface) return dc.vector ? Box{0, 0, dc.caps.horzRes, dc.caps.vertRes} : Box{};
   Box box = surface->Bounds();
   if (dc.kind == DeviceKind::Display && dc.window) {
     Box window;
@@ -106,6 +112,7 @@ const Region& EffectiveClip(Dc& dc) {
 namespace win16 {
 
 void SetPrinter(const PrinterSettings& settings) { gdi::Printer() = settings; }
+void SetVectorPrinter(const VectorPrinterSettings& settings) { gdi::VectorPrinter() = settings; }
 
 std::string PrinterPageFileName(const std::string& output, int page) {
   if (page <= 1) return output;
@@ -123,9 +130,17 @@ HDC CreateDC(const char* driver, const char* device, const char* output, const v
   (void)device;
   (void)initData;
   auto dc = std::make_unique<Dc>();
+  bool pdf = SameName(driver, "PDF");
   if (SameName(driver, "DISPLAY")) {
     dc->kind = DeviceKind::Display;
     dc->caps = DisplayCaps();
+  } else if (pdf || SameName(driver, "SVG")) {
+    // A vector printer: no page in memory, its calls go to the document.
+    const win16::VectorPrinterSettings& p = VectorPrinter();
+    dc->kind = DeviceKind::Printer;
+    dc->caps = vector::VectorCaps(p);
+    dc->vector = vector::MakeVectorDevice(pdf ? vector::Format::Pdf : vector::Format::Svg, p);
+    dc->job.output = output && *output ? output : pdf ? "printer.pdf" : "printer.svg";
   } else {
     // Any other driver is the layer's raster printer; its page is a white sheet from the start.
     dc->kind = DeviceKind::Printer;

@@ -24,6 +24,10 @@ Box SurfaceBox(Dc& dc, int32_t left, int32_t top, int32_t right, int32_t bottom)
 }
 
 void FillShape(Dc& dc, const Region& shape, HBRUSH brush) {
+  if (dc.vector) {
+    dc.vector->FillRegion(dc, shape, brush, dc.state.rop2);
+    return;
+  }
   Paint paint;
   Surface* surface = DcSurface(dc);
   if (!surface || !BrushPaint(dc, brush, paint)) return;
@@ -117,6 +121,7 @@ bool DrawPolygons(Dc& dc, const POINT* points, const int16_t* counts, int16_t po
     total += counts[i];
   }
   for (int32_t i = 0; i < total; ++i) device.push_back(ToSurface(dc, area, points[i].x, points[i].y));
+  if (dc.vector) return dc.vector->Polygons(dc, device.data(), sizes.data(), polygons);
   Region shape = PolygonRegion(device.data(), sizes.data(), polygons, dc.state.polyFillMode == WINDING);
   FillShape(dc, shape, dc.state.brush);
   const IntPoint* p = device.data();
@@ -200,6 +205,7 @@ BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom
     return TRUE;
   }
   Box box = SurfaceBox(*dc, left, top, right, bottom);
+  if (dc->vector) return dc->vector->Rectangle(*dc, box) ? TRUE : FALSE;
   UINT style = PS_SOLID;
   int32_t w = PenWidth(*dc, &style);
   if (w == 0) {
@@ -233,6 +239,7 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
     return TRUE;
   }
   Box box = SurfaceBox(*dc, left, top, right, bottom);
+  if (dc->vector) return dc->vector->Ellipse(*dc, box) ? TRUE : FALSE;
   UINT style = PS_SOLID;
   int32_t w = PenWidth(*dc, &style);
   // Windows draws no one-pixel ellipse; unlike Rectangle's, the fill without a pen keeps the box.
@@ -304,9 +311,11 @@ namespace win16::gdi {
 
 // PatBlt's work on surface coordinates, for PatBlt, FillRect and the pattern-only BitBlts.
 bool PatternBlt(Dc& dc, const Box& box, uint8_t rop, HBRUSH brush) {
-  Surface* surface = DcSurface(dc);
-  if (!surface || UsesSource(rop)) return false;
+  if (UsesSource(rop)) return false;
   int16_t rop2 = PatternRop2(rop);
+  if (dc.vector) return dc.vector->FillRegion(dc, Region::FromBox(box), brush, rop2);
+  Surface* surface = DcSurface(dc);
+  if (!surface) return false;
   Paint paint;
   bool needsPattern = rop2 != R2_BLACK && rop2 != R2_WHITE && rop2 != R2_NOT && rop2 != R2_NOP;
   if (needsPattern && !BrushPaint(dc, brush, paint)) return true;

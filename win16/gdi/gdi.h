@@ -12,6 +12,7 @@
 
 namespace win16::font {
 struct RealizedFont;
+struct TextRun;
 }
 
 namespace win16::gdi {
@@ -89,6 +90,8 @@ class DcRecorder {
                                 int16_t count, const int16_t* dx) = 0;
 };
 
+class DcVector;
+
 enum class DeviceKind : uint8_t { Display, Memory, Printer, Metafile };
 
 struct DeviceCaps {
@@ -158,6 +161,35 @@ struct Dc {
   Box cachedArea;
   Region cachedClip;
   DcFontCache fontCache;
+  std::unique_ptr<DcVector> vector;  // vector printers: the device that draws the pages
+};
+
+// A vector printer draws each call on its page once the layer has put it in device units; it
+// reads the pen, brush, clip, colours and modes from the DC. Drawing calls return false when the
+// output failed, which also fails the page and the document.
+class DcVector {
+ public:
+  virtual ~DcVector() = default;
+  virtual bool StartDoc(const std::string& output, const std::string& title) = 0;
+  virtual bool StartPage(int page) = 0;
+  virtual bool EndPage() = 0;
+  virtual bool EndDoc() = 0;
+  virtual void AbortDoc() = 0;
+  // Filled with the selected brush, then outlined with the selected pen.
+  virtual bool Polygons(Dc& dc, const IntPoint* points, const int32_t* counts, int32_t polygons) = 0;
+  virtual bool Polyline(Dc& dc, const IntPoint* points, int32_t count) = 0;
+  virtual bool Rectangle(Dc& dc, const Box& box) = 0;
+  virtual bool Ellipse(Dc& dc, const Box& box) = 0;
+  virtual bool FillRegion(Dc& dc, const Region& region, HBRUSH brush, int16_t rop2) = 0;
+  // A copy of a box of a source surface's pixels, stretched to the target and mirrored; a target
+  // of a negative extent (flipped) runs back from its origin's dot.
+  virtual bool Image(Dc& dc, const Box& target, bool flipX, bool flipY, const Surface& source, const Box& from,
+                     bool mirrorX, bool mirrorY) = 0;
+  // `run` is placed on the device; `opaque` and `clip` are ExtTextOut's rectangle when asked.
+  virtual bool Text(Dc& dc, const font::RealizedFont& font, const font::TextRun& run, const char* text,
+                    size_t count, const int16_t* dx, const Box* opaque, const Box* clip) = 0;
+  // The selected font as this device realises it.
+  virtual const font::RealizedFont* Font(const LOGFONT& request) = 0;
 };
 
 // Where a DC draws, and its device area on that surface; null for a DC that draws nowhere.

@@ -118,6 +118,10 @@ void DrawPenPath(Dc& dc, const IntPoint* pixels, int32_t count) {
 }
 
 void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count) {
+  if (dc.vector) {
+    if (count >= 2) dc.vector->Polyline(dc, points, count);
+    return;
+  }
   auto* pen = Get<PenObject>(dc.state.pen);
   Surface* surface = DcSurface(dc);
   if (!pen || !surface || pen->log.lopnStyle == PS_NULL || count < 2) return;

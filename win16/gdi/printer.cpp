@@ -1,4 +1,5 @@
-// The raster printer's document and pages; each finished page becomes a PNG file.
+// The printers' documents and pages: each finished raster page becomes a PNG file, vector pages
+// go to their device's document.
 #include "win16/gdi/gdi.h"
 
 #include "win16_gdi_layer.h"
@@ -26,6 +27,13 @@ int16_t StartDoc(HDC hdc, const DOCINFO* info) {
     const char* text = win16::ResolveFar<const char>(info->lpszOutput, static_cast<DWORD>(length) + 1);
     dc->job.output.assign(text, static_cast<size_t>(length));
   }
+  std::string title;
+  if (info && info->lpszDocName) {
+    int16_t length = lstrlen(info->lpszDocName);
+    title.assign(win16::ResolveFar<const char>(info->lpszDocName, static_cast<DWORD>(length) + 1),
+                 static_cast<size_t>(length));
+  }
+  if (dc->vector && !dc->vector->StartDoc(dc->job.output, title)) return SP_ERROR;
   dc->job.inDoc = true;
   dc->job.page = 0;
   return 1;
@@ -35,6 +43,7 @@ int16_t StartPage(HDC hdc) {
   Dc* dc = PrinterDc(hdc);
   if (!dc || !dc->job.inDoc) return SP_ERROR;
   ++dc->job.page;
+  if (dc->vector) return dc->vector->StartPage(dc->job.page) ? 1 : SP_ERROR;
   std::fill(dc->page->pixels.begin(), dc->page->pixels.end(), RGB(255, 255, 255));
   return 1;
 }
@@ -42,6 +51,7 @@ int16_t StartPage(HDC hdc) {
 int16_t EndPage(HDC hdc) {
   Dc* dc = PrinterDc(hdc);
   if (!dc || !dc->job.inDoc || dc->job.page == 0) return SP_ERROR;
+  if (dc->vector) return dc->vector->EndPage() ? 1 : SP_ERROR;
   win16::Pixels pixels;
   pixels.width = static_cast<int16_t>(dc->page->width);
   pixels.height = static_cast<int16_t>(dc->page->height);
@@ -54,7 +64,16 @@ int16_t EndDoc(HDC hdc) {
   Dc* dc = PrinterDc(hdc);
   if (!dc || !dc->job.inDoc) return SP_ERROR;
   dc->job.inDoc = false;
+  if (dc->vector) return dc->vector->EndDoc() ? 1 : SP_ERROR;
   return 1;
 }
 
-int16_t AbortDoc(HDC hdc) { return EndDoc(hdc); }
+int16_t AbortDoc(HDC hdc) {
+  Dc* dc = PrinterDc(hdc);
+  if (dc && dc->vector && dc->job.inDoc) {
+    dc->job.inDoc = false;
+    dc->vector->AbortDoc();
+    return 1;
+  }
+  return EndDoc(hdc);
+}

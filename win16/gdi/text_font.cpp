@@ -68,7 +68,7 @@ const font::RealizedFont* DcFont(Dc& dc) {
   cache.request = request;
   cache.dpiX = dc.caps.logPixelsX;
   cache.dpiY = dc.caps.logPixelsY;
-  cache.font = font::RealizeFont(request, cache.dpiX, cache.dpiY);
+  cache.font = dc.vector ? dc.vector->Font(request) : font::RealizeFont(request, cache.dpiX, cache.dpiY);
   cache.generation = font::FontCacheGeneration();
   return cache.font;
 }

@@ -163,7 +163,7 @@ BOOL OutputText(HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, c
   }
   const font::RealizedFont* font = DcFont(*dc);
   Surface* surface = DcSurface(*dc);
-  if (!font || !surface) return FALSE;
+  if (!font || (!surface && !dc->vector)) return FALSE;
   Box area = DcArea(*dc);
   bool updateCp = (dc->state.textAlign & TA_UPDATECP) != 0;
   POINT logical = updateCp ? dc->state.position : POINT{x, y};
@@ -176,6 +176,13 @@ BOOL OutputText(HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, c
   Region clip = EffectiveClip(*dc);
   Box box{};
   if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) box = SurfaceRect(*dc, area, *rect);
+  if (dc->vector) {
+    bool opaque = rect && (options & ETO_OPAQUE), clipped = rect && (options & ETO_CLIPPED);
+    bool drawn = dc->vector->Text(*dc, *font, placed.run, text, static_cast<size_t>(count), dx,
+                                  opaque ? &box : nullptr, clipped ? &box : nullptr);
+    if (updateCp) UpdatePosition(*dc, area, reference, placed);
+    return drawn ? TRUE : FALSE;
+  }
   if (rect && (options & ETO_CLIPPED)) clip = clip.Clipped(box);
   if (rect && (options & ETO_OPAQUE)) {
     Paint paint;

@@ -29,6 +29,22 @@ struct PrinterSettings {
 };
 void SetPrinter(const PrinterSettings& settings);
 
+// Vector printers made by CreateDC with the driver "PDF" or "SVG" from then on: pages of 720
+// units per inch drawn with cairo. A PDF document holds all its pages; an SVG file holds one,
+// later pages named as the raster printer names its pages. Paper size in millimetres, A4 by
+// default. Device coordinates cover the printable area, as on printers that cannot print to the
+// paper's edge: its corner lies left and top from the paper's, and a printable size of 0 reaches
+// the paper's far edge.
+struct VectorPrinterSettings {
+  int16_t widthMm = 210;
+  int16_t heightMm = 297;
+  int16_t leftMm = 0;
+  int16_t topMm = 0;
+  int16_t printableWidthMm = 0;
+  int16_t printableHeightMm = 0;
+};
+void SetVectorPrinter(const VectorPrinterSettings& settings);
+
 // A page of `output` gets its file name here: page 1 is `output` itself, page n > 1 gets "-n"
 // before the extension ("chart.png", "chart-2.png").
 std::string PrinterPageFileName(const std::string& output, int page);

@@ -1,0 +1,31 @@
+// Charts as PDF and SVG: drawn by SHOWKDX on the layer's vector printer, a chart a page.
+#pragma once
+
+#include "tools/kdx/chartfile.h"
+
+#include <string>
+#include <vector>
+
+namespace kdxtool {
+
+struct VectorOptions {
+  int widthMm = 0;    // the chart's width on the page, its height in proportion; 0: as the file says
+  std::string paper;  // "a4", "letter", ... with "-landscape" for the long side across; empty: the
+                      // page is the chart's own size
+};
+
+// A page size by name; false for a name it does not know.
+bool PaperSize(const std::string& name, int* widthMm, int* heightMm);
+bool IsVectorFile(const std::string& name);  // ends in .pdf or .svg
+
+// Each returns 0, or prints what went wrong and returns 1 (2 for bad options) with nothing written.
+int RenderVector(const Chart& chart, const std::string& out, const VectorOptions& options);
+// Several charts into one PDF, a page each; pages are paper, A4 when none is named.
+int PrintVector(const std::vector<std::string>& chartFiles, const std::string& out, const VectorOptions& options);
+
+// `kdx render CHART OUT.pdf|OUT.svg [--width MM] [--paper NAME]` and
+// `kdx print CHART... -o OUT.pdf [--width MM] [--paper NAME]`, argv as main has it.
+bool WantsVectorOutput(int argc, char** argv);
+int VectorCommand(int argc, char** argv);
+
+}  // namespace kdxtool

@@ -1,0 +1,203 @@
+// Text on the vector printer: the layer's FreeType faces as cairo fonts, so documents embed
+// subsets and their text can be searched; bitmap faces drawn in an outline face of their metrics.
+#include "win16/gdi/vector/vector_device.h"
+
+#include "win16/gdi/font/font_internal.h"
+
+#include <cairo-ft.h>
+
+#include <map>
+#include <string>
+
+namespace win16::gdi::vector {
+namespace {
+
+// What stands in for a bitmap face: the strike the raster printer would use, and the outline
+// face whose glyphs are drawn at its positions.
+struct Substitute {
+  const font::RealizedFont* strike = nullptr;
+  const font::RealizedFont* outline = nullptr;
+};
+
+struct Fonts {
+  std::map<const font::RealizedFont*, std::unique_ptr<font::RealizedFont>> scaled;  // by strike
+  std::map<const font::RealizedFont*, Substitute> substitutes;                    // by scaled font
+  std::map<std::string, cairo_font_face_t*> faces;                                 // by file and style
+};
+
+// Like the layer's font cache, kept for the life of the process.
+Fonts& TheFonts() {
+  static Fonts& fonts = *new Fonts;
+  return fonts;
+}
+
+bool IsBitmapFace(const font::RealizedFont& f) { return f.source && !FT_IS_SCALABLE(f.source->face.get()); }
+
+// v * num / den rounded half away from zero; a length that was not 0 stays at least 1.
+int32_t Scale(int32_t v, int32_t num, int32_t den) {
+  if (v == 0) return 0;
+  int64_t n = int64_t(v < 0 ? -v : v) * num * 2 + den;
+  auto q = static_cast<int32_t>(n / (int64_t(den) * 2));
+  if (q < 1) q = 1;
+  return v < 0 ? -q : q;
+}
+int16_t ToUnits(int32_t dots) { return static_cast<int16_t>(Scale(dots, kUnitsPerInch, kRasterDotsPerInch)); }
+
+const char* OutlineFaceOf(BYTE pitchAndFamily) {
+  switch (pitchAndFamily & 0xF0) {
+    case font::kFamilyRoman: return "Times New Roman";
+    case font::kFamilyModern: return "Courier New";
+    default: return "Arial";
+  }
+}
+
+// The strike's metrics and widths in this device's units.
+const font::RealizedFont* ScaledStrike(const font::RealizedFont& strike) {
+  Fonts& fonts = TheFonts();
+  auto found = fonts.scaled.find(&strike);
+  if (found != fonts.scaled.end()) return found->second.get();
+  auto scaled = std::make_unique<font::RealizedFont>();
+  scaled->request = strike.request;
+  scaled->dpiX = scaled->dpiY = kUnitsPerInch;
+  TEXTMETRIC tm = strike.metrics;  // packed: its fields are scaled one by one, never by address
+  tm.tmHeight = ToUnits(tm.tmHeight);
+  tm.tmAscent = ToUnits(tm.tmAscent);
+  tm.tmDescent = ToUnits(tm.tmDescent);
+  tm.tmInternalLeading = ToUnits(tm.tmInternalLeading);
+  tm.tmExternalLeading = ToUnits(tm.tmExternalLeading);
+  tm.tmAveCharWidth = ToUnits(tm.tmAveCharWidth);
+  tm.tmMaxCharWidth = ToUnits(tm.tmMaxCharWidth);
+  tm.tmOverhang = ToUnits(tm.tmOverhang);
+  tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = kUnitsPerInch;
+  scaled->metrics = tm;
+  for (int code = 0; code < 256; ++code) scaled->widths[code] = ToUnits(strike.widths[code]);
+  std::copy(std::begin(strike.faceName), std::end(strike.faceName), scaled->faceName);
+  scaled->rotationRefused = strike.rotationRefused;
+  scaled->underlineTop = ToUnits(strike.underlineTop);
+  scaled->underlineThickness = ToUnits(strike.underlineThickness);
+  scaled->strikeOutTop = ToUnits(strike.strikeOutTop);
+  scaled->strikeOutThickness = ToUnits(strike.strikeOutThickness);
+  scaled->filePath = strike.filePath;
+  scaled->fileFamily = strike.fileFamily;
+
+  LOGFONT lf{};
+  lf.lfHeight = static_cast<int16_t>(-ToUnits(strike.metrics.tmHeight - strike.metrics.tmInternalLeading));
+  lf.lfWeight = strike.metrics.tmWeight;
+  lf.lfItalic = strike.metrics.tmItalic;
+  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", OutlineFaceOf(strike.metrics.tmPitchAndFamily));
+  Substitute substitute{&strike, font::RealizeFont(lf, kUnitsPerInch, kUnitsPerInch)};
+  const font::RealizedFont* result = scaled.get();
+  fonts.substitutes[result] = substitute;
+  fonts.scaled.emplace(&strike, std::move(scaled));
+  return result;
+}
+
+void DestroyFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+
+// A cairo face on a FreeType face of its own: cairo sets sizes on the faces it draws with, and
+// the layer's faces keep the sizes they were realised at.
+cairo_font_face_t* CairoFace(const font::RealizedFont& outline) {
+  FT_Face layerFace = outline.source->face.get();
+  bool embolden = outline.source->emboldenOutline;
+  std::string key = outline.filePath + "#" + std::to_string(layerFace->face_index) + (embolden ? "+bold" : "");
+  Fonts& fonts = TheFonts();
+  auto found = fonts.faces.find(key);
+  if (found != fonts.faces.end()) return found->second;
+  FT_Face face = nullptr;
+  if (FT_New_Face(font::Library(), outline.filePath.c_str(), layerFace->face_index, &face) != 0) return nullptr;
+  cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING);
+  static cairo_user_data_key_t ownsFace;
+  if (cairo_font_face_set_user_data(cairoFace, &ownsFace, face, DestroyFace) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(cairoFace);
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  if (embolden) cairo_ft_font_face_set_synthesize(cairoFace, CAIRO_FT_SYNTHESIZE_BOLD);
+  return fonts.faces.emplace(key, cairoFace).first->second;
+}
+
+}  // namespace
+
+std::string Utf8FromCp1252(const char* text, size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t c = font::Cp1252ToUnicode(static_cast<BYTE>(text[i]));
+    if (c == 0) c = 0xFFFD;  // the five codes the page leaves undefined
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+const font::RealizedFont* RealizeVectorFont(const LOGFONT& request) {
+  const font::RealizedFont* font = font::RealizeFont(request, kUnitsPerInch, kUnitsPerInch);
+  if (!IsBitmapFace(*font)) return font;
+  // A bitmap face takes the strike the raster printer takes, so the chart is laid out alike.
+  LOGFONT dots = request;
+  dots.lfHeight = static_cast<int16_t>(Scale(request.lfHeight, kRasterDotsPerInch, kUnitsPerInch));
+  dots.lfWidth = static_cast<int16_t>(Scale(request.lfWidth, kRasterDotsPerInch, kUnitsPerInch));
+  const font::RealizedFont* strike = font::RealizeFont(dots, kRasterDotsPerInch, kRasterDotsPerInch);
+  return IsBitmapFace(*strike) ? ScaledStrike(*strike) : strike;
+}
+
+bool ShowText(cairo_t* cr, Dc& dc, const font::RealizedFont& font, const font::TextRun& run, const char* text,
+              size_t count, const int16_t* dx) {
+  if (count == 0) return true;
+  const font::RealizedFont* outline = &font;
+  auto substitute = TheFonts().substitutes.find(&font);
+  if (substitute != TheFonts().substitutes.end()) outline = substitute->second.outline;
+  // Only outlines can be embedded; a font without them fails the call.
+  if (!outline->source || IsBitmapFace(*outline)) return false;
+  cairo_font_face_t* face = CairoFace(*outline);
+  if (!face) return false;
+
+  FT_Face ft = outline->source->face.get();
+  double ppemX = ft->size->metrics.x_ppem, ppemY = ft->size->metrics.y_ppem;
+  bool slant = outline->metrics.tmItalic && !(ft->style_flags & FT_STYLE_FLAG_ITALIC);
+  double shear = slant ? -0.2 * ppemY : 0;  // the layer's made-up italic
+  font::Direction d = font::DirectionOf(font.escapement);
+  double ax = d.alongX / 65536.0, ay = d.alongY / 65536.0, bx = d.downX / 65536.0, by = d.downY / 65536.0;
+  cairo_matrix_t matrix;
+  cairo_matrix_init(&matrix, ax * ppemX, ay * ppemX, ax * shear + bx * ppemY, ay * shear + by * ppemY, 0, 0);
+
+  const TEXTMETRIC& tm = font.metrics;
+  double penX = run.cell.corner[0].x + bx * tm.tmAscent, penY = run.cell.corner[0].y + by * tm.tmAscent;
+  std::string utf8;
+  std::vector<cairo_glyph_t> glyphs(count);
+  std::vector<cairo_text_cluster_t> clusters(count);
+  double advance = 0;
+  for (size_t i = 0; i < count; ++i) {
+    auto code = static_cast<BYTE>(text[i]);
+    std::string character = Utf8FromCp1252(text + i, 1);
+    utf8 += character;
+    clusters[i] = {static_cast<int>(character.size()), 1};
+    glyphs[i] = {outline->source->glyphIndex[code], penX + ax * advance, penY + ay * advance};
+    if (dx) {
+      int32_t step = TextLengthToDeviceX(dc.state.mapping, dx[i]);
+      advance += dx[i] < 0 ? -step : step;
+    } else {
+      advance += font.widths[code] - tm.tmOverhang;
+    }
+  }
+  cairo_set_font_face(cr, face);
+  cairo_set_font_matrix(cr, &matrix);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+  SetPaint(cr, dc.state.textColor, R2_COPYPEN);
+  cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(), static_cast<int>(count),
+                         clusters.data(), static_cast<int>(count), cairo_text_cluster_flags_t(0));
+  return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace win16::gdi::vector
