@@ -272,7 +272,8 @@ int main(int argc, char** argv) {
   app.add_subcommand("defaults", "print a chart header, a bar and a legend entry as the library's initialisers set them");
 
   std::string chartPath;
-  auto* print = app.add_subcommand("print", "print the records a chart or data file describes");
+  auto* print = app.add_subcommand("print", "print the records a chart or data file describes (print CHART... -o "
+                                            "OUT.pdf [--width MM] [--paper NAME]: the charts into one PDF, a page each)");
   print->add_option("CHART", chartPath, "chart file, data file (.csv, .tsv) or - for standard input")->required();
 
   bool all = false, force = false;
@@ -286,11 +287,14 @@ int main(int argc, char** argv) {
       "render", "draw a chart file or a data file to a picture: render CHART OUT, or render CHART... -o DIR");
   render->add_option("FILES", ro.args, "charts or data files, then the output unless -o is given")->required();
   render->add_option("-o,--output-dir", ro.dir, "draw every input into this folder, keeping going past failures");
-  render->add_option("--format", ro.format, "png or wmf (default: by the output's extension, else png)");
-  render->add_option("--width", ro.width, "picture width in pixels, 16..8000");
-  render->add_option("--height", ro.height, "picture height in pixels, 16..8000");
-  render->add_option("--dpi", ro.dpi, "pixels per inch of the chart's millimetres, 10..2400");
-  render->add_option("-j,--jobs", ro.jobs, "worker processes for many inputs, 1..256")->capture_default_str();
+  render->add_option("--format", ro.format, "png, wmf, pdf or svg (default: by the output's extension, else png); "
+                                            "a single PDF or SVG page takes --width MM and --paper NAME");
+  render->add_option("--width", ro.width, "picture width in pixels, 16..8000")->type_name("PIXELS");
+  render->add_option("--height", ro.height, "picture height in pixels, 16..8000")->type_name("PIXELS");
+  render->add_option("--dpi", ro.dpi, "pixels per inch of the chart's millimetres, 10..2400")->type_name("DPI");
+  render->add_option("-j,--jobs", ro.jobs, "worker processes for many inputs, 1..256")
+      ->type_name("N")
+      ->capture_default_str();
 
   std::string importOut;
   auto* import = app.add_subcommand("import", "make a chart file from data (CSV or TSV with a header row)");
@@ -310,15 +314,15 @@ int main(int argc, char** argv) {
   auto* view = app.add_subcommand("view", "show the chart in a window: click a bar to name it, E to edit it through "
                                           "the dialogs, S to save, Q to quit");
   view->add_option("CHART", chartPath, "the chart or data file")->required();
-  view->add_option("SCALE", scaleArg, "window pixels per screen pixel, 1..8 (as --scale)");
-  view->add_option("--scale", scale, "window pixels per screen pixel, 1..8");
+  view->add_option("SCALE", scaleArg, "window pixels per screen pixel, 1..8 (as --scale)")->type_name("N");
+  view->add_option("--scale", scale, "window pixels per screen pixel, 1..8")->type_name("N");
 
   std::string x, y;
   auto* locate = app.add_subcommand("locate", "draw the chart, then print the index (from 0) of the bar under a point "
                                               "of the drawing, or -1");
   locate->add_option("CHART", chartPath, "the chart or data file")->required();
-  locate->add_option("X", x, "pixels from the chart's left edge")->required();
-  locate->add_option("Y", y, "pixels from the chart's top edge")->required();
+  locate->add_option("X", x, "pixels from the chart's left edge")->required()->type_name("PIXELS");
+  locate->add_option("Y", y, "pixels from the chart's top edge")->required()->type_name("PIXELS");
 
   auto* help = app.add_subcommand("help", "show this help, or a command's: kdx help render");
   std::string helpTopic;
@@ -359,7 +363,7 @@ int main(int argc, char** argv) {
       }
       for (const auto* sub : app.get_subcommands({}))
         if (sub->get_name() == helpTopic) {
-          std::cout << sub->help();
+          std::cout << sub->help("kdx");
           return kOk;
         }
       std::fprintf(stderr, "kdx: unknown command '%s'\n", helpTopic.c_str());
