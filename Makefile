@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all setup configure build test test-sanitize demo install package bench fuzz clean
+.PHONY: all setup configure build test test-sanitize demo install package bench fuzz fuzz-build clean
 
 all: build
 
@@ -46,17 +46,25 @@ bench: setup
 	@cmake --build $(BENCHBUILD) -j$(JOBS) --target kdx_tool kdx_bench >/dev/null
 	@bench/run.sh $(BENCHBUILD) bench/RESULTS.md
 
-# Each libFuzzer harness for FUZZ_SECONDS, built with clang in build-fuzz.
-FUZZ_SECONDS ?= 20
-fuzz:
+# Each libFuzzer harness for FUZZ_SECONDS on its seeds in fuzz/corpus, built with clang in
+# build-fuzz; what it finds new goes to build-fuzz/corpus. Inputs up to FUZZ_MAX_LEN bytes, so
+# deep nesting is within reach.
+FUZZ_SECONDS ?= 30
+FUZZ_MAX_LEN ?= 262144
+FUZZERS = chart_fuzz records_fuzz metafile_fuzz metafile_file_fuzz dialog_template_fuzz edit_script_fuzz rc_fuzz
+fuzz-build:
 	@tools/setup.sh fuzz
 	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKDX_FUZZ=ON -DKDX_BENCH=OFF >/dev/null
-	@cmake --build build-fuzz -j$(JOBS) --target chart_fuzz metafile_fuzz dialog_template_fuzz
-	@for f in chart_fuzz metafile_fuzz dialog_template_fuzz; do \
+	@cmake --build build-fuzz -j$(JOBS) --target $(FUZZERS)
+
+fuzz: fuzz-build
+	@for f in $(FUZZERS); do \
 	  mkdir -p build-fuzz/corpus/$$f; \
-	  seeds=""; [ $$f = chart_fuzz ] && seeds=examples; \
+	  echo "fuzz: $$f for $(FUZZ_SECONDS) s"; \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp build-fuzz/bin/$$f -max_total_time=$(FUZZ_SECONDS) \
-	    build-fuzz/corpus/$$f $$seeds || exit 1; \
+	    -max_len=$(FUZZ_MAX_LEN) -print_final_stats=1 build-fuzz/corpus/$$f fuzz/corpus/$$f 2>build-fuzz/$$f.log \
+	    || { tail -40 build-fuzz/$$f.log; exit 1; }; \
+	  grep -E "^(#[0-9]+ +DONE|stat::number_of_executed_units)" build-fuzz/$$f.log | tail -2; \
 	done
 
 clean:

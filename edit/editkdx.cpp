@@ -28,9 +28,7 @@ void FreeBlocks(FARPTR* blocks, int16_t count) {
   for (int16_t i = 0; i < count; ++i) FreeGlobal(blocks[i]);
 }
 
-}  // namespace
-
-int16_t EDITKDX(FARPTR header) {
+int16_t EditChart(FARPTR header) {
   FARPTR info = AllocGlobal(sizeof(KDXINFO));
   if (!info) {
     MessageBox(0, "Error Allocating Information Block", nullptr, MB_OK);
@@ -62,3 +60,7 @@ int16_t EDITKDX(FARPTR header) {
   FreeGlobal(info);
   return result;
 }
+
+}  // namespace
+
+int16_t EDITKDX(FARPTR header) { return win16::CallModule(EditChart, header); }

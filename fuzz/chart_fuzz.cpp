@@ -1,18 +1,28 @@
-// Chart files of any content: refused with an error or drawn and hit-tested, never a fault.
+// Chart files of any content: refused with an error or drawn, hit-tested and written back to the
+// same text, never a fault, with nothing left behind.
+#include "fuzz/support.h"
 #include "kdx/kdx.h"
 #include "tools/kdx/chartfile.h"
-#include "win16_layer.h"
 
 #include <cstdlib>
 #include <string>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::Quiet();
+  HDC screen = GetDC(0);
+  ReleaseDC(0, screen);
+  fuzz::Baseline();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = (win16::SetMessageBoxEcho(false), true);
-  (void)quiet;
   win16::FaultTrap trap;
   win16::ClearMessageBoxLog();
   try {
     auto chart = kdxtool::ParseChart(std::string(reinterpret_cast<const char*>(data), size), "fuzz");
+    // What the writer makes of a chart, the reader takes back unchanged.
+    const std::string text = kdxtool::ChartToJson(*chart);
+    if (kdxtool::ChartToJson(*kdxtool::ParseChart(text, "written")) != text) std::abort();
     HDC screen = GetDC(0);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 320, 240);
@@ -21,12 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     chart->hdr().hdc = dc;
     SHOWKDX(chart->header());
     LOCATEKDX(chart->header(), 100, 100);
+    if (chart->hdr().hBitmap) DeleteObject(chart->hdr().hBitmap);
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
   } catch (const kdxtool::ChartFileError&) {
-  } catch (const win16::ProtectionFault&) {
-    std::abort();
   }
+  fuzz::CheckBaseline("chart_fuzz");
   return 0;
 }

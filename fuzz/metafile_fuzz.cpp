@@ -1,9 +1,17 @@
-// Metafile bits of any content played onto a bitmap: drawn or refused, never a fault.
+// Metafile bits of any content played onto a bitmap: drawn or refused, never a fault, nothing
+// left behind.
+#include "fuzz/support.h"
 #include "win16.h"
-#include "win16_layer.h"
 
-#include <cstdlib>
 #include <cstring>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::Quiet();
+  HDC screen = GetDC(0);
+  ReleaseDC(0, screen);
+  fuzz::Baseline();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 0x10000) return 0;
@@ -12,12 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!bits) return 0;
   std::memcpy(win16::ResolveFarRange(GlobalLock(bits), static_cast<DWORD>(size)), data, size);
   GlobalUnlock(bits);
-  try {
-    HMETAFILE metafile = SetMetaFileBits(bits);
-    if (!metafile) {
-      GlobalFree(bits);
-      return 0;
-    }
+  HMETAFILE metafile = SetMetaFileBits(bits);
+  if (!metafile) {
+    GlobalFree(bits);
+  } else {
     HDC screen = GetDC(0);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 64, 64);
@@ -27,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
-    DeleteMetaFile(metafile);
-  } catch (const win16::ProtectionFault&) {
-    std::abort();
+    // Bits taken out again must be the metafile as it was put in.
+    HGLOBAL again = GetMetaFileBits(metafile);
+    if (!again) std::abort();
+    GlobalFree(again);
   }
+  fuzz::CheckBaseline("metafile_fuzz");
   return 0;
 }

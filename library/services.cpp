@@ -3,13 +3,21 @@
 
 #include "win16_layer.h"
 
-FARPTR AllocGlobal(WORD size) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size ? size : 1);
+namespace {
+
+FARPTR AllocLocked(UINT flags, WORD size) {
+  HGLOBAL block = GlobalAlloc(flags, size ? size : 1);
   if (!block) return 0;
   FARPTR p = GlobalLock(block);
   if (!p) GlobalFree(block);
   return p;
 }
+
+}  // namespace
+
+FARPTR AllocGlobal(WORD size) { return AllocLocked(GMEM_MOVEABLE, size); }
+
+FARPTR AllocHostGlobal(WORD size) { return AllocLocked(GMEM_MOVEABLE | GMEM_SHARE, size); }
 
 void FreeGlobal(FARPTR block) {
   if (!block) return;

@@ -5,6 +5,8 @@
 
 // A moveable block of `size` bytes (0 taken as 1), locked for its whole life; null on failure.
 FARPTR AllocGlobal(WORD size);
+// A block handed to the host, which frees it: it stays even when the call ends by a fault.
+FARPTR AllocHostGlobal(WORD size);
 void FreeGlobal(FARPTR block);
 // Byte by byte from the lowest address up; the source comes first.
 void FarCopy(FARPTR source, FARPTR destination, WORD count);

@@ -105,7 +105,7 @@ int16_t PrepareDevice(KDXINFO& info) {
   h.positions = 0;
   info.positionCapacity = PositionCapacity(h.barCount);
   if (h.barCount != 0) {
-    h.positions = AllocGlobal(PositionBlockBytes(info.positionCapacity));
+    h.positions = AllocHostGlobal(PositionBlockBytes(info.positionCapacity));
     if (!h.positions) return ErrorBox("Error Allocating Bar Subobject Position Block");
   }
   int16_t technology = GetDeviceCaps(h.hdc, TECHNOLOGY);

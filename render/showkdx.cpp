@@ -37,9 +37,7 @@ void CopyToTarget(const KDXINFO& info, const KDXHDR& h) {
          DevicePixels(info.chartHeight, info.resY), info.drawDC, 0, 0, SRCCOPY);
 }
 
-}  // namespace
-
-int16_t SHOWKDX(FARPTR header) {
+int16_t ShowChart(FARPTR header) {
   FARPTR block = AllocGlobal(sizeof(KDXINFO));
   if (!block) {
     MessageBox(0, "Error Allocating Information Block", nullptr, MB_OK);
@@ -57,3 +55,7 @@ int16_t SHOWKDX(FARPTR header) {
   ReleaseDevice(block);
   return KDX_SHOW_DRAWN;
 }
+
+}  // namespace
+
+int16_t SHOWKDX(FARPTR header) { return win16::CallModule(ShowChart, header); }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(ChartFile, ErrorsNameTheKeyAndTheBound) {
       {R"({"mainTitle": {"text": "0123456789012345678901234567890123456789012345678901234567890"}})",
        "c.json: key 'mainTitle.text': text of 61 characters is longer than 59"},
       {R"({"legends": [{"fillBrush": {"hatch": 6}}]})", "c.json: key 'legends[0].fillBrush.hatch': 6 is outside 0..5"},
-      {R"({"barBackColor": "0x01000000"})", "c.json: key 'barBackColor': 16777216 is outside 0..16777215"},
+      {R"({"barBackColor": "0x01000000"})", "c.json: key 'barBackColor': '0x01000000' is outside 0..16777215"},
       {R"({"fontName": "€uro"})", "c.json: key 'fontName': characters beyond U+00FF cannot be stored"},
       {R"([1, 2])", "c.json: expected an object at the top"},
   };
@@ -78,6 +79,68 @@ TEST(ChartFile, ErrorsNameTheKeyAndTheBound) {
   }
   EXPECT_THROW(ParseChart("{", "c.json"), ChartFileError);
   EXPECT_THROW(kdxtool::LoadChartFile("/nonexistent/c.json"), ChartFileError);
+}
+
+// Hostile values: numbers past every range, loose hexadecimal, nesting without end, and values
+// too long to quote. None wraps, none crashes, each names the file and the key.
+TEST(ChartFile, HostileValuesAreRefusedWithTheirKey) {
+  struct Case {
+    const char* name;
+    std::string json;
+    std::string message;
+  };
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string longText(5000, 'x');
+  const Case cases[] = {
+      {"unsigned past int64", R"({"originX": 18446744073709551575})",
+       "c.json: key 'originX': 18446744073709551575 is outside -32768..32767"},
+      {"two to the 63", R"({"originX": 9223372036854775808})",
+       "c.json: key 'originX': 9223372036854775808 is outside -32768..32767"},
+      {"hex past 64 bits", R"({"chartBackColor": "0xFFFFFFFFFFFFFFFFF"})",
+       "c.json: key 'chartBackColor': '0xFFFFFFFFFFFFFFFFF' is outside 0..16777215"},
+      {"hex of all ones", R"({"chartBackColor": "0xFFFFFFFFFFFFFFFF"})",
+       "c.json: key 'chartBackColor': '0xFFFFFFFFFFFFFFFF' is outside 0..16777215"},
+      {"hex with a sign", R"({"chartBackColor": "0x-1"})",
+       "c.json: key 'chartBackColor': '0x-1' is not a hexadecimal number"},
+      {"hex with a space", R"({"chartBackColor": "0x 5"})",
+       "c.json: key 'chartBackColor': '0x 5' is not a hexadecimal number"},
+      {"hex with a second prefix", R"({"chartBackColor": "0x0x5"})",
+       "c.json: key 'chartBackColor': '0x0x5' is not a hexadecimal number"},
+      {"hex for a 16-bit field", R"({"widthMM": "0x8000"})", "c.json: key 'widthMM': '0x8000' is outside -32768..32767"},
+      {"a fraction", R"({"widthMM": 1.5})", "c.json: key 'widthMM': expected an integer, got the number 1.5"},
+      {"number overflow", R"({"bars": [{}, {"low": 1e400}]})",
+       "c.json: key 'bars[1].low': not valid JSON: number overflow parsing '1e400'"},
+      {"syntax error names its key", R"({"axisH": {"maximum": 5,, }})",
+       "c.json: key 'axisH.maximum': not valid JSON: parse error at line 1, column 25: syntax error while parsing object key - unexpected ','; "
+       "expected string literal"},
+      {"deep array", "{\"mainTitle\":" + deep + "}", "c.json: key 'mainTitle[0][0][0][0][0][0][0][0][0][0][0][0][0][0]': nested deeper than 16 levels"},
+      {"array for a text", R"({"mainTitle": {"text": [[1, 2], {"a": 3}]}})",
+       "c.json: key 'mainTitle.text': expected a string, got an array"},
+      {"long string for a number", "{\"widthMM\": \"" + longText + "\"}",
+       "c.json: key 'widthMM': expected an integer, got \"" + longText.substr(0, 40) + "\"..."},
+      {"long hex", "{\"chartBackColor\": \"0x" + longText + "\"}",
+       "c.json: key 'chartBackColor': '0x" + longText.substr(0, 38) + "...' is not a hexadecimal number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      ParseChart(c.json, "c.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const ChartFileError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+TEST(ChartFile, NumbersAtTheEdgesOfTheirRangeAreKept) {
+  auto chart = ParseChart(R"({"originX": -32768, "originY": 32767, "chartBackColor": "0x00ffFFff",
+                              "barBackColor": "0x0000000000000001", "widthMM": "0x7FFF"})",
+                          "c.json");
+  EXPECT_EQ(+chart->hdr().originX, -32768);
+  EXPECT_EQ(+chart->hdr().originY, 32767);
+  EXPECT_EQ(+chart->hdr().chartBackColor, 0x00FFFFFFu);
+  EXPECT_EQ(+chart->hdr().barBackColor, 1u);
+  EXPECT_EQ(+chart->hdr().widthMM, 32767);
 }
 
 TEST(ChartFile, BarArrayMustFitOneSegment) {

@@ -5,6 +5,7 @@
 #include "win16/gdi/record.h"
 #include "win16/gdi/vector/vector_device.h"
 #include "win16_gdi_layer.h"
+#include "win16_layer.h"
 
 #include <cctype>
 #include <cstring>
@@ -217,11 +218,23 @@ int16_t GetDeviceCaps(HDC hdc, int16_t index) {
   }
 }
 
+namespace {
+
+// A state saved by a module call that ended by an exception goes back as that call found it.
+void ReleaseSavedState(DWORD hdc, WORD level) {
+  win16::gdi::Dc* dc = win16::gdi::FindDc(static_cast<HDC>(hdc));
+  if (dc && dc->saved.size() >= level) RestoreDC(static_cast<HDC>(hdc), static_cast<int16_t>(level));
+}
+const bool kReleaserRegistered = (win16::RegisterReleaser(win16::MadeKind::SavedState, ReleaseSavedState), true);
+
+}  // namespace
+
 int16_t SaveDC(HDC hdc) {
   Dc* dc = FindDc(hdc);
   if (!dc) return 0;
   if (dc->recorder) dc->recorder->Record(META_SAVEDC, {});
   dc->saved.push_back(dc->state);
+  win16::NoteMade(win16::MadeKind::SavedState, hdc, static_cast<WORD>(dc->saved.size()));
   return static_cast<int16_t>(dc->saved.size());
 }
 
@@ -233,6 +246,7 @@ BOOL RestoreDC(HDC hdc, int16_t savedDC) {
   if (level < 1 || level > static_cast<int32_t>(dc->saved.size())) return FALSE;
   DcState state = std::move(dc->saved[static_cast<size_t>(level) - 1]);
   dc->saved.resize(static_cast<size_t>(level) - 1);
+  win16::NoteGone(win16::MadeKind::SavedState, hdc, static_cast<WORD>(level));
   ReselectState(*dc, state);
   return TRUE;
 }

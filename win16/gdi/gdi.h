@@ -143,6 +143,7 @@ struct DcFontCache {
   LOGFONT request{};  // device units, face bytes past the name zeroed
   int16_t dpiX = 0, dpiY = 0;
   const font::RealizedFont* font = nullptr;
+  uint32_t generation = 0;  // the engine's cache generation the font belongs to
 };
 
 struct Dc {

@@ -94,12 +94,28 @@ void MakeStock(Table& table) {
   table.next = table.slots.size();
 }
 
+// Releases of what a module call left when it ended by an exception.
+void ReleaseMadeObject(DWORD handle, WORD) {
+  if (Get<MetaFileObject>(static_cast<HANDLE>(handle))) RemoveObject(static_cast<HANDLE>(handle));
+  else DeleteObject(static_cast<HGDIOBJ>(handle));
+}
+
+void ReleaseMadeDc(DWORD handle, WORD) {
+  Dc* dc = FindDc(static_cast<HDC>(handle));
+  if (!dc) return;
+  ReleaseDcSelections(*dc);
+  for (DcState& s : dc->saved) s.clip.reset();
+  RemoveObject(static_cast<HDC>(handle));
+}
+
 Table& TheTable() {
   static Table& table = *[] {
     auto* t = new Table;
     MakeStock(*t);
     RegisterLiveCounter(&LiveCounts::gdiObjects, [] { return TheTable().liveObjects; });
     RegisterLiveCounter(&LiveCounts::deviceContexts, [] { return TheTable().liveDcs; });
+    RegisterReleaser(MadeKind::GdiObject, ReleaseMadeObject);
+    RegisterReleaser(MadeKind::DeviceContext, ReleaseMadeDc);
     return t;
   }();
   return table;
@@ -155,7 +171,10 @@ HANDLE AddObject(ObjectData data, bool stock) {
   table.slots[slot] = Object{std::move(data), stock, 0};
   MarkFree(table, slot, false);
   table.next = slot + 1;
-  if (!stock) ++(isDc ? table.liveDcs : table.liveObjects);
+  if (!stock) {
+    ++(isDc ? table.liveDcs : table.liveObjects);
+    win16::NoteMade(isDc ? win16::MadeKind::DeviceContext : win16::MadeKind::GdiObject, SlotHandle(slot));
+  }
   return SlotHandle(slot);
 }
 
@@ -172,7 +191,12 @@ void RemoveObject(HANDLE handle) {
   Object* object = FindObject(handle);
   if (!object) return;
   Table& table = TheTable();
-  if (!object->stock) --(IsDcData(object->data) ? table.liveDcs : table.liveObjects);
+  if (!object->stock) {
+    bool isDc = IsDcData(object->data);
+    --(isDc ? table.liveDcs : table.liveObjects);
+    win16::NoteGone(isDc ? win16::MadeKind::DeviceContext : win16::MadeKind::GdiObject, handle);
+    if (isDc) win16::NoteGone(win16::MadeKind::SavedState, handle, 0);
+  }
   ObjectData dying = std::move(object->data);
   object->data = std::monostate{};
   MarkFree(table, static_cast<size_t>(handle - kFirstHandle) / 4, true);

@@ -61,13 +61,15 @@ const font::RealizedFont* DcFont(Dc& dc) {
   if (!object) object = Get<FontObject>(StockHandle(SYSTEM_FONT));
   LOGFONT request = DeviceRequest(dc.state.mapping, object->log);
   DcFontCache& cache = dc.fontCache;
-  if (cache.font && cache.dpiX == dc.caps.logPixelsX && cache.dpiY == dc.caps.logPixelsY &&
+  if (cache.font && cache.generation == font::FontCacheGeneration() && cache.dpiX == dc.caps.logPixelsX &&
+      cache.dpiY == dc.caps.logPixelsY &&
       std::memcmp(&cache.request, &request, sizeof request) == 0)
     return cache.font;
   cache.request = request;
   cache.dpiX = dc.caps.logPixelsX;
   cache.dpiY = dc.caps.logPixelsY;
   cache.font = dc.vector ? dc.vector->Font(request) : font::RealizeFont(request, cache.dpiX, cache.dpiY);
+  cache.generation = font::FontCacheGeneration();
   return cache.font;
 }
 

@@ -69,6 +69,36 @@ std::string DescribeLiveCounts(const LiveCounts& counts);
 // Each layer part reports its own count.
 void RegisterLiveCounter(int LiveCounts::*field, int (*counter)());
 
+// A call into a module, opened by its export as the prologue Windows compilers gave every
+// exported function. While it runs, the layer notes what is made (global blocks, DCs, GDI
+// objects, saved DC states, procedure instances) and what is released. Windows frees what a task
+// made when the task ends; a host that catches a fault or a stopped script goes on, so when
+// the call ends by an exception the layer releases what the call made and left, newest first.
+// Blocks allocated with GMEM_SHARE are handed to the host and stay.
+class ModuleCall {
+ public:
+  ModuleCall();
+  ~ModuleCall();
+  ModuleCall(const ModuleCall&) = delete;
+  ModuleCall& operator=(const ModuleCall&) = delete;
+
+ private:
+  int uncaught_;
+};
+
+template <class R, class... A>
+R CallModule(R (*body)(A...), A... args) {
+  ModuleCall call;
+  return body(args...);
+}
+
+// The layer's parts report what they make and release; each registers how to release its kind.
+enum class MadeKind : uint8_t { SavedState, DeviceContext, GdiObject, ProcInstance, GlobalBlock };
+void NoteMade(MadeKind kind, DWORD value, WORD extra = 0);
+// For a saved state, every level from `extra` up goes.
+void NoteGone(MadeKind kind, DWORD value, WORD extra = 0);
+void RegisterReleaser(MadeKind kind, void (*release)(DWORD value, WORD extra));
+
 // The task's module name, named by protection faults outside any module call.
 void SetTaskName(const char* name);
 const char* CurrentModuleName();

@@ -3,6 +3,10 @@
 
 #include "win16/kernel/segments.h"
 
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <sys/auxv.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,6 +40,26 @@ std::string Hex4(WORD v) {
   return buf;
 }
 
+// The module whose code made the access: the first frame outside the layer, whether the host
+// linked the module or called it through a far pointer. In the program itself, modules and the
+// task share one object, so the far call being made names it.
+std::string FaultingModuleName() {
+  void* frames[64];
+  int n = backtrace(frames, 64);
+  Dl_info layer{}, program{};
+  if (n <= 0 || !dladdr(reinterpret_cast<void*>(&EndTask), &layer) ||
+      !dladdr(reinterpret_cast<void*>(getauxval(AT_PHDR)), &program))
+    return CurrentModuleName();
+  for (int i = 0; i < n; ++i) {
+    Dl_info info{};
+    if (!dladdr(frames[i], &info) || info.dli_fbase == layer.dli_fbase) continue;
+    if (info.dli_fbase == program.dli_fbase) return CurrentModuleName();
+    const char* module = ModuleNameOfCode(info.dli_fbase);
+    return module ? module : Task().taskName;
+  }
+  return CurrentModuleName();
+}
+
 }  // namespace
 
 FaultHandler SetFaultHandler(FaultHandler handler) {
@@ -45,7 +69,7 @@ FaultHandler SetFaultHandler(FaultHandler handler) {
 }
 
 void RaiseFault(FARPTR address, DWORD length, const char* what) {
-  std::string message = "General protection fault in module " + std::string(CurrentModuleName()) + " at " +
+  std::string message = "General protection fault in module " + FaultingModuleName() + " at " +
                         Hex4(SELECTOROF(address)) + ":" + Hex4(OFFSETOF(address)) + " (" +
                         std::to_string(length) + " bytes: " + what + ")";
   Task().handler(ProtectionFault(message, address, length));
@@ -54,6 +78,8 @@ void RaiseFault(FARPTR address, DWORD length, const char* what) {
 
 FaultTrap::FaultTrap() : previous_(SetFaultHandler(Rethrow)) {}
 FaultTrap::~FaultTrap() { SetFaultHandler(previous_); }
+
+const char* TaskModuleName() { return Task().taskName.c_str(); }
 
 void SetTaskName(const char* name) { Task().taskName = name ? name : "TASK"; }
 

@@ -37,6 +37,14 @@ bool FillBlock(win16::Segment& s, DWORD bytes, UINT flags) {
 int allocationBudget = -1;    // blocks that may still be had; -1: no limit
 int allocationFailures = -1;  // allocations that fail once the budget is spent; -1: all of them
 
+void ReleaseBlock(DWORD block, WORD) {
+  HGLOBAL h = static_cast<HGLOBAL>(block);
+  while (GlobalUnlock(h)) {
+  }
+  GlobalFree(h);
+}
+const bool kReleaserRegistered = (win16::RegisterReleaser(win16::MadeKind::GlobalBlock, ReleaseBlock), true);
+
 bool Refused() {
   if (allocationBudget < 0) return false;
   if (allocationBudget > 0) {
@@ -68,7 +76,12 @@ HGLOBAL Allocate(UINT flags, DWORD bytes, bool internal) {
 
 }  // namespace
 
-HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) { return Allocate(flags, bytes, false); }
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
+  HGLOBAL block = Allocate(flags, bytes, false);
+  // A shared block outlives the call that made it: its owner hands it on.
+  if (block && !(flags & GMEM_SHARE)) win16::NoteMade(win16::MadeKind::GlobalBlock, block);
+  return block;
+}
 
 void win16::SetGlobalAllocBudget(int blocks, int failures) {
   allocationBudget = blocks;
@@ -124,6 +137,7 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
   // A locked block is not freed, as the Windows 3.1 documentation says.
   if (!s || s->lockCount) return mem;
   win16::ReleaseSelector(IsMoveableHandle(mem) ? static_cast<WORD>(mem + 1) : mem);
+  win16::NoteGone(win16::MadeKind::GlobalBlock, mem);
   return 0;
 }
 

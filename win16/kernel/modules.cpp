@@ -132,6 +132,15 @@ const char* ModuleNameOfInstance(HINSTANCE instance) {
   return m ? m->module->name : nullptr;
 }
 
+const char* ModuleNameOfCode(const void* base) {
+  for (auto& [name, m] : Modules().loaded) {
+    Dl_info info{};
+    // The descriptor lives in the module's own shared object, linked or opened.
+    if (dladdr(m.module, &info) && info.dli_fbase == base) return m.module->name;
+  }
+  return nullptr;
+}
+
 const ModuleDescriptor* FindModuleDescriptor(HINSTANCE instance) {
   LoadedModule* m = FindLoaded(instance);
   return m ? m->module : nullptr;

@@ -34,6 +34,9 @@ ProcTable& Procs() {
 int CountInstances() { return Procs().instances; }
 const bool kRegistered = (RegisterLiveCounter(&LiveCounts::procInstances, CountInstances), true);
 
+void ReleaseInstance(DWORD proc, WORD) { FreeProcInstance(proc); }
+const bool kReleaserRegistered = (RegisterReleaser(MadeKind::ProcInstance, ReleaseInstance), true);
+
 FARPROC NewSlot(const ProcSlot& slot) {
   ProcTable& t = Procs();
   Segment* seg = t.codeSelectors.empty() ? nullptr : FindSegment(t.codeSelectors.back());
@@ -94,7 +97,8 @@ ModuleCallScope::ModuleCallScope(FARPROC proc) {
   ProcSlot* slot = FindSlot(proc);
   if (slot && slot->target) slot = FindSlot(slot->target);
   const char* name = slot ? ModuleNameOfInstance(slot->owner) : nullptr;
-  PushModuleName(name ? name : CurrentModuleName());
+  // A procedure of no module is the task's own code, even when a module calls it.
+  PushModuleName(name ? name : TaskModuleName());
 }
 
 ModuleCallScope::~ModuleCallScope() { PopModuleName(); }
@@ -113,7 +117,10 @@ FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance) {
   } else {
     thunk = win16::NewSlot(slot);
   }
-  if (thunk) ++t.instances;
+  if (thunk) {
+    ++t.instances;
+    win16::NoteMade(win16::MadeKind::ProcInstance, thunk);
+  }
   return thunk;
 }
 
@@ -123,4 +130,5 @@ void FreeProcInstance(FARPROC proc) {
   slot->alive = false;
   --win16::Procs().instances;
   win16::Procs().freedInstances.push_back(proc);
+  win16::NoteGone(win16::MadeKind::ProcInstance, proc);
 }

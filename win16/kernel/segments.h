@@ -44,5 +44,8 @@ HGLOBAL AllocInternalBlock(DWORD bytes);
 
 namespace win16 {
 void PushModuleName(const char* name);
+const char* TaskModuleName();
+// The loaded module whose shared object is mapped at `base`, or nullptr.
+const char* ModuleNameOfCode(const void* base);
 void PopModuleName();
 }  // namespace win16

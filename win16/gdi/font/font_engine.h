@@ -92,7 +92,7 @@ struct RealizedFont {
 // lfWidth 0 is the natural width, else the average character width; lfWeight 0 is normal
 // unless the face name carries "Bold". Never fails: an unknown face is substituted from
 // lfPitchAndFamily. Cached by the LOGFONT bytes and the resolution: a hit touches neither
-// fontconfig nor a file and returns the same pointer.
+// fontconfig nor a file and returns the same pointer, until the cache is emptied for its budget.
 const RealizedFont* RealizeFont(const LOGFONT& lf, int16_t dpiX, int16_t dpiY);
 
 // The glyph of a Windows-1252 code, rendered at the font's escapement on first use.
@@ -166,7 +166,17 @@ struct FontEngineCounts {
   uint32_t fontconfigQueries = 0;
   uint32_t facesOpened = 0;
   uint32_t glyphsRendered = 0;
+  uint32_t cacheFlushes = 0;  // times the cache was emptied for holding more than its budget
+  size_t glyphBytes = 0;      // rendered glyph pixels the cache holds now
 };
 FontEngineCounts GetFontEngineCounts();
+
+// The cache holds rendered glyphs up to this many bytes; realising a new font beyond it empties
+// the cache first, so fonts of ever new sizes cannot take all memory. A glyph wider or taller
+// than kMaxGlyphSide pixels keeps its advance but is not drawn.
+constexpr size_t kGlyphCacheBudget = size_t(64) << 20;
+constexpr int32_t kMaxGlyphSide = 2048;
+// Changes whenever the cache is emptied: a realised font kept from before is gone then.
+uint32_t FontCacheGeneration();
 
 }  // namespace win16::font

@@ -38,16 +38,18 @@ void RenderGlyph(const RealizedFont& font, BYTE code, Glyph& glyph) {
   if (FT_Load_Glyph(face, source.glyphIndex[code], flags) != 0) return;
   FT_GlyphSlot slot = face->glyph;
   if (source.emboldenOutline) FT_GlyphSlot_Embolden(slot);
-  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
-  ++Counts().glyphsRendered;
-  CopyBitmap(slot->bitmap, source.emboldenBitmap, glyph);
-  glyph.left = static_cast<int16_t>(slot->bitmap_left);
-  glyph.top = static_cast<int16_t>(slot->bitmap_top);
   // The pen moves by the measured width, so drawing and GetTextExtent agree.
   int64_t width = font.widths[code] - font.metrics.tmOverhang;
   Direction d = DirectionOf(font.escapement);
   glyph.advanceX = static_cast<int32_t>((d.alongX * width * 64 + 0x8000) >> 16);
   glyph.advanceY = static_cast<int32_t>((d.alongY * width * 64 + 0x8000) >> 16);
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
+  if (slot->bitmap.width > static_cast<unsigned>(kMaxGlyphSide) || slot->bitmap.rows > static_cast<unsigned>(kMaxGlyphSide))
+    return;
+  ++Counts().glyphsRendered;
+  CopyBitmap(slot->bitmap, source.emboldenBitmap, glyph);
+  glyph.left = static_cast<int16_t>(slot->bitmap_left);
+  glyph.top = static_cast<int16_t>(slot->bitmap_top);
 }
 
 }  // namespace
@@ -57,6 +59,7 @@ const Glyph& GetGlyph(const RealizedFont& font, BYTE code) {
   if (!slot) {
     slot = std::make_unique<Glyph>();
     RenderGlyph(font, code, *slot);
+    Counts().glyphBytes += slot->coverage.size();
   }
   return *slot;
 }

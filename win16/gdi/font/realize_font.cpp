@@ -60,6 +60,7 @@ struct Engine {
   const RealizedFont* lastFont = nullptr;  // a chart realises the same font label after label
   FontKey lastKey{};
   FontEngineCounts counts;
+  uint32_t generation = 0;
 };
 
 Engine& TheEngine() {
@@ -367,6 +368,7 @@ RealizedFont::~RealizedFont() = default;
 FontEngineCounts& Counts() { return TheEngine().counts; }
 FT_Library Library() { return TheEngine().library.get(); }
 FontEngineCounts GetFontEngineCounts() { return TheEngine().counts; }
+uint32_t FontCacheGeneration() { return TheEngine().generation; }
 
 const RealizedFont* RealizeFont(const LOGFONT& lf, int16_t dpiX, int16_t dpiY) {
   if (dpiX <= 0) dpiX = 96;
@@ -376,7 +378,15 @@ const RealizedFont* RealizeFont(const LOGFONT& lf, int16_t dpiX, int16_t dpiY) {
   FontKey key = KeyOf(normalized, dpiX, dpiY);
   if (engine.lastFont && key == engine.lastKey) return engine.lastFont;
   auto it = engine.fonts.find(key);
-  if (it == engine.fonts.end()) it = engine.fonts.emplace(key, Realize(normalized, dpiX, dpiY)).first;
+  if (it == engine.fonts.end()) {
+    if (engine.counts.glyphBytes > kGlyphCacheBudget) {
+      engine.fonts.clear();
+      engine.counts.glyphBytes = 0;
+      ++engine.counts.cacheFlushes;
+      ++engine.generation;
+    }
+    it = engine.fonts.emplace(key, Realize(normalized, dpiX, dpiY)).first;
+  }
   engine.lastFont = it->second.get();
   engine.lastKey = key;
   return engine.lastFont;

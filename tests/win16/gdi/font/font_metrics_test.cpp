@@ -1,5 +1,7 @@
 // Realised fonts: Windows 3.1 metrics against FreeType's own figures, the mapper, the cache.
 #include "tests/win16/gdi/font/font_test_util.h"
+#include "win16.h"
+#include "win16_gdi_layer.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -292,6 +294,52 @@ TEST(FontCache, SameLogFontSamePointerAndNoWorkOnAHit) {
   uint32_t rendered = GetFontEngineCounts().glyphsRendered;
   EXPECT_EQ(&GetGlyph(*first, 'Q'), &GetGlyph(*first, 'Q'));
   EXPECT_EQ(GetFontEngineCounts().glyphsRendered, rendered);
+}
+
+
+// Fonts of ever new sizes, as a hostile template or chart asks for them, do not take all memory:
+// the cache empties itself past its budget, and a DC that held a font of before draws on.
+TEST(FontCache, StaysWithinItsBudgetAndDrawsOnAfterEmptying) {
+  HDC dc = CreateCompatibleDC(0);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, 60, 60);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HFONT x = CreateFont(-40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  HGDIOBJ oldFont = SelectObject(dc, x);
+  auto ink = [&] {
+    RECT all{0, 0, 60, 60};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    TextOut(dc, 5, 5, "X", 1);
+    win16::Pixels p = win16::GetBitmapPixels(bitmap);
+    return std::count(p.data.begin(), p.data.end(), RGB(0, 0, 0));
+  };
+  const auto inkBefore = ink();
+  EXPECT_GT(inkBefore, 100);
+  const FontEngineCounts start = GetFontEngineCounts();
+  size_t largest = 0;
+  for (int16_t size = 900; GetFontEngineCounts().cacheFlushes == start.cacheFlushes && size < 2000; size += 20) {
+    const RealizedFont* font = RealizeFont(MakeLogFont("Arial", static_cast<int16_t>(-size)), 96, 96);
+    size_t before = GetFontEngineCounts().glyphBytes;
+    for (char c : std::string("WMQ@#%&")) GetGlyph(*font, static_cast<BYTE>(c));
+    largest = std::max(largest, GetFontEngineCounts().glyphBytes - before);
+    EXPECT_LE(GetFontEngineCounts().glyphBytes, kGlyphCacheBudget + largest);
+  }
+  EXPECT_GT(GetFontEngineCounts().cacheFlushes, start.cacheFlushes);
+  EXPECT_LT(GetFontEngineCounts().glyphBytes, kGlyphCacheBudget);
+  EXPECT_EQ(ink(), inkBefore) << "the DC realises its font again after the cache emptied";
+  SelectObject(dc, oldFont);
+  DeleteObject(x);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+TEST(FontCache, AGlyphBeyondTheLargestSideKeepsItsAdvanceButIsNotDrawn) {
+  const RealizedFont* huge = RealizeFont(MakeLogFont("Arial", -3000), 96, 96);
+  const Glyph& w = GetGlyph(*huge, 'W');
+  EXPECT_TRUE(w.coverage.empty());
+  EXPECT_GT(w.advanceX, 2000 * 64);
+  const RealizedFont* large = RealizeFont(MakeLogFont("Arial", -1500), 96, 96);
+  EXPECT_FALSE(GetGlyph(*large, 'W').coverage.empty());
 }
 
 }  // namespace

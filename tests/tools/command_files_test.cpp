@@ -1,0 +1,250 @@
+// The kdx command end to end, as a hostile or hurried user runs it: outputs over inputs, links,
+// devices, concurrent runs, a full disk, endless inputs and loose numbers.
+#include "tools/kdx/chartfile.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Command : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "kdx_command_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    Write("c.json", Read(std::string(KDX_SOURCE_DIR) + "/examples/twenty_bars.json"));
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  // Runs `kdx ARGS` in the test's folder through the shell; the exit status, with standard
+  // error in `error`.
+  int Kdx(const std::string& args, std::string* error = nullptr, const std::string& prefix = "") {
+    std::string command = "cd '" + dir_ + "' && " + prefix + " '" KDX_COMMAND "' " + args + " >out.txt 2>err.txt";
+    int status = std::system(command.c_str());
+    if (error) *error = Read(dir_ + "/err.txt");
+    std::remove((dir_ + "/out.txt").c_str());
+    std::remove((dir_ + "/err.txt").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+  }
+  std::string File(const std::string& name) const { return Read(dir_ + "/" + name); }
+  bool Exists(const std::string& name) const {
+    struct stat st;
+    return lstat((dir_ + "/" + name).c_str(), &st) == 0;
+  }
+  // Hidden temporaries left in the folder.
+  int Leftovers() const {
+    std::string listing = "ls -A '" + dir_ + "' | grep -c '^\\.' > '" + dir_ + "/../kdx_count.txt'";
+    std::system(listing.c_str());
+    int n = std::atoi(Read(dir_ + "/../kdx_count.txt").c_str());
+    std::remove((dir_ + "/../kdx_count.txt").c_str());
+    return n;
+  }
+  // Width and height of a PNG an independent reader takes whole, or 0 x 0.
+  std::pair<int, int> PngSize(const std::string& name) const {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::string path = dir_ + "/" + name;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {0, 0};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    bool whole = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return whole ? std::pair<int, int>(image.width, image.height) : std::pair<int, int>(0, 0);
+  }
+  std::string dir_;
+};
+
+TEST_F(Command, AnOutputThatIsTheInputIsRefused) {
+  const std::string chart = File("c.json");
+  symlink("c.json", (dir_ + "/link.json").c_str());
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"render c.json c.json --format png", "kdx: cannot write c.json: it is the input c.json\n"},
+      {"render c.json link.json --format png", "kdx: cannot write link.json: it is the input c.json\n"},
+      {"render link.json c.json 300 --format png", "kdx: cannot write c.json: it is the input link.json\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string error;
+    EXPECT_EQ(Kdx(c.args, &error), 1);
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(File("c.json"), chart);
+  }
+  // Without a format, a .json output is no picture format at all.
+  std::string error;
+  EXPECT_EQ(Kdx("render c.json c.json", &error), 2);
+  EXPECT_EQ(File("c.json"), chart);
+  EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(Command, AFullDiskLeavesTheOldPictureAndNoTemporary) {
+  // Writes past 4 KiB fail as on a full disk; the signal that would end the run is ignored.
+  for (const char* out : {"old.png", "old.wmf"}) {
+    SCOPED_TRACE(out);
+    Write(out, "old");
+    std::string error;
+    EXPECT_EQ(Kdx(std::string("render c.json ") + out, &error, "trap '' XFSZ; ulimit -f 4;"), 1);
+    EXPECT_NE(error.find(std::string("kdx: cannot write ") + out + ": "), std::string::npos) << error;
+    EXPECT_EQ(File(out), "old");
+  }
+  EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(Command, ConcurrentRendersToOnePathLeaveOneWholePicture) {
+  std::string runs;
+  for (int i = 0; i < 32; ++i) runs += "'" KDX_COMMAND "' render c.json out.png " + std::to_string(200 + 10 * i) + " >/dev/null 2>>errors.txt & ";
+  ASSERT_EQ(std::system(("cd '" + dir_ + "' && { " + runs + "wait; }").c_str()), 0);
+  EXPECT_EQ(File("errors.txt"), "");
+  std::remove((dir_ + "/errors.txt").c_str());
+  auto [w, h] = PngSize("out.png");
+  EXPECT_GE(w, 200);
+  EXPECT_LE(w, 520);
+  EXPECT_GT(h, 0);
+  EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(Command, ChartsTooLargeForAPlaceableMetafileAreRefused) {
+  struct Case {
+    const char* chart;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"widthMM": 1200})", "kdx: the metafile's width in units would be 34560, outside 1..32767\n"},
+      {R"({"heightMM": 1138})", "kdx: the metafile's height in units would be 32774, outside 1..32767\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chart);
+    Write("big.json", c.chart);
+    std::string error;
+    EXPECT_EQ(Kdx("render big.json big.wmf", &error), 1);
+    EXPECT_EQ(error, c.message);
+    EXPECT_FALSE(Exists("big.wmf"));
+  }
+  Write("edge.json", R"({"widthMM": 1137})");
+  EXPECT_EQ(Kdx("render edge.json edge.wmf"), 0) << "32745 units still fit";
+}
+
+TEST_F(Command, AnEditedChartBehindALinkIsWrittenThroughWithItsMode) {
+  chmod((dir_ + "/c.json").c_str(), 0600);
+  symlink("c.json", (dir_ + "/link.json").c_str());
+  Write("steps.txt", "text 727 \"35\"\nclick 1\n");
+  ASSERT_EQ(Kdx("edit link.json --script steps.txt"), 0);
+  struct stat st;
+  ASSERT_EQ(lstat((dir_ + "/link.json").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+  ASSERT_EQ(stat((dir_ + "/c.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(+kdxtool::LoadChartFile(dir_ + "/c.json")->hdr().viewAngleH, 35);
+  // The script is an input of the edit, and cannot be its output.
+  std::string error;
+  EXPECT_EQ(Kdx("edit c.json --script steps.txt --out steps.txt", &error), 1);
+  EXPECT_EQ(error, "kdx: cannot write steps.txt: it is the input steps.txt\n");
+  EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(Command, ConcurrentEditsAllSucceedAndReadersSeeWholeCharts) {
+  Write("steps.txt", "text 727 \"35\"\nclick 1\n");
+  std::string runs;
+  for (int i = 0; i < 16; ++i) runs += "'" KDX_COMMAND "' edit c.json --script steps.txt >/dev/null 2>>errors.txt & ";
+  // A reader beside the editors: every chart it reads must load.
+  std::string reader = "for i in $(seq 40); do '" KDX_COMMAND "' print c.json >/dev/null 2>>reads.txt; done & ";
+  ASSERT_EQ(std::system(("cd '" + dir_ + "' && { " + runs + reader + "wait; }").c_str()), 0);
+  EXPECT_EQ(File("errors.txt"), "");
+  EXPECT_EQ(File("reads.txt"), "");
+  std::remove((dir_ + "/errors.txt").c_str());
+  std::remove((dir_ + "/reads.txt").c_str());
+  EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(Command, NewReplacesAChartOnlyWhenToldAndNeverADevice) {
+  const std::string chart = File("c.json");
+  std::string error;
+  EXPECT_EQ(Kdx("new c.json", &error), 1);
+  EXPECT_EQ(error, "kdx: c.json exists; give --force to replace it\n");
+  EXPECT_EQ(File("c.json"), chart);
+  EXPECT_EQ(Kdx("new c.json --forse", &error), 2) << "a wrong command line";
+  EXPECT_EQ(error, "kdx: The following argument was not expected: --forse\n");
+  EXPECT_EQ(Kdx("new c.json --force"), 0);
+  EXPECT_NE(File("c.json"), chart);
+  EXPECT_EQ(Kdx("new fresh.json"), 0);
+  EXPECT_EQ(kdxtool::LoadChartFile(dir_ + "/fresh.json")->hdr().barCount, 0);
+  if (mknod((dir_ + "/full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+    EXPECT_EQ(Kdx("new full --force", &error), 1);
+    EXPECT_EQ(error, "kdx: cannot write full: not a regular file\n");
+    struct stat st;
+    ASSERT_EQ(lstat((dir_ + "/full").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
+}
+
+TEST_F(Command, EndlessInputsAreRefusedAtOnce) {
+  mkfifo((dir_ + "/fifo.json").c_str(), 0644);
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"print /dev/zero", "kdx: chart file /dev/zero is not a regular file\n"},
+      {"render fifo.json out.png", "kdx: chart file fifo.json is not a regular file\n"},
+      {"edit c.json --script /dev/zero", "kdx: script /dev/zero is not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string error;
+    // A hang would end at the timeout with its own status.
+    EXPECT_EQ(Kdx(c.args, &error, "timeout 20"), 1);
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+TEST_F(Command, NumbersOnTheCommandLineAreWholeNumbersInRange) {
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"locate c.json abc def", "kdx: x must be a whole number in -32768..32767, not 'abc'\n"},
+      {"locate c.json 10 4e2", "kdx: y must be a whole number in -32768..32767, not '4e2'\n"},
+      {"locate c.json 40000 1", "kdx: x must be a whole number in -32768..32767, not '40000'\n"},
+      {"render c.json out.png 300abc", "kdx: width must be a whole number in 16..8000, not '300abc'\n"},
+      {"render c.json out.png ' 300'", "kdx: width must be a whole number in 16..8000, not ' 300'\n"},
+      {"render c.json out.png +300", "kdx: width must be a whole number in 16..8000, not '+300'\n"},
+      {"render c.json out.png 8001", "kdx: width must be a whole number in 16..8000, not '8001'\n"},
+      {"render c.json out.png 99999999999999999999", "kdx: width must be a whole number in 16..8000, not "
+                                                     "'99999999999999999999'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string error;
+    EXPECT_EQ(Kdx(c.args, &error), 2) << "a wrong command line";
+    EXPECT_EQ(error, c.message);
+    EXPECT_FALSE(Exists("out.png"));
+  }
+  EXPECT_EQ(Kdx("locate c.json -5 0"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Command-line arguments read strictly, for every command to share.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace kdxtool {
+
+class ArgumentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Decimal digits with an optional leading minus, nothing else (no spaces, no "300abc"), within
+// lo..hi. Throws ArgumentError naming `what` and the bound.
+long ParseNumberArgument(const std::string& text, const std::string& what, long lo, long hi);
+
+// `kdx new CHART [--force]`: whether an existing chart may be replaced. Throws ArgumentError
+// on any other option.
+bool ParseForceOption(const std::string& option);
+
+}  // namespace kdxtool
