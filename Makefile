@@ -39,8 +39,12 @@ install: build
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
-bench: build
-	@$(BUILD)/bin/kdx_bench
+# The speed table from a Release build of its own; bench/RESULTS.md keeps the last one.
+BENCHBUILD ?= build-bench
+bench: setup
+	@cmake -S . -B $(BENCHBUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BENCHBUILD) -j$(JOBS) --target kdx_tool kdx_bench >/dev/null
+	@bench/run.sh $(BENCHBUILD) bench/RESULTS.md
 
 # Each libFuzzer harness for FUZZ_SECONDS on its seeds in fuzz/corpus, built with clang in
 # build-fuzz; what it finds new goes to build-fuzz/corpus. Inputs up to FUZZ_MAX_LEN bytes, so
@@ -64,4 +68,4 @@ fuzz: fuzz-build
 	done
 
 clean:
-	@rm -rf $(BUILD) $(SANBUILD) build-fuzz
+	@rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD) build-fuzz

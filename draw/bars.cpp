@@ -5,6 +5,9 @@
 #include "draw/face.h"
 #include "draw/planes.h"
 
+#include <cstdint>
+#include <utility>
+
 namespace {
 
 void PutBox(KDXINFO& info, int16_t& n, int16_t x, int16_t y, int16_t z, int16_t w, int16_t h, int16_t d,
@@ -85,15 +88,40 @@ int16_t BoxBefore(const KDXINFO& info, const KDXBOX& a, const KDXBOX& b) {
   return 0;
 }
 
+namespace {
+
+// One key whose unsigned order is BoxBefore's: each field biased to unsigned, inverted where the
+// field sorts descending, most significant first.
+uint64_t Ascending(int16_t v) { return static_cast<uint16_t>(v) ^ 0x8000u; }
+uint64_t Descending(int16_t v) { return 0xFFFFu - Ascending(v); }
+uint64_t ByAngle(int16_t v, int16_t angle) { return angle >= 0 ? Ascending(v) : Descending(v); }
+
+uint64_t SortKey(const KDXHDR& h, const KDXBOX& box) {
+  uint64_t byX = ByAngle(box.x, h.viewAngleH), byY = ByAngle(box.y, h.viewAngleV);
+  uint64_t first = h.barAxis == 0 ? byX : byY, last = h.barAxis == 0 ? byY : byX;
+  return Descending(box.depthClass) << 48 | first << 32 | Descending(box.z) << 16 | last;
+}
+
+}  // namespace
+
 void SortBoxes(KDXINFO& info) {
-  for (int16_t i = 0; i < info.boxCount; ++i) info.drawOrder[i] = i;
-  for (int16_t i = 0; i < info.boxCount; ++i)
+  const KDXHDR& h = ChartHeader(info);
+  uint64_t keys[kMaxBoxes];
+  for (int16_t i = 0; i < info.boxCount; ++i) {
+    info.drawOrder[i] = i;
+    keys[i] = SortKey(h, info.boxes[i]);
+  }
+  // The exchange sort itself, on keys that travel with their indices; position i's key is held
+  // aside while later ones are compared with it.
+  for (int16_t i = 0; i < info.boxCount; ++i) {
+    uint64_t least = keys[i];
     for (int16_t j = static_cast<int16_t>(i + 1); j < info.boxCount; ++j)
-      if (BoxBefore(info, info.boxes[info.drawOrder[j]], info.boxes[info.drawOrder[i]])) {
-        int16_t t = info.drawOrder[i];
-        info.drawOrder[i] = info.drawOrder[j];
-        info.drawOrder[j] = t;
+      if (keys[j] < least) {
+        std::swap(least, keys[j]);
+        std::swap(info.drawOrder[i], info.drawOrder[j]);
       }
+    keys[i] = least;
+  }
 }
 
 int16_t DrawBars(KDXINFO& info) {

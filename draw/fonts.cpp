@@ -15,17 +15,55 @@ int16_t ENUMFONTPROC(FARPTR, FARPTR textMetric, int16_t, LPARAM data) {
 namespace {
 
 // The first font of the face leaves its metrics in a zeroed buffer; a missing face leaves zeros.
-TEXTMETRIC FirstFontMetrics(HDC dc, const char* faceName) {
-  TEXTMETRIC tm{};
+// False when the buffer or the procedure instance could not be had.
+bool FirstFontMetrics(HDC dc, const char* faceName, TEXTMETRIC& tm) {
+  tm = TEXTMETRIC{};
   FARPTR buffer = AllocGlobal(sizeof(TEXTMETRIC));
-  if (!buffer) return tm;
+  if (!buffer) return false;
   std::memset(win16::ResolveFar<TEXTMETRIC>(buffer), 0, sizeof(TEXTMETRIC));
   FARPROC proc = MakeProcInstance(ENUMFONTPROC, kdxInstance);
   EnumFonts(dc, faceName, proc, static_cast<LPARAM>(buffer));
   FreeProcInstance(proc);
   std::memcpy(&tm, win16::ResolveFar<TEXTMETRIC>(buffer), sizeof tm);
   FreeGlobal(buffer);
-  return tm;
+  return proc != 0;
+}
+
+// The face's character set and pitch on this device. A device lists the same fonts for the same
+// resolution, so the answer is kept per face and resolution; a metafile lists the fonts of
+// whatever screen it is drawn on, so it is asked every time.
+void FaceCharSetAndPitch(HDC dc, const char* faceName, BYTE& charSet, BYTE& pitchAndFamily) {
+  TEXTMETRIC tm;
+  if (GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE) {
+    FirstFontMetrics(dc, faceName, tm);
+    charSet = tm.tmCharSet;
+    pitchAndFamily = tm.tmPitchAndFamily;
+    return;
+  }
+  KDXFACEMETRICS key{};
+  std::memcpy(key.faceName, faceName, strnlen(faceName, LF_FACESIZE));
+  key.logPixelsX = GetDeviceCaps(dc, LOGPIXELSX);
+  key.logPixelsY = GetDeviceCaps(dc, LOGPIXELSY);
+  int16_t filled = faceMetricsCount < kFaceMetricsSlots ? faceMetricsCount : kFaceMetricsSlots;
+  for (int16_t i = 0; i < filled; ++i) {
+    const KDXFACEMETRICS& m = faceMetrics[i];
+    if (m.logPixelsX == key.logPixelsX && m.logPixelsY == key.logPixelsY &&
+        std::memcmp(m.faceName, key.faceName, LF_FACESIZE) == 0) {
+      charSet = m.charSet;
+      pitchAndFamily = m.pitchAndFamily;
+      return;
+    }
+  }
+  bool known = FirstFontMetrics(dc, faceName, tm);
+  charSet = tm.tmCharSet;
+  pitchAndFamily = tm.tmPitchAndFamily;
+  if (!known) return;
+  key.charSet = charSet;
+  key.pitchAndFamily = pitchAndFamily;
+  faceMetrics[faceMetricsCount % kFaceMetricsSlots] = key;
+  // Once full, the count runs kFaceMetricsSlots..2 kFaceMetricsSlots - 1 and names the oldest slot.
+  faceMetricsCount = static_cast<int16_t>(faceMetricsCount + 1 < 2 * kFaceMetricsSlots ? faceMetricsCount + 1
+                                                                                       : kFaceMetricsSlots);
 }
 
 // The screen under 720 units per 25 mm, the unit metafiles are drawn in.
@@ -48,9 +86,10 @@ void ReleaseMeasuringDC(HDC screen) {
 
 HFONT CreateChartFont(const KDXINFO& info, const char* faceName, int16_t pointSize, int16_t horizontal) {
   int16_t h = static_cast<int16_t>(static_cast<int32_t>(pointSize) * info.logPixelsY / 72);
-  TEXTMETRIC tm = FirstFontMetrics(info.drawDC, faceName);
-  HFONT font = CreateFont(static_cast<int16_t>(-h), 0, horizontal ? 0 : 900, 0, 0, 0, 0, 0, tm.tmCharSet, 0, 0,
-                          PROOF_QUALITY, tm.tmPitchAndFamily, faceName);
+  BYTE charSet, pitchAndFamily;
+  FaceCharSetAndPitch(info.drawDC, faceName, charSet, pitchAndFamily);
+  HFONT font = CreateFont(static_cast<int16_t>(-h), 0, horizontal ? 0 : 900, 0, 0, 0, 0, 0, charSet, 0, 0,
+                          PROOF_QUALITY, pitchAndFamily, faceName);
   if (font) return font;
   return CreateFont(static_cast<int16_t>(-h), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, 0, "system");
 }

@@ -6,10 +6,13 @@
 HINSTANCE kdxInstance = 0;
 int16_t sineTableReady = 0;
 int16_t sineTable[361] = {};
+int16_t faceMetricsCount = 0;
+KDXFACEMETRICS faceMetrics[kFaceMetricsSlots] = {};
 
 int16_t LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
   kdxInstance = instance;
   sineTableReady = 0;
+  faceMetricsCount = 0;
   return 1;
 }
 

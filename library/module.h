@@ -9,4 +9,15 @@ extern HINSTANCE kdxInstance;
 extern int16_t sineTableReady;
 extern int16_t sineTable[361];
 
+// Cleared by LibMain; label drawing fills it: the character set and pitch that the first font of
+// a face enumerates on a device of this resolution, so a chart enumerates each face once.
+struct KDXFACEMETRICS {
+  char faceName[LF_FACESIZE];
+  int16_t logPixelsX, logPixelsY;
+  BYTE charSet, pitchAndFamily;
+};
+constexpr int16_t kFaceMetricsSlots = 8;
+extern int16_t faceMetricsCount;  // slots filled, up to kFaceMetricsSlots; then the oldest is replaced
+extern KDXFACEMETRICS faceMetrics[kFaceMetricsSlots];
+
 int16_t LibMain(HINSTANCE instance, WORD dataSegment, WORD heapSize, LPSTR commandLine);

@@ -2,6 +2,7 @@
 // face in front wins.
 #include "kdx/kdx.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -23,6 +24,23 @@ HRGN MakeEntryRegion(const KDXPOS& e) {
   }
 }
 
+// False only where the entry's region cannot hold the point: every shape's region lies within the
+// half-open box of its coordinates, so the region need not be made.
+bool MayContain(const KDXPOS& e, int16_t x, int16_t y) {
+  int16_t g[8];
+  std::memcpy(g, e.geometry, sizeof g);
+  int16_t count = e.shape == KDXPOS_POLYGON ? e.pointCount : 2;
+  if (e.shape == KDXPOS_POLYGON && (count < 2 || count > 4)) return false;
+  int16_t left = g[0], right = g[0], top = g[1], bottom = g[1];
+  for (int16_t i = 1; i < count; ++i) {
+    left = std::min(left, g[2 * i]);
+    right = std::max(right, g[2 * i]);
+    top = std::min(top, g[2 * i + 1]);
+    bottom = std::max(bottom, g[2 * i + 1]);
+  }
+  return x >= left && x < right && y >= top && y < bottom;
+}
+
 }  // namespace
 
 int16_t LOCATEKDX(FARPTR header, int16_t x, int16_t y) {
@@ -30,8 +48,16 @@ int16_t LOCATEKDX(FARPTR header, int16_t x, int16_t y) {
   FARPTR positions = h.positions;
   int16_t count = h.positionCount;
   if (!positions || count <= 0) return KDX_NO_BAR;
+  // A block that holds every entry without wrapping its offset is resolved once; any other is
+  // read entry by entry, so a fault names the entry it met.
+  DWORD bytes = static_cast<DWORD>(count) * sizeof(KDXPOS);
+  const KDXPOS* all = OFFSETOF(positions) + bytes <= 0x10000 && win16::FarBytesAvailable(positions) >= bytes
+                          ? win16::ResolveFar<const KDXPOS>(positions, static_cast<DWORD>(count))
+                          : nullptr;
   for (int16_t n = static_cast<int16_t>(count - 1); n >= 0; --n) {
-    const KDXPOS& e = *win16::ResolveFar<const KDXPOS>(FarAdd(positions, n * static_cast<int32_t>(sizeof(KDXPOS))));
+    const KDXPOS& e =
+        all ? all[n] : *win16::ResolveFar<const KDXPOS>(FarAdd(positions, n * static_cast<int32_t>(sizeof(KDXPOS))));
+    if (e.shape > KDXPOS_RECTANGLE || !MayContain(e, x, y)) continue;
     HRGN region = MakeEntryRegion(e);
     if (!region) continue;
     BOOL inside = PtInRegion(region, x, y);

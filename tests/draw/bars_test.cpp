@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
+#include <vector>
+
 namespace {
 
 KDXBARLAYOUT Layout(int16_t x, int16_t y, int16_t w, int16_t h) {
@@ -120,6 +124,31 @@ TEST(BoxOrder, ExchangeSortOfEqualBoxes) {
   EXPECT_EQ(info.drawOrder[0], 2);
   EXPECT_EQ(info.drawOrder[1], 1);
   EXPECT_EQ(info.drawOrder[2], 0) << "p, q, r becomes r, q, p";
+}
+
+// The keyed sort against the exchange sort written out on BoxBefore, over random tables full of
+// ties, for every sign of the view angles and both bar axes.
+TEST(BoxOrder, SortMatchesExchangeSortOnBoxBefore) {
+  ChartFixture f;
+  KDXINFO& info = f.info();
+  std::mt19937 random(12);
+  for (int round = 0; round < 64; ++round) {
+    SCOPED_TRACE(round);
+    f.hdr().barAxis = static_cast<int16_t>(round & 1);
+    f.hdr().viewAngleH = static_cast<int16_t>(round & 2 ? -20 : 20);
+    f.hdr().viewAngleV = static_cast<int16_t>(round & 4 ? -25 : (round & 8 ? 0 : 25));
+    info.boxCount = static_cast<int16_t>(1 + random() % 120);
+    auto coordinate = [&] { return static_cast<int16_t>(round & 16 ? random() % 5 - 2 : random() % 65536 - 32768); };
+    for (int16_t i = 0; i < info.boxCount; ++i)
+      SetBox(info, i, coordinate(), coordinate(), coordinate(), static_cast<int16_t>(1 + random() % 4));
+    std::vector<int16_t> want(static_cast<size_t>(info.boxCount));
+    for (int16_t i = 0; i < info.boxCount; ++i) want[i] = i;
+    for (size_t i = 0; i < want.size(); ++i)
+      for (size_t j = i + 1; j < want.size(); ++j)
+        if (BoxBefore(info, info.boxes[want[j]], info.boxes[want[i]])) std::swap(want[i], want[j]);
+    SortBoxes(info);
+    EXPECT_EQ(std::vector<int16_t>(info.drawOrder, info.drawOrder + info.boxCount), want);
+  }
 }
 
 TEST(DrawBox, FacesRecordedPerKindOfBar) {

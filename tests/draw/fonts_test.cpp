@@ -2,10 +2,12 @@
 // fallback, and measuring on the target.
 #include "draw/fonts.h"
 #include "tests/draw/draw_fixture.h"
+#include "tests/support/far_block.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -50,6 +52,63 @@ TEST(CreateChartFont, FaceSizeAndDirection) {
     DeleteObject(font);
     EXPECT_EQ(win16::GetLiveCounts(), before) << "the enumeration's instance and block are released";
   }
+}
+
+// The character set and pitch of a face's first font, as EnumFonts gives them on this DC.
+int16_t FirstOfFace(FARPTR, FARPTR textMetric, int16_t, LPARAM data) {
+  const TEXTMETRIC& tm = *win16::ResolveFar<const TEXTMETRIC>(textMetric);
+  BYTE* out = win16::ResolveFar<BYTE>(static_cast<FARPTR>(data), 2);
+  out[0] = tm.tmCharSet;
+  out[1] = tm.tmPitchAndFamily;
+  return 0;
+}
+
+std::pair<BYTE, BYTE> Enumerated(HDC dc, const char* face) {
+  FarBlock got(2);
+  EnumFonts(dc, face, FarProcOf(FirstOfFace), static_cast<LPARAM>(got.far()));
+  return {got.bytes()[0], got.bytes()[1]};
+}
+
+// The answers kept per face and resolution are the enumeration's, on every kind of target, after
+// the table has turned over, and an enumeration that could not run is asked again.
+TEST(CreateChartFont, KeptFaceAnswersAreTheEnumeratedOnes) {
+  FontFixture f;
+  HDC printer = CreateDC("PSCRIPT", "Printer", "unused.png", nullptr);
+  HDC meta = CreateMetaFile(nullptr);
+  const char* faces[] = {"Arial",   "Times New Roman", "Courier New", "System", "Fixedsys", "Courier",
+                         "Terminal", "Helv",           "Tms Rmn",     "Arial Bold", "No Such Face"};
+  struct Target {
+    const char* name;
+    HDC dc;
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (Target t : {Target{"memory bitmap", f.dc}, Target{"printer", printer}, Target{"metafile", meta}}) {
+      for (const char* face : faces) {
+        SCOPED_TRACE(std::string(t.name) + ", " + face + (round ? ", again" : ""));
+        f.info().drawDC = t.dc;
+        HFONT font = CreateChartFont(f.info(), face, 10, 1);
+        LOGFONT lf = LogFontOf(font);
+        // A metafile enumerates on the screen, as the layer does for it.
+        HDC on = t.dc == meta ? GetDC(0) : t.dc;
+        std::pair<BYTE, BYTE> want = Enumerated(on, face);
+        if (on != t.dc) ReleaseDC(0, on);
+        EXPECT_EQ(lf.lfCharSet, want.first);
+        EXPECT_EQ(lf.lfPitchAndFamily, want.second);
+        DeleteObject(font);
+      }
+    }
+  }
+  f.info().drawDC = f.dc;
+  win16::SetGlobalAllocBudget(0, 1);  // the enumeration's buffer cannot be had once
+  HFONT lost = CreateChartFont(f.info(), "Courier", 10, 1);
+  win16::SetGlobalAllocBudget(-1);
+  HFONT font = CreateChartFont(f.info(), "Courier", 10, 1);
+  EXPECT_EQ(LogFontOf(lost).lfPitchAndFamily, 0) << "no enumeration, zeros";
+  EXPECT_EQ(LogFontOf(font).lfPitchAndFamily, Enumerated(f.dc, "Courier").second) << "and not kept";
+  DeleteObject(lost);
+  DeleteObject(font);
+  DeleteDC(printer);
+  DeleteMetaFile(CloseMetaFile(meta));
 }
 
 TEST(CreateChartFont, FallsBackToAHorizontalSystemFont) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+#include <vector>
+
 namespace {
 
 KDXPOS Polygon4(int16_t id, int16_t l, int16_t t, int16_t r, int16_t b) {
@@ -71,6 +75,61 @@ TEST(Locate, ReadsNothingAndLeavesNothing) {
   EXPECT_EQ(chart.At(500, 5), -1);
   EXPECT_EQ(win16::GetLiveCounts(), counts) << "every region made is deleted";
   EXPECT_EQ(std::memcmp(before.data(), chart.header.bytes(), sizeof(KDXHDR)), 0);
+}
+
+// The plain method: a region made for every entry, last to first, tested with PtInRegion.
+int16_t LocateByRegions(const std::vector<KDXPOS>& entries, int16_t x, int16_t y) {
+  for (size_t n = entries.size(); n-- > 0;) {
+    const KDXPOS& e = entries[n];
+    int16_t g[8];
+    std::memcpy(g, e.geometry, sizeof g);
+    HRGN region = 0;
+    if (e.shape == KDXPOS_POLYGON && e.pointCount >= 1 && e.pointCount <= 4) {
+      POINT points[4];
+      for (int16_t i = 0; i < e.pointCount; ++i) points[i] = POINT{g[2 * i], g[2 * i + 1]};
+      region = CreatePolygonRgn(points, e.pointCount, ALTERNATE);
+    } else if (e.shape == KDXPOS_RECTANGLE) {
+      region = CreateRectRgn(g[0], g[1], g[2], g[3]);
+    } else if (e.shape == KDXPOS_ELLIPSE) {
+      region = CreateEllipticRgn(g[0], g[1], g[2], g[3]);
+    }
+    if (!region) continue;
+    BOOL inside = PtInRegion(region, x, y);
+    DeleteObject(region);
+    if (inside) return e.id;
+  }
+  return -1;
+}
+
+// Random faces of every shape (crossed, flat, reversed, out of range counts) and points on and
+// around them: LOCATEKDX answers as the region method does.
+TEST(Locate, MatchesTheRegionMethod) {
+  std::mt19937 random(7);
+  auto coordinate = [&] { return static_cast<int16_t>(random() % 40); };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<KDXPOS> entries(1 + random() % 30);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const uint8_t shapes[] = {KDXPOS_POLYGON, KDXPOS_POLYGON, KDXPOS_POLYGON, KDXPOS_RECTANGLE, KDXPOS_ELLIPSE, 2, 9};
+      KDXPOS& e = entries[i];
+      e.id = static_cast<int16_t>(i);
+      e.shape = shapes[random() % 7];
+      e.pointCount = static_cast<int16_t>(random() % 6);
+      for (int16_t& v : e.geometry) v = coordinate();
+    }
+    FarRecord<KDXHDR> header;
+    INITKDXHDR(header.far());
+    FarBlock block(static_cast<DWORD>(sizeof(KDXPOS) * entries.size()));
+    std::memcpy(block.bytes(), entries.data(), sizeof(KDXPOS) * entries.size());
+    header->positions = block.far();
+    header->positionCount = static_cast<int16_t>(entries.size());
+    for (int16_t y = -2; y < 42; ++y)
+      for (int16_t x = -2; x < 42; ++x)
+        if (LOCATEKDX(header.far(), x, y) != LocateByRegions(entries, x, y)) {
+          ADD_FAILURE() << "at (" << x << ", " << y << ")";
+          return;
+        }
+  }
 }
 
 TEST(Locate, CountBeyondTheBlockFaults) {

@@ -83,9 +83,9 @@ TEST_F(Command, AnOutputThatIsTheInputIsRefused) {
     const char* message;
   };
   const Case cases[] = {
-      {"render c.json c.json", "kdx: cannot write c.json: it is the input c.json\n"},
-      {"render c.json link.json", "kdx: cannot write link.json: it is the input c.json\n"},
-      {"render link.json c.json 300", "kdx: cannot write c.json: it is the input link.json\n"},
+      {"render c.json c.json --format png", "kdx: cannot write c.json: it is the input c.json\n"},
+      {"render c.json link.json --format png", "kdx: cannot write link.json: it is the input c.json\n"},
+      {"render link.json c.json 300 --format png", "kdx: cannot write c.json: it is the input link.json\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -94,6 +94,10 @@ TEST_F(Command, AnOutputThatIsTheInputIsRefused) {
     EXPECT_EQ(error, c.message);
     EXPECT_EQ(File("c.json"), chart);
   }
+  // Without a format, a .json output is no picture format at all.
+  std::string error;
+  EXPECT_EQ(Kdx("render c.json c.json", &error), 2);
+  EXPECT_EQ(File("c.json"), chart);
   EXPECT_EQ(Leftovers(), 0);
 }
 
@@ -182,8 +186,8 @@ TEST_F(Command, NewReplacesAChartOnlyWhenToldAndNeverADevice) {
   EXPECT_EQ(Kdx("new c.json", &error), 1);
   EXPECT_EQ(error, "kdx: c.json exists; give --force to replace it\n");
   EXPECT_EQ(File("c.json"), chart);
-  EXPECT_EQ(Kdx("new c.json --forse", &error), 1);
-  EXPECT_EQ(error, "kdx: unknown option '--forse' (kdx new takes --force)\n");
+  EXPECT_EQ(Kdx("new c.json --forse", &error), 2) << "a wrong command line";
+  EXPECT_EQ(error, "kdx: The following argument was not expected: --forse\n");
   EXPECT_EQ(Kdx("new c.json --force"), 0);
   EXPECT_NE(File("c.json"), chart);
   EXPECT_EQ(Kdx("new fresh.json"), 0);
@@ -236,7 +240,7 @@ TEST_F(Command, NumbersOnTheCommandLineAreWholeNumbersInRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     std::string error;
-    EXPECT_EQ(Kdx(c.args, &error), 1);
+    EXPECT_EQ(Kdx(c.args, &error), 2) << "a wrong command line";
     EXPECT_EQ(error, c.message);
     EXPECT_FALSE(Exists("out.png"));
   }

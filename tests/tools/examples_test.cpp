@@ -5,8 +5,11 @@
 #include "win16_gdi_layer.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -36,6 +39,66 @@ TEST(Examples, EveryChartFileDraws) {
     EXPECT_TRUE(win16::MessageBoxLog().empty()) << win16::MessageBoxLog()[0].text;
   }
   EXPECT_GT(files, 0) << "examples/ holds chart files";
+}
+
+// The chart at its own size on the default display, as `kdx render FILE.json FILE.png` draws it.
+win16::Pixels DrawAtChartSize(const kdxtool::Chart& chart) {
+  KDXHDR& h = chart.hdr();
+  HDC screen = GetDC(0);
+  int16_t resX = static_cast<int16_t>(GetDeviceCaps(screen, HORZRES) * 25 / GetDeviceCaps(screen, HORZSIZE));
+  int16_t resY = static_cast<int16_t>(GetDeviceCaps(screen, VERTRES) * 25 / GetDeviceCaps(screen, VERTSIZE));
+  if (h.useLogPixels) resX = resY = GetDeviceCaps(screen, LOGPIXELSX);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, static_cast<int16_t>(h.widthMM * 8 * resX / 200),
+                                          static_cast<int16_t>(h.heightMM * 8 * resY / 200));
+  ReleaseDC(0, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  h.hdc = dc;
+  h.originX = h.originY = 0;
+  EXPECT_EQ(SHOWKDX(chart.header()), 0);
+  h.hdc = 0;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  win16::Pixels pixels = win16::GetBitmapPixels(bitmap);
+  DeleteObject(bitmap);
+  return pixels;
+}
+
+win16::Pixels ReadPng(const std::string& name) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  win16::Pixels out;
+  if (!png_image_begin_read_from_file(&image, name.c_str())) return out;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return out;
+  out.width = static_cast<int16_t>(image.width);
+  out.height = static_cast<int16_t>(image.height);
+  for (size_t i = 0; i + 2 < bytes.size(); i += 3) out.data.push_back(RGB(bytes[i], bytes[i + 1], bytes[i + 2]));
+  return out;
+}
+
+// Every committed picture is what its chart file draws today, pixel for pixel.
+TEST(Examples, EveryPictureMatchesItsChartFile) {
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(KDX_SOURCE_DIR "/examples")) {
+    std::filesystem::path picture = entry.path();
+    if (picture.extension() != ".json" || !std::filesystem::exists(picture.replace_extension(".png"))) continue;
+    SCOPED_TRACE(picture.filename().string());
+    ++pictures;
+    win16::Pixels want = ReadPng(picture.string());
+    win16::Pixels got = DrawAtChartSize(*kdxtool::LoadChartFile(entry.path().string()));
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    size_t differ = 0, first = got.data.size();
+    for (size_t i = 0; i < got.data.size(); ++i)
+      if (got.data[i] != want.data[i]) {
+        ++differ;
+        first = std::min(first, i);
+      }
+    EXPECT_EQ(differ, 0u) << "first at (" << first % got.width << ", " << first / got.width << ")";
+  }
+  EXPECT_GT(pictures, 0) << "examples/ holds pictures";
 }
 
 TEST(Examples, SampleChartDraws) {

@@ -1,6 +1,7 @@
 // Chart files: reading with every bound checked before anything is kept, and writing.
 #include "tools/kdx/chartfile.h"
 
+#include "tools/kdx/colors.h"
 #include "tools/kdx/fields.h"
 #include "tools/kdx/host.h"
 #include "win16_layer.h"
@@ -124,10 +125,68 @@ class Reader {
       for (const Field& candidate : fields)
         if (it.key() == candidate.name && InFile(candidate)) f = &candidate;
       if (!f) {
-        if (prefix.empty() && (it.key() == "bars" || it.key() == "legends")) continue;
+        // "$schema" names the file's schema for editors.
+        if (prefix.empty() && (it.key() == "bars" || it.key() == "legends" || it.key() == "labels" || it.key() == "$schema"))
+          continue;
         Fail(key, "no such field");
       }
       Value(*it, key, *f, static_cast<char*>(record) + f->offset);
+    }
+  }
+
+  DWORD Color(const json& v, const std::string& key) const {
+    if (v.is_number_integer() || (v.is_string() && v.get<std::string>().rfind("0x", 0) == 0))
+      return static_cast<DWORD>(Integer(v, key, 0, 0x00FFFFFF));
+    std::optional<COLORREF> c;
+    if (v.is_string()) c = ParseColor(v.get<std::string>());
+    if (!c)
+      Fail(key, Describe(v) + " is not a colour: use #RRGGBB, #RGB, 0x00BBGGRR or one of " + ColorNames());
+    return *c;
+  }
+
+  // A number in lo..hi, or one of the names that `byName` knows.
+  int64_t Named(const json& v, const std::string& key, int64_t lo, int64_t hi, int (*byName)(const std::string&),
+                const char* names) const {
+    if (!v.is_string() || v.get<std::string>().rfind("0x", 0) == 0) return Integer(v, key, lo, hi);
+    int n = byName(v.get<std::string>());
+    if (n < 0) Fail(key, Describe(v) + " is none of " + names);
+    return n;
+  }
+
+  // "labels": {"axisH": {"decimals": 1, "texts": {"10": "Mon"}}, "axisV": {...}}
+  void Labels(const json& v, ChartLabels* out) const {
+    if (!v.is_object()) Fail("labels", "expected an object with axisH and axisV");
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      const std::string key = "labels." + it.key();
+      int axis = it.key() == "axisH" ? 0 : it.key() == "axisV" ? 1 : -1;
+      if (axis < 0) Fail(key, "no such axis: use axisH or axisV");
+      if (!it->is_object()) Fail(key, "expected an object with decimals and texts");
+      AxisLabels& a = out->axis[axis];
+      bool places = false;
+      for (auto f = it->begin(); f != it->end(); ++f) {
+        const std::string k = key + "." + f.key();
+        if (f.key() == "decimals") {
+          a.decimals = static_cast<int>(Integer(*f, k, -4, 4));
+        } else if (f.key() == "places") {
+          a.places = static_cast<int>(Integer(*f, k, 0, 4));
+          places = true;
+        } else if (f.key() == "texts") {
+          if (!f->is_object()) Fail(k, "expected an object of value: text");
+          for (auto t = f->begin(); t != f->end(); ++t) {
+            const std::string tk = k + "." + t.key();
+            char* end = nullptr;
+            long n = std::strtol(t.key().c_str(), &end, 10);
+            if (t.key().empty() || *end || n < -32768 || n > 32767) Fail(tk, "a value must be an integer in -32768..32767");
+            char text[kMaxDivisionLabel + 1];
+            Text(*t, tk, text, sizeof text);
+            a.texts[static_cast<int16_t>(n)] = text;
+          }
+        } else {
+          Fail(k, "no such field");
+        }
+      }
+      if (!places) a.places = a.decimals;
+      if (a.places > a.decimals && a.decimals >= 0) Fail(key + ".places", "more places than decimals");
     }
   }
 
@@ -140,7 +199,7 @@ class Reader {
         break;
       }
       case FieldKind::Color: {
-        DWORD c = static_cast<DWORD>(Integer(v, key, 0, 0x00FFFFFF));
+        DWORD c = Color(v, key);
         std::memcpy(at, &c, 4);
         break;
       }
@@ -151,9 +210,11 @@ class Reader {
         if (!v.is_object()) Fail(key, "expected an object with style, color and hatch");
         for (auto it = v.begin(); it != v.end(); ++it) {
           const std::string k = key + "." + it.key();
-          if (it.key() == "style") b.lbStyle = static_cast<UINT>(Integer(*it, k, 0, 2));
-          else if (it.key() == "color") b.lbColor = static_cast<DWORD>(Integer(*it, k, 0, 0x00FFFFFF));
-          else if (it.key() == "hatch") b.lbHatch = static_cast<int16_t>(Integer(*it, k, 0, 5));
+          if (it.key() == "style") b.lbStyle = static_cast<UINT>(Named(*it, k, 0, 2, BrushStyleByName, "solid, hollow, hatched"));
+          else if (it.key() == "color") b.lbColor = Color(*it, k);
+          else if (it.key() == "hatch")
+            b.lbHatch = static_cast<int16_t>(
+                Named(*it, k, 0, 5, HatchByName, "horizontal, vertical, fdiagonal, bdiagonal, cross, diagcross"));
           else Fail(k, "no such field");
         }
         std::memcpy(at, &b, sizeof b);
@@ -235,10 +296,13 @@ std::string JsonReason(const json::exception& e) {
   return what;
 }
 
-std::string HexColor(DWORD c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08X", c);
-  return buf;
+std::string HexColor(DWORD c) { return FormatColor(c); }
+
+// Fields of the host's plumbing rather than of the chart a person describes.
+bool HostField(const char* name) {
+  for (const char* f : {"reserved", "copyToTarget", "keepBitmap", "useLogPixels", "originX", "originY"})
+    if (std::strcmp(name, f) == 0) return true;
+  return false;
 }
 
 std::string ToUtf8(const char* s, size_t size) {
@@ -255,10 +319,13 @@ std::string ToUtf8(const char* s, size_t size) {
   return out;
 }
 
-json RecordToJson(const void* record, std::span<const Field> fields) {
+json RecordToJson(const void* record, std::span<const Field> fields, const void* defaults = nullptr) {
   json out = json::object();
   for (const Field& f : fields) {
     if (!InFile(f)) continue;
+    if (defaults && HostField(f.name) &&
+        std::memcmp(static_cast<const char*>(record) + f.offset, static_cast<const char*>(defaults) + f.offset, f.size) == 0)
+      continue;
     const char* at = static_cast<const char*>(record) + f.offset;
     switch (f.kind) {
       case FieldKind::Int: {
@@ -306,6 +373,7 @@ Chart::Chart(int16_t barCount, int16_t legendCount) {
 }
 
 Chart::~Chart() {
+  if (CurrentLabels() == &labels) SetCurrentLabels(nullptr);
   // The position block of the last drawing is the host's to free.
   FreeHostBlock(hdr().positions);
   FreeHostBlock(legends_);
@@ -349,6 +417,7 @@ std::unique_ptr<Chart> ParseChart(const std::string& text, const std::string& fi
   for (size_t i = 0; legends && i < legends->size(); ++i)
     reader.Record((*legends)[i], "legends[" + std::to_string(i) + "]", LegendFields(),
                   &chart->legend(static_cast<int16_t>(i)));
+  if (auto it = doc.find("labels"); it != doc.end()) reader.Labels(*it, &chart->labels);
   return chart;
 }
 
@@ -362,19 +431,32 @@ std::unique_ptr<Chart> LoadChartFile(const std::string& path) {
   return ParseChart(text, path);
 }
 
-std::string ChartToJson(const Chart& chart) {
+std::string ChartToJson(const Chart& chart, bool all) {
   const KDXHDR& h = chart.hdr();
-  json out = RecordToJson(&h, HeaderFields());
+  Chart defaults(0, 0);
+  json out = RecordToJson(&h, HeaderFields(), all ? nullptr : &defaults.hdr());
   out["bars"] = json::array();
   for (int16_t i = 0; i < h.barCount; ++i) out["bars"].push_back(RecordToJson(&chart.bar(i), BarFields()));
   out["legends"] = json::array();
   for (int16_t i = 0; i < h.legendCount; ++i)
     out["legends"].push_back(RecordToJson(&chart.legend(i), LegendFields()));
+  for (int axis = 0; axis < 2; ++axis) {
+    const AxisLabels& a = chart.labels.axis[axis];
+    if (a.Empty()) continue;
+    json entry = json::object();
+    if (a.decimals) entry["decimals"] = a.decimals;
+    if (a.places != a.decimals) entry["places"] = a.places;
+    if (!a.texts.empty()) {
+      entry["texts"] = json::object();
+      for (const auto& [value, text] : a.texts) entry["texts"][std::to_string(value)] = ToUtf8(text.c_str(), text.size());
+    }
+    out["labels"][axis == 0 ? "axisH" : "axisV"] = entry;
+  }
   return out.dump(2) + "\n";
 }
 
-void SaveChartFile(const Chart& chart, const std::string& path, const OutputRules& rules) {
-  WriteOutputText(path, ChartToJson(chart), rules);
+void SaveChartFile(const Chart& chart, const std::string& path, const OutputRules& rules, bool all) {
+  WriteOutputText(path, ChartToJson(chart, all), rules);
 }
 
 }  // namespace kdxtool

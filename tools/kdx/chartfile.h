@@ -4,6 +4,7 @@
 
 #include "kdx/kdx.h"
 #include "tools/kdx/files.h"
+#include "tools/kdx/labels.h"
 
 #include <memory>
 #include <stdexcept>
@@ -25,6 +26,9 @@ class Chart {
   KDXBAR& bar(int16_t i) const;
   KDXLEGEND& legend(int16_t i) const;
 
+  // The division labels kdx supplies for this chart as its host.
+  ChartLabels labels;
+
  private:
   FARPTR header_ = 0, bars_ = 0, legends_ = 0;
 };
@@ -37,8 +41,10 @@ class ChartFileError : public std::runtime_error {
 // Throws ChartFileError naming the file, the key and the bound.
 std::unique_ptr<Chart> ParseChart(const std::string& json, const std::string& fileName);
 std::unique_ptr<Chart> LoadChartFile(const std::string& path);
-std::string ChartToJson(const Chart& chart);
+// Host fields (reserved, copyToTarget, keepBitmap, useLogPixels, originX, originY) are
+// written only when they differ from the defaults, unless `all`.
+std::string ChartToJson(const Chart& chart, bool all = false);
 // Written whole or not at all, as WriteOutputFile writes; throws FileError.
-void SaveChartFile(const Chart& chart, const std::string& path, const OutputRules& rules = {});
+void SaveChartFile(const Chart& chart, const std::string& path, const OutputRules& rules = {}, bool all = false);
 
 }  // namespace kdxtool

@@ -1,6 +1,8 @@
 // Field tables of the chart records and their readable dump.
 #include "tools/kdx/fields.h"
 
+#include "tools/kdx/colors.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -90,7 +92,7 @@ std::string DescribeRecord(const void* record, std::span<const Field> fields, in
     switch (f.kind) {
       case FieldKind::Int: out += " " + std::to_string(Read<int16_t>(record, f.offset)) + "\n"; break;
       case FieldKind::Handle: out += " " + Hex(Read<WORD>(record, f.offset), 4) + "\n"; break;
-      case FieldKind::Color: out += " " + Hex(Read<DWORD>(record, f.offset), 8) + "\n"; break;
+      case FieldKind::Color: out += " " + FormatColor(Read<DWORD>(record, f.offset)) + "\n"; break;
       case FieldKind::FarPtr: {
         DWORD p = Read<DWORD>(record, f.offset);
         out += p ? " " + Hex(SELECTOROF(p), 4) + ":" + Hex(OFFSETOF(p), 4).substr(2) + "\n" : " null\n";
@@ -99,7 +101,7 @@ std::string DescribeRecord(const void* record, std::span<const Field> fields, in
       case FieldKind::Text: out += " \"" + Text(record, f) + "\"\n"; break;
       case FieldKind::Brush: {
         LOGBRUSH b = Read<LOGBRUSH>(record, f.offset);
-        out += " style " + std::to_string(b.lbStyle) + ", colour " + Hex(b.lbColor, 8) + ", hatch " +
+        out += " style " + std::to_string(b.lbStyle) + ", color " + FormatColor(b.lbColor) + ", hatch " +
                std::to_string(b.lbHatch) + "\n";
         break;
       }

@@ -21,6 +21,15 @@ void FreeHostBlock(FARPTR block) {
   GlobalFree(h);
 }
 
+int16_t ShowChart(const Chart& chart) {
+  KDXHDR& h = chart.hdr();
+  if (!chart.labels.Empty()) {
+    h.labelCallback = HostLabelProc();
+    SetCurrentLabels(&chart.labels);
+  }
+  return SHOWKDX(chart.header());
+}
+
 int16_t PaintChartInWindow(const Chart& chart, HWND window) {
   HDC dc = GetDC(window);
   RECT client;
@@ -32,7 +41,7 @@ int16_t PaintChartInWindow(const Chart& chart, HWND window) {
   h.hdc = dc;
   h.originX = kChartX;
   h.originY = kChartY;
-  int16_t status = SHOWKDX(chart.header());
+  int16_t status = ShowChart(chart);
   h.hdc = 0;
   ReleaseDC(window, dc);
   return status;

@@ -1,9 +1,12 @@
 // The kdx command: a host of the KDX library.
 #include "tools/kdx/arguments.h"
 #include "tools/kdx/chartfile.h"
+#include "tools/kdx/controls.h"
 #include "tools/kdx/fields.h"
 #include "tools/kdx/files.h"
 #include "tools/kdx/host.h"
+#include "tools/kdx/import.h"
+#include "tools/kdx/render.h"
 #include "tools/kdx/sample.h"
 #include "tools/kdx/vector_output.h"
 #include "tools/kdx/viewer.h"
@@ -12,45 +15,28 @@
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <stdexcept>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
+
+#ifndef KDX_VERSION
+#define KDX_VERSION "unknown"
+#endif
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: kdx demo [OUT.png]\n"
-               "                         draw the sample chart in a window on the screen, as a host\n"
-               "                         paints it, and write the screen (default kdx-demo.png)\n"
-               "       kdx defaults      print a chart header, a bar and a legend entry as the\n"
-               "                         library's initialisers set them\n"
-               "       kdx print CHART   print the records a chart file describes\n"
-               "       kdx new CHART [--force]\n"
-               "                         write a chart file with the library's defaults; an\n"
-               "                         existing file is replaced only with --force\n"
-               "       kdx render CHART OUT.png|OUT.wmf [WIDTH]\n"
-               "                         draw a chart file on a memory bitmap and write it as PNG,\n"
-               "                         or into a metafile written as a placeable WMF file; a width\n"
-               "                         sets the PNG's size, or plays the metafile back into\n"
-               "                         OUT.wmf.png at that width\n"
-               "       kdx render CHART OUT.pdf|OUT.svg [--width MM] [--paper NAME]\n"
-               "                         draw a chart file on a page of a PDF or SVG file, the page\n"
-               "                         the chart's size or paper (a4, letter, ..., a4-landscape)\n"
-               "       kdx print CHART... -o OUT.pdf [--width MM] [--paper NAME]\n"
-               "                         print charts into one PDF file, a page each (A4 unless named)\n"
-               "       kdx edit CHART --script STEPS [--out CHART2]\n"
-               "                         run the editor's dialogs on a chart, driven by a script of\n"
-               "                         steps; on OK write the chart back (or to CHART2)\n"
-               "       kdx view CHART [SCALE]\n"
-               "                         show the chart in a window: click a bar to name it, E to\n"
-               "                         edit it through the dialogs, S to save, Q to quit\n"
-               "       kdx locate CHART X Y\n"
-               "                         draw the chart, then print the bar under the point, or -1\n");
-  return 2;
-}
+// Exit codes, as the help's footer states them.
+constexpr int kOk = 0, kFailed = 1, kUsage = 2;
+
+const char* kFooter =
+    "Exit status: 0 done, 1 a chart, data or output file could not be read, drawn or written,\n"
+    "2 the command line was wrong. '-' stands for standard input or output.";
 
 int Defaults() {
   // A host keeps its records in global memory and hands KDX far pointers to them.
@@ -69,137 +55,22 @@ int Defaults() {
   kdxtool::FreeHostBlock(legend);
   kdxtool::FreeHostBlock(bar);
   kdxtool::FreeHostBlock(header);
-  return 0;
+  return kOk;
 }
 
+// Bars and legend entries numbered from 0, as kdx locate and the chart file's arrays number them.
 void PrintChart(const kdxtool::Chart& chart) {
   const KDXHDR& h = chart.hdr();
   std::printf("KDXHDR\n%s", kdxtool::DescribeRecord(&h, kdxtool::HeaderFields(), 2).c_str());
   for (int16_t i = 0; i < h.barCount; ++i)
-    std::printf("KDXBAR %d\n%s", i + 1, kdxtool::DescribeRecord(&chart.bar(i), kdxtool::BarFields(), 2).c_str());
+    std::printf("KDXBAR bars[%d]\n%s", i, kdxtool::DescribeRecord(&chart.bar(i), kdxtool::BarFields(), 2).c_str());
   for (int16_t i = 0; i < h.legendCount; ++i)
-    std::printf("KDXLEGEND %d\n%s", i + 1,
+    std::printf("KDXLEGEND legends[%d]\n%s", i,
                 kdxtool::DescribeRecord(&chart.legend(i), kdxtool::LegendFields(), 2).c_str());
 }
 
-bool EndsWith(const std::string& s, const char* tail) {
-  size_t n = std::strlen(tail);
-  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-
-// A size in pixels or units, computed in 32 bits, as the 16 bits a bitmap or a placeable header
-// holds; refused when it does not fit.
-int16_t Size16(int32_t value, const std::string& what) {
-  if (value < 1 || value > 32767)
-    throw std::runtime_error(what + " would be " + std::to_string(value) + ", outside 1..32767");
-  return static_cast<int16_t>(value);
-}
-
-// Plays a metafile drawn at 720 units per 25 mm onto a bitmap `width` pixels wide.
-void PlayToPng(HMETAFILE metafile, int16_t unitsWide, int16_t unitsHigh, int16_t width, const std::string& out,
-               const kdxtool::OutputRules& rules) {
-  int16_t height = Size16(static_cast<int32_t>(unitsHigh) * width / unitsWide, "the played picture's height");
-  HDC screen = GetDC(0);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  ReleaseDC(0, screen);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  RECT all{0, 0, width, height};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowExt(dc, unitsWide, unitsHigh);
-  SetViewportExt(dc, width, height);
-  PlayMetaFile(dc, metafile);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  win16::Pixels pixels = win16::GetBitmapPixels(bitmap);
-  DeleteObject(bitmap);
-  kdxtool::WriteOutputFile(
-      out, [&](const std::string& name, std::string* error) { return win16::WritePng(pixels, name, error); }, rules);
-}
-
-// Draws the chart into a metafile, as a host copying to the clipboard or a document would.
-int RenderMetafile(const kdxtool::Chart& chart, const std::string& out, int16_t playWidth,
-                   const kdxtool::OutputRules& rules) {
-  KDXHDR& h = chart.hdr();
-  // 720 units per 25 mm, the unit a metafile is drawn in; the placeable header holds 16 bits.
-  const int16_t w = Size16(static_cast<int32_t>(h.widthMM) * 8 * 720 / 200, "the metafile's width in units");
-  const int16_t hgt = Size16(static_cast<int32_t>(h.heightMM) * 8 * 720 / 200, "the metafile's height in units");
-  HDC dc = CreateMetaFile(nullptr);
-  h.hdc = dc;
-  int16_t status = SHOWKDX(chart.header());
-  h.hdc = 0;
-  HMETAFILE metafile = CloseMetaFile(dc);
-  if (status != 0 || !metafile) {
-    if (metafile) DeleteMetaFile(metafile);
-    std::fprintf(stderr, "kdx: SHOWKDX returned %d; nothing written\n", status);
-    return 1;
-  }
-  try {
-    kdxtool::WriteOutputFile(
-        out,
-        [&](const std::string& name, std::string* error) {
-          return win16::WritePlaceableMetaFile(metafile, name, RECT{0, 0, w, hgt}, win16::kUnitsPerInch720Per25Mm, error);
-        },
-        rules);
-    if (playWidth > 0) PlayToPng(metafile, w, hgt, playWidth, out + ".png", rules);
-  } catch (...) {
-    DeleteMetaFile(metafile);
-    throw;
-  }
-  DeleteMetaFile(metafile);
-  std::fprintf(out == "-" ? stderr : stdout, "%s: %dx%d units of 1/720 of 25 mm, %d faces recorded\n", out.c_str(), w, hgt, h.positionCount);
-  return 0;
-}
-
-// A display of the default's proportions on which the chart comes out `width` pixels wide, its
-// logical inch scaled alike so the texts keep their size on the chart.
-void ScaleDisplayFor(const KDXHDR& h, int width) {
-  win16::DisplaySettings d = win16::GetDisplay();
-  int32_t chartPixels = static_cast<int32_t>(h.widthMM) * 8 * d.width * 25 / d.widthMm / 200;
-  if (chartPixels <= 0) return;
-  d.width = Size16(static_cast<int32_t>(d.width) * width / chartPixels + 1, "the display's width for that width");
-  d.height = Size16(static_cast<int32_t>(d.height) * width / chartPixels + 1, "the display's height for that width");
-  d.logPixels = Size16(static_cast<int32_t>(d.logPixels) * width / chartPixels, "the logical inch for that width");
-  win16::SetDisplay(d);
-}
-
-// Draws the chart onto a bitmap of its own size, as a host window's paint would; an empty
-// output name draws without writing.
-int Render(const kdxtool::Chart& chart, const std::string& out, const kdxtool::OutputRules& rules = {}) {
-  KDXHDR& h = chart.hdr();
-  HDC screen = GetDC(0);
-  int16_t resX = static_cast<int16_t>(GetDeviceCaps(screen, HORZRES) * 25 / GetDeviceCaps(screen, HORZSIZE));
-  int16_t resY = static_cast<int16_t>(GetDeviceCaps(screen, VERTRES) * 25 / GetDeviceCaps(screen, VERTSIZE));
-  if (h.useLogPixels) resX = resY = GetDeviceCaps(screen, LOGPIXELSX);
-  int32_t w32 = static_cast<int32_t>(h.widthMM) * 8 * resX / 200, h32 = static_cast<int32_t>(h.heightMM) * 8 * resY / 200;
-  if (w32 > 32767 || h32 > 32767) {
-    ReleaseDC(0, screen);
-    Size16(w32, "the picture's width in pixels");
-    Size16(h32, "the picture's height in pixels");
-  }
-  int16_t w = static_cast<int16_t>(w32), hgt = static_cast<int16_t>(h32);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, hgt);
-  ReleaseDC(0, screen);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  h.hdc = dc;
-  h.originX = h.originY = 0;
-  int16_t status = SHOWKDX(chart.header());
-  h.hdc = 0;
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  win16::Pixels pixels = win16::GetBitmapPixels(bitmap);
-  DeleteObject(bitmap);
-  if (status != 0) {
-    std::fprintf(stderr, "kdx: SHOWKDX returned %d; nothing written\n", status);
-    return 1;
-  }
-  if (out.empty()) return 0;
-  kdxtool::WriteOutputFile(
-      out, [&](const std::string& name, std::string* error) { return win16::WritePng(pixels, name, error); }, rules);
-  std::fprintf(out == "-" ? stderr : stdout, "%s: %dx%d pixels, %d faces recorded\n", out.c_str(), w, hgt, h.positionCount);
-  return 0;
+void WriteChart(const kdxtool::Chart& chart, const std::string& out, bool all, const kdxtool::OutputRules& rules) {
+  kdxtool::SaveChartFile(chart, out, rules, all);
 }
 
 // A host window painting the sample chart: its window DC, the chart's corner in the client area,
@@ -213,7 +84,7 @@ int Demo(const std::string& out) {
   if (status != 0) {
     DestroyWindow(window);
     std::fprintf(stderr, "kdx: SHOWKDX returned %d\n", status);
-    return 1;
+    return kFailed;
   }
   FILE* info = out == "-" ? stderr : stdout;  // standard output may be the picture itself
   std::fprintf(info, "Drew the sample chart: %d bars, %d faces recorded for hit testing.\n", h.barCount, h.positionCount);
@@ -232,83 +103,317 @@ int Demo(const std::string& out) {
   kdxtool::WriteOutputFile(
       out, [&](const std::string& name, std::string* error) { return win16::WritePng(screen, name, error); });
   std::fprintf(info, "Wrote the screen to %s.\n", out.c_str());
-  return 0;
+  return kOk;
 }
 
 // The editor on a chart file, its dialogs answered by a script; the file changes only on OK.
 int Edit(const std::string& path, const std::string& scriptPath, const std::string& out) {
   const std::string text = kdxtool::ReadInputFile(scriptPath, "script");
   win16::ScriptDriver script;
-  std::string error;
-  if (!script.Parse(text, &error)) {
+  std::string error, resolved;
+  if (!kdxtool::ResolveControlNames(text, &resolved, &error) || !script.Parse(resolved, &error)) {
     std::fprintf(stderr, "kdx: %s: %s\n", scriptPath.c_str(), error.c_str());
-    return 1;
+    return kFailed;
   }
-  auto chart = kdxtool::LoadChartFile(path);
+  auto chart = kdxtool::LoadInput(path);
   int16_t result;
   try {
     win16::InputDriverScope scope(script);
     result = EDITKDX(chart->header());
   } catch (const win16::ScriptError& e) {
     std::fprintf(stderr, "kdx: %s: %s; nothing written\n", scriptPath.c_str(), e.what());
-    return 1;
+    return kFailed;
   }
   const char* meaning = result == 1 ? "OK" : result == 0 ? "cancelled" : result == 8 ? "out of memory" : "no dialog";
-  std::printf("EDITKDX returned %d (%s)\n", result, meaning);
-  if (result != 1) return result == 0 ? 0 : 1;
-  kdxtool::SaveChartFile(*chart, out.empty() ? path : out, {true, {scriptPath}});
-  std::printf("Wrote %s.\n", (out.empty() ? path : out).c_str());
-  return 0;
+  const std::string target = out.empty() ? path : out;
+  std::fprintf(target == "-" ? stderr : stdout, "EDITKDX returned %d (%s)\n", result, meaning);
+  if (result != 1) return result == 0 ? kOk : kFailed;
+  if (target == "-" || !kdxtool::IsDataFile(target)) {
+    WriteChart(*chart, target, false, {true, {scriptPath}});
+  } else {
+    std::fprintf(stderr, "kdx: %s is a data file; give --out CHART.json to keep the edited chart\n", target.c_str());
+    return kFailed;
+  }
+  if (target != "-") std::printf("Wrote %s.\n", target.c_str());
+  return kOk;
+}
+
+// One output file, or a folder for many inputs; formats by extension.
+struct RenderOptions {
+  std::vector<std::string> args;
+  std::string dir, format, width, height, dpi, jobs = "1";
+  kdxtool::RenderSize size;
+};
+
+// A number of the command line, or 0 when the option was not given.
+int Number(const std::string& text, const char* what, long lo, long hi) {
+  return text.empty() ? 0 : static_cast<int>(kdxtool::ParseNumberArgument(text, what, lo, hi));
+}
+
+int Render(RenderOptions o) {
+  std::vector<std::string> inputs = o.args;
+  o.size.width = Number(o.width, "width", 16, 8000);
+  o.size.height = Number(o.height, "height", 16, 8000);
+  o.size.dpi = Number(o.dpi, "dpi", 10, 2400);
+  const int jobs = Number(o.jobs, "jobs", 1, 256);
+  std::string out;
+  if (o.dir.empty()) {
+    // The positional width of earlier versions: render CHART OUT WIDTH.
+    if (inputs.size() == 3 && o.width.empty()) {
+      o.size.width = Number(inputs[2], "width", 16, 8000);
+      inputs.pop_back();
+    }
+    if (inputs.size() != 2) {
+      std::fprintf(stderr, "kdx render: give CHART OUT, or several charts with -o DIR\n");
+      return kUsage;
+    }
+    out = inputs.back();
+    inputs.pop_back();
+  }
+  const kdxtool::FormatInfo* format = nullptr;
+  if (!o.format.empty()) {
+    format = kdxtool::FormatNamed(o.format);
+    if (!format) {
+      std::fprintf(stderr, "kdx render: unknown format '%s'; use one of %s\n", o.format.c_str(), kdxtool::FormatList().c_str());
+      return kUsage;
+    }
+  } else if (!out.empty() && out != "-") {
+    format = kdxtool::FormatOf(out);
+    if (!format) {
+      size_t dot = out.find_last_of('.');
+      std::fprintf(stderr, "kdx render: %s: unknown output format%s; use %s\n", out.c_str(),
+                   dot == std::string::npos ? "" : (" '" + out.substr(dot) + "'").c_str(), kdxtool::FormatList().c_str());
+      return kUsage;
+    }
+  } else {
+    format = kdxtool::FormatNamed("png");
+  }
+  if (!format->available) {
+    std::fprintf(stderr, "kdx render: %s output is not available yet; use %s\n", format->extension,
+                 kdxtool::FormatList().c_str());
+    return kUsage;
+  }
+  if (o.size.dpi && (o.size.width || o.size.height)) {
+    std::fprintf(stderr, "kdx render: give --dpi, or --width and --height, not both\n");
+    return kUsage;
+  }
+  if ((format->format == kdxtool::Format::Pdf || format->format == kdxtool::Format::Svg) &&
+      (o.size.width || o.size.height || o.size.dpi)) {
+    std::fprintf(stderr, "kdx render: a PDF or SVG page is sized in millimetres: kdx render CHART OUT.pdf --width MM\n");
+    return kUsage;
+  }
+  if (format->format == kdxtool::Format::Wmf && (o.size.height || o.size.dpi)) {
+    std::fprintf(stderr, "kdx render: a metafile takes only --width, the width of its PNG playback\n");
+    return kUsage;
+  }
+  if (o.dir.empty()) {
+    try {
+      auto chart = kdxtool::LoadInput(inputs[0]);
+      std::string line = kdxtool::RenderChart(*chart, out, *format, o.size, {true, {inputs[0]}});
+      std::fprintf(out == "-" ? stderr : stdout, "%s: %s\n", out == "-" ? "standard output" : out.c_str(), line.c_str());
+      return kOk;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "kdx: %s\n", e.what());
+      return kFailed;
+    }
+  }
+  // Many inputs: each failure reported, the rest drawn.
+  const bool terminal = isatty(STDERR_FILENO);
+  size_t failed = 0;
+  auto progress = [&](const kdxtool::BatchResult& r, size_t done, size_t total) {
+    if (terminal) std::fprintf(stderr, "\r\033[K");
+    if (r.ok) std::printf("%s: %s\n", r.output.c_str(), r.message.c_str());
+    else if (r.message.rfind(r.input + ":", 0) == 0) std::fprintf(stderr, "kdx: %s\n", r.message.c_str()), ++failed;
+    else std::fprintf(stderr, "kdx: %s: %s\n", r.input.c_str(), r.message.c_str()), ++failed;
+    std::fflush(stdout);
+    if (terminal && done < total) std::fprintf(stderr, "[%zu/%zu] %s", done, total, r.input.c_str());
+    std::fflush(stderr);
+  };
+  auto results = kdxtool::RenderBatch(inputs, o.dir, *format, o.size, jobs, progress);
+  if (failed) {
+    std::fprintf(stderr, "kdx: %zu of %zu charts failed\n", failed, results.size());
+    return kFailed;
+  }
+  return kOk;
+}
+
+int Locate(const std::string& path, int16_t x, int16_t y) {
+  auto chart = kdxtool::LoadInput(path);
+  kdxtool::RenderChart(*chart, "", *kdxtool::FormatNamed("png"), {});
+  std::printf("%d\n", LOCATEKDX(chart->header(), x, y));
+  return kOk;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   win16::SetTaskName("KDXTOOL");
-  if (argc < 2) return Usage();
-  std::string command = argv[1];
+  // PDF and SVG pages (render CHART OUT.pdf|OUT.svg, print CHART... -o OUT.pdf) take options of
+  // their own: --width in millimetres, --paper.
+  if (kdxtool::WantsVectorOutput(argc, argv)) {
+    try {
+      return kdxtool::VectorCommand(argc, argv);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "kdx: %s\n", e.what());
+      return kFailed;
+    }
+  }
+  CLI::App app{"kdx draws three-dimensional high-low bar charts from chart files (JSON) and data (CSV, TSV).", "kdx"};
+  app.footer(kFooter);
+  app.set_version_flag("--version", std::string("kdx ") + KDX_VERSION);
+  app.require_subcommand(1);
+  app.fallthrough(false);
+
+  std::string out = "kdx-demo.png";
+  auto* demo = app.add_subcommand("demo", "draw the sample chart in a window on the screen, as a host paints it, and "
+                                          "write the screen to a PNG");
+  demo->add_option("OUT", out, "the picture to write")->capture_default_str();
+
+  app.add_subcommand("defaults", "print a chart header, a bar and a legend entry as the library's initialisers set them");
+
+  std::string chartPath;
+  auto* print = app.add_subcommand("print", "print the records a chart or data file describes (print CHART... -o "
+                                            "OUT.pdf [--width MM] [--paper NAME]: the charts into one PDF, a page each)");
+  print->add_option("CHART", chartPath, "chart file, data file (.csv, .tsv) or - for standard input")->required();
+
+  bool all = false, force = false;
+  auto* create = app.add_subcommand("new", "write a chart file with the library's defaults: the fields a person sets");
+  create->add_option("CHART", chartPath, "the chart file to write, or - for standard output")->required();
+  create->add_flag("--all", all, "write every field, the host's plumbing too");
+  create->add_flag("--force", force, "replace an existing file");
+
+  RenderOptions ro;
+  auto* render = app.add_subcommand(
+      "render", "draw a chart file or a data file to a picture: render CHART OUT, or render CHART... -o DIR");
+  render->add_option("FILES", ro.args, "charts or data files, then the output unless -o is given")->required();
+  render->add_option("-o,--output-dir", ro.dir, "draw every input into this folder, keeping going past failures");
+  render->add_option("--format", ro.format, "png, wmf, pdf or svg (default: by the output's extension, else png); "
+                                            "a single PDF or SVG page takes --width MM and --paper NAME");
+  render->add_option("--width", ro.width, "picture width in pixels, 16..8000")->type_name("PIXELS");
+  render->add_option("--height", ro.height, "picture height in pixels, 16..8000")->type_name("PIXELS");
+  render->add_option("--dpi", ro.dpi, "pixels per inch of the chart's millimetres, 10..2400")->type_name("DPI");
+  render->add_option("-j,--jobs", ro.jobs, "worker processes for many inputs, 1..256")
+      ->type_name("N")
+      ->capture_default_str();
+
+  std::string importOut;
+  auto* import = app.add_subcommand("import", "make a chart file from data (CSV or TSV with a header row)");
+  import->add_option("DATA", chartPath, "the data file, or - for standard input")->required();
+  import->add_option("-o,--output", importOut, "the chart file to write, or - for standard output")->required();
+
+  std::string script, editOut;
+  bool controls = false;
+  auto* edit = app.add_subcommand("edit", "run the editor's dialogs on a chart, driven by a script of steps; on OK "
+                                          "write the chart back (or to --out)");
+  edit->add_option("CHART", chartPath, "the chart file");
+  edit->add_option("--script", script, "the steps, one a line (- for standard input)");
+  edit->add_option("--out", editOut, "write the edited chart here instead");
+  edit->add_flag("--controls", controls, "list each dialog's controls: id, field and label, the names a script may use");
+
+  std::string scale, scaleArg;
+  auto* view = app.add_subcommand("view", "show the chart in a window: click a bar to name it, E to edit it through "
+                                          "the dialogs, S to save, Q to quit");
+  view->add_option("CHART", chartPath, "the chart or data file")->required();
+  view->add_option("SCALE", scaleArg, "window pixels per screen pixel, 1..8 (as --scale)")->type_name("N");
+  view->add_option("--scale", scale, "window pixels per screen pixel, 1..8")->type_name("N");
+
+  std::string x, y;
+  auto* locate = app.add_subcommand("locate", "draw the chart, then print the index (from 0) of the bar under a point "
+                                              "of the drawing, or -1");
+  locate->add_option("CHART", chartPath, "the chart or data file")->required();
+  locate->add_option("X", x, "pixels from the chart's left edge")->required()->type_name("PIXELS");
+  locate->add_option("Y", y, "pixels from the chart's top edge")->required()->type_name("PIXELS");
+
+  auto* help = app.add_subcommand("help", "show this help, or a command's: kdx help render");
+  std::string helpTopic;
+  help->add_option("COMMAND", helpTopic);
+
+  if (argc < 2) {
+    std::fprintf(stderr, "%s\nkdx: give a command; 'kdx --help' lists them\n", app.help().c_str());
+    return kUsage;
+  }
+  if (argv[1][0] != '-') {
+    bool known = false;
+    for (const auto* sub : app.get_subcommands({}))
+      if (sub->get_name() == argv[1]) known = true;
+    if (!known) {
+      std::fprintf(stderr, "kdx: unknown command '%s'; 'kdx --help' lists the commands\n", argv[1]);
+      return kUsage;
+    }
+  }
   try {
-    if (kdxtool::WantsVectorOutput(argc, argv)) return kdxtool::VectorCommand(argc, argv);
-    if (command == "defaults" && argc == 2) return Defaults();
-    if (command == "edit" && (argc == 5 || argc == 7) && std::string(argv[3]) == "--script" &&
-        (argc == 5 || std::string(argv[5]) == "--out"))
-      return Edit(argv[2], argv[4], argc == 7 ? argv[6] : "");
-    if (command == "view" && (argc == 3 || argc == 4))
-      return kdxtool::View(argv[2], argc == 4 ? static_cast<int>(kdxtool::ParseNumberArgument(argv[3], "scale", 1, 8)) : 1,
-                           std::getenv("KDX_VIEW_FRAMES")
-                               ? static_cast<int>(kdxtool::ParseNumberArgument(std::getenv("KDX_VIEW_FRAMES"),
-                                                                               "KDX_VIEW_FRAMES", 0, 1000000))
-                               : 0);
-    if (command == "demo" && argc <= 3) return Demo(argc == 3 ? argv[2] : "kdx-demo.png");
-    if (command == "render" && (argc == 4 || argc == 5)) {
-      std::string out = argv[3];
-      auto chart = kdxtool::LoadChartFile(argv[2]);
-      int width = argc == 5 ? static_cast<int>(kdxtool::ParseNumberArgument(argv[4], "width", 16, 8000)) : 0;
-      const kdxtool::OutputRules rules{true, {argv[2]}};
-      if (EndsWith(out, ".wmf")) return RenderMetafile(*chart, out, static_cast<int16_t>(width), rules);
-      if (width) ScaleDisplayFor(chart->hdr(), width);
-      return Render(*chart, out, rules);
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "kdx: %s\n", e.what());
+    return kUsage;
+  }
+
+  try {
+    if (*help) {
+      if (helpTopic.empty()) {
+        // The program's own help, not that of the help command just parsed.
+        std::cout << app.get_formatter()->make_help(&app, "kdx", CLI::AppFormatMode::Normal);
+        return kOk;
+      }
+      for (const auto* sub : app.get_subcommands({}))
+        if (sub->get_name() == helpTopic) {
+          std::cout << sub->help("kdx");
+          return kOk;
+        }
+      std::fprintf(stderr, "kdx: unknown command '%s'\n", helpTopic.c_str());
+      return kUsage;
     }
-    if (command == "locate" && argc == 5) {
-      auto chart = kdxtool::LoadChartFile(argv[2]);
-      if (int rc = Render(*chart, "")) return rc;
-      auto x = static_cast<int16_t>(kdxtool::ParseNumberArgument(argv[3], "x", -32768, 32767));
-      auto y = static_cast<int16_t>(kdxtool::ParseNumberArgument(argv[4], "y", -32768, 32767));
-      std::printf("%d\n", LOCATEKDX(chart->header(), x, y));
-      return 0;
+    if (*demo) return Demo(out);
+    if (app.got_subcommand("defaults")) return Defaults();
+    if (*print) {
+      PrintChart(*kdxtool::LoadInput(chartPath));
+      return kOk;
     }
-    if (command == "new" && (argc == 3 || argc == 4)) {
-      kdxtool::SaveChartFile(kdxtool::Chart(0, 0), argv[2], {argc == 4 && kdxtool::ParseForceOption(argv[3]), {}});
-      return 0;
+    if (*create) {
+      WriteChart(kdxtool::Chart(0, 0), chartPath, all, {force, {}});
+      return kOk;
     }
-    if (argc != 3) return Usage();
-    if (command == "print") {
-      PrintChart(*kdxtool::LoadChartFile(argv[2]));
-      return 0;
+    if (*render) return Render(ro);
+    if (*import) {
+      auto chart = kdxtool::LoadInput(chartPath);
+      WriteChart(*chart, importOut, false, {true, {chartPath}});
+      if (importOut != "-")
+        std::printf("Wrote %s: %d bars.\n", importOut.c_str(), chart->hdr().barCount);
+      return kOk;
     }
+    if (*edit) {
+      if (controls) {
+        std::cout << kdxtool::DescribeControls();
+        return kOk;
+      }
+      if (chartPath.empty() || script.empty()) {
+        std::fprintf(stderr, "kdx edit: give CHART --script STEPS, or --controls\n");
+        return kUsage;
+      }
+      return Edit(chartPath, script, editOut);
+    }
+    if (*view) {
+      const char* frames = std::getenv("KDX_VIEW_FRAMES");
+      int factor = Number(scaleArg.empty() ? scale : scaleArg, "scale", 1, 8);
+      return kdxtool::View(chartPath, factor ? factor : 1, frames ? Number(frames, "KDX_VIEW_FRAMES", 0, 1000000) : 0);
+    }
+    if (*locate) {
+      auto px = static_cast<int16_t>(Number(x, "x", -32768, 32767));
+      auto py = static_cast<int16_t>(Number(y, "y", -32768, 32767));
+      return Locate(chartPath, px, py);
+    }
+  } catch (const kdxtool::ArgumentError& e) {
+    std::fprintf(stderr, "kdx: %s\n", e.what());
+    return kUsage;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kdx: %s\n", e.what());
-    return 1;
+    return kFailed;
   }
-  return Usage();
+  return kUsage;
 }

@@ -5,12 +5,16 @@
 #include "kdx/kdx.h"
 #include "tools/kdx/chartfile.h"
 #include "tools/kdx/host.h"
+#include "tools/kdx/import.h"
+#include "tools/kdx/render.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace kdxtool {
@@ -59,8 +63,17 @@ WORD VirtualKey(SDL_Keycode key) {
   }
 }
 
+// Set when E opens the editor: the key's own text input may still be on its way, and is not
+// the dialog's to type.
+bool g_swallowE = false;
+
 // One SDL event into the queue; closing the window while a dialog runs cancels the dialog.
 void Feed(win16::EventQueue& queue, const SDL_Event& e, int scale) {
+  if (g_swallowE && e.type == SDL_TEXTINPUT && (std::strcmp(e.text.text, "e") == 0 || std::strcmp(e.text.text, "E") == 0)) {
+    g_swallowE = false;
+    return;
+  }
+  if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN) g_swallowE = false;
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT)
@@ -82,14 +95,54 @@ void Feed(win16::EventQueue& queue, const SDL_Event& e, int scale) {
   }
 }
 
+constexpr int16_t kStatusHeight = 20;
+
+// The status line along the bottom of the window's client area.
+void PaintStatus(HWND window, const std::string& text) {
+  HDC dc = GetDC(window);
+  RECT client;
+  GetClientRect(window, &client);
+  RECT strip{client.left, static_cast<int16_t>(client.bottom - kStatusHeight), client.right, client.bottom};
+  HBRUSH face = CreateSolidBrush(RGB(255, 255, 225));
+  FillRect(dc, &strip, face);
+  DeleteObject(face);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  TextOut(dc, static_cast<int16_t>(strip.left + 6), static_cast<int16_t>(strip.top + 3), text.c_str(),
+          static_cast<int16_t>(text.size()));
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+}
+
+std::string Located(const Chart& chart, int16_t bar) {
+  if (bar < 0) return "No bar there (index -1). E edit, S save, Q quit.";
+  const KDXBAR& b = chart.bar(bar);
+  char line[160];
+  std::snprintf(line, sizeof line, "Bar index %d (counted from 0, as kdx locate): position %d, low %d, high %d", bar,
+                b.position, b.low, b.high);
+  return line;
+}
+
+// A video driver that shows nothing, when the user did not ask for it, means there is no display.
+bool NoDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!driver) return true;
+  bool invisible = std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0 ||
+                   std::strcmp(driver, "evdev") == 0 || std::strcmp(driver, "KMSDRM") == 0;
+  return invisible && !(asked && std::strcmp(asked, driver) == 0);
+}
+
 }  // namespace
 
 int View(const std::string& chartPath, int scale, int frames) {
-  auto chart = LoadChartFile(chartPath);
+  auto chart = LoadInput(chartPath);
+  const bool dataFile = chartPath == "-" || IsDataFile(chartPath);
   const KDXHDR& h = chart->hdr();
   win16::DisplaySettings display = win16::GetDisplay();
   // A screen large enough for the chart, its window frame and the dialogs.
-  int16_t needW = static_cast<int16_t>(h.widthMM * 8 * 76 / 200 + 80), needH = static_cast<int16_t>(h.heightMM * 8 * 76 / 200 + 80);
+  int16_t needW = static_cast<int16_t>(h.widthMM * 8 * 76 / 200 + 80), needH = static_cast<int16_t>(h.heightMM * 8 * 76 / 200 + 80 + kStatusHeight);
   if (needW > display.width || needH > display.height) {
     display.widthMm = static_cast<int16_t>(display.widthMm * needW / display.width);
     display.heightMm = static_cast<int16_t>(display.heightMm * needH / display.height);
@@ -97,8 +150,10 @@ int View(const std::string& chartPath, int scale, int frames) {
     display.height = needH > display.height ? needH : display.height;
     win16::SetDisplay(display);
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "kdx: no display for the viewer: %s\n", SDL_GetError());
+  if (SDL_Init(SDL_INIT_VIDEO) != 0 || NoDisplay()) {
+    const char* why = SDL_GetCurrentVideoDriver() ? "no window system to show a window on" : SDL_GetError();
+    SDL_Quit();
+    std::fprintf(stderr, "kdx: no display for the viewer (%s); set DISPLAY, or use kdx render\n", why);
     return 1;
   }
   SdlWindow sdl;
@@ -113,13 +168,13 @@ int View(const std::string& chartPath, int scale, int frames) {
     std::fprintf(stderr, "kdx: cannot open the viewer's window: %s\n", SDL_GetError());
     return 1;
   }
+  SDL_SetWindowTitle(sdl.window, ("kdx view " + chartPath).c_str());
   SDL_StartTextInput();
   HWND window = CreateWindow("KDXVIEW", chartPath.c_str(), WS_OVERLAPPEDWINDOW, 20, 10,
                              static_cast<int16_t>(display.width - 40), static_cast<int16_t>(display.height - 20), 0, 0, 0, 0);
   ShowWindow(window, SW_SHOWNORMAL);
-  if (int16_t status = PaintChartInWindow(*chart, window)) std::fprintf(stderr, "kdx: SHOWKDX returned %d\n", status);
-  std::printf("Click a bar to name it; E edits the chart, S saves it, Q quits.\n");
 
+  // The driver is in place before the first paint, so every message box is on the screen.
   win16::EventQueue queue;
   int shown = 0;
   queue.SetRefill([&](win16::EventQueue& q) {
@@ -130,6 +185,17 @@ int View(const std::string& chartPath, int scale, int frames) {
     return q.Pending() > 0;
   });
   win16::InputDriverScope scope(queue);
+  std::string status = "Click a bar to name it. E edit, S save, P picture, Q quit.";
+  auto repaint = [&] {
+    if (int16_t result = PaintChartInWindow(*chart, window)) status = "SHOWKDX returned " + std::to_string(result);
+    PaintStatus(window, status);
+  };
+  repaint();
+  POINT corner{kChartX, kChartY};
+  ClientToScreen(window, &corner);
+  std::printf("The chart's corner is at (%d, %d) of the window.\n%s\n", corner.x * sdl.scale, corner.y * sdl.scale,
+              status.c_str());
+  std::fflush(stdout);
 
   for (bool running = true; running;) {
     sdl.Present();
@@ -141,25 +207,44 @@ int View(const std::string& chartPath, int scale, int frames) {
       POINT at{static_cast<int16_t>(e.button.x / sdl.scale), static_cast<int16_t>(e.button.y / sdl.scale)};
       ScreenToClient(window, &at);
       int16_t bar = LOCATEKDX(chart->header(), static_cast<int16_t>(at.x - kChartX), static_cast<int16_t>(at.y - kChartY));
-      if (bar >= 0) std::printf("Bar %d (position %d, %d..%d)\n", bar + 1, chart->bar(bar).position, chart->bar(bar).low,
-                                chart->bar(bar).high);
-      else std::printf("No bar there\n");
+      status = Located(*chart, bar);
+      PaintStatus(window, status);
+      std::printf("%s\n", status.c_str());
       std::fflush(stdout);
     } else if (e.type == SDL_KEYDOWN) {
       switch (e.key.keysym.sym) {
-        case SDLK_q: case SDLK_ESCAPE: running = false; break;
+        case SDLK_q: case SDLK_ESCAPE: running = false; continue;
         case SDLK_e: {
+          g_swallowE = true;
           int16_t result = EDITKDX(chart->header());
-          std::printf("EDITKDX returned %d\n", result);
-          if (result == 1) PaintChartInWindow(*chart, window);
+          status = result == 1 ? "Edited: S saves the chart." : result == 0 ? "Editing cancelled." : "EDITKDX returned " + std::to_string(result);
+          repaint();
+          break;
+        }
+        case SDLK_p: {
+          // A picture of the window as shown, beside the chart.
+          std::string picture = (dataFile ? std::string("kdx") : chartPath.substr(0, chartPath.find_last_of('.'))) + "-view.png";
+          std::string error;
+          status = win16::WritePng(win16::GetScreenPixels(), picture, &error) ? "Wrote " + picture + "." : error;
+          PaintStatus(window, status);
           break;
         }
         case SDLK_s:
-          SaveChartFile(*chart, chartPath);
-          std::printf("Saved %s\n", chartPath.c_str());
+          if (dataFile) {
+            status = "S saves chart files only: kdx import makes one from the data.";
+          } else {
+            try {
+              SaveChartFile(*chart, chartPath);
+              status = "Saved " + chartPath + ".";
+            } catch (const std::exception& e) {
+              status = e.what();
+            }
+          }
+          PaintStatus(window, status);
           break;
-        default: break;
+        default: continue;
       }
+      std::printf("%s\n", status.c_str());
       std::fflush(stdout);
     }
   }

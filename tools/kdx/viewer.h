@@ -5,8 +5,9 @@
 
 namespace kdxtool {
 
-// Shows the chart file in a host window; a click names the bar under it, E edits the chart
-// through the dialogs, S saves it, Q or Escape quits. `frames` > 0 stops after that many
+// Shows the chart file in a host window; a click names the bar under it on the status line (its
+// index from 0, as kdx locate), E edits the chart through the dialogs, S saves it, P writes a
+// picture of the window beside it, Q or Escape quits. Exit status 1 without a display. `frames` > 0 stops after that many
 // frames without waiting for input, for unattended runs.
 int View(const std::string& chartPath, int scale, int frames);
 

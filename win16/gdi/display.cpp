@@ -4,9 +4,12 @@
 namespace win16::gdi {
 namespace {
 
+// The surface is made, white, when something first draws on or reads the screen: a run that
+// only asks the display's size never clears a screenful of pixels.
 struct Screen {
   DisplaySettings settings;
-  Surface surface{640, 480, false, RGB(255, 255, 255)};
+  Surface surface;
+  bool made = false;
 };
 
 Screen& TheScreen() {
@@ -19,7 +22,14 @@ WindowAreaFinder windowAreaFinder = nullptr;
 
 }  // namespace
 
-Surface& ScreenSurface() { return TheScreen().surface; }
+Surface& ScreenSurface() {
+  Screen& screen = TheScreen();
+  if (!screen.made) {
+    screen.surface = Surface(screen.settings.width, screen.settings.height, false, RGB(255, 255, 255));
+    screen.made = true;
+  }
+  return screen.surface;
+}
 const DisplaySettings& Display() { return TheScreen().settings; }
 
 void SetWindowAreaFinder(WindowAreaFinder finder) { windowAreaFinder = finder; }
@@ -35,7 +45,8 @@ namespace win16 {
 void SetDisplay(const DisplaySettings& settings) {
   auto& screen = gdi::TheScreen();
   screen.settings = settings;
-  screen.surface = gdi::Surface(settings.width, settings.height, false, RGB(255, 255, 255));
+  screen.surface = gdi::Surface();
+  screen.made = false;
 }
 
 DisplaySettings GetDisplay() { return gdi::Display(); }

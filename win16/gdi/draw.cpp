@@ -83,6 +83,67 @@ Region RoundedCorners(const Box& b, int32_t w) {
 
 bool Styled(UINT style) { return style >= PS_DASH && style <= PS_DASHDOTDOT; }
 
+// Rows of a fill painted as they are scanned, cut to a one-box clip: the same pixels as the
+// region anded with the clip, without building either region.
+class ClippedRows final : public RowSink {
+ public:
+  ClippedRows(Surface& surface, const Box& clip, const Paint& paint) : surface_(surface), clip_(clip), paint_(paint) {
+    int16_t rop = paint.rop2;
+    solid_ = !paint.hatched && (rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE || rop == R2_NOTCOPYPEN);
+    if (solid_) value_ = Rop2(rop, paint.color, 0);
+  }
+  void Rows(int32_t top, int32_t bottom, const int32_t* xs, uint32_t count) override {
+    int32_t from = std::max(top, clip_.top), to = std::min(bottom, clip_.bottom);
+    if (solid_ && count == 2) {
+      int32_t x0 = std::max(xs[0], clip_.left), x1 = std::min(xs[1], clip_.right);
+      if (x0 >= x1) return;
+      for (int32_t y = from; y < to; ++y) std::fill(surface_.Row(y) + x0, surface_.Row(y) + x1, value_);
+      return;
+    }
+    for (int32_t y = from; y < to; ++y) Row(y, xs, count);
+  }
+  void Row(int32_t y, const int32_t* xs, uint32_t count) override {
+    if (y < clip_.top || y >= clip_.bottom) return;
+    // A solid colour that ignores the destination, as PaintRow paints it, span by span.
+    if (solid_) {
+      uint32_t* row = surface_.Row(y);
+      for (uint32_t i = 0; i < count; i += 2) {
+        int32_t x0 = std::max(xs[i], clip_.left), x1 = std::min(xs[i + 1], clip_.right);
+        if (x0 < x1) std::fill(row + x0, row + x1, value_);
+      }
+      return;
+    }
+    cut_.clear();
+    for (uint32_t i = 0; i < count; i += 2) {
+      int32_t x0 = std::max(xs[i], clip_.left), x1 = std::min(xs[i + 1], clip_.right);
+      if (x0 < x1) cut_.insert(cut_.end(), {x0, x1});
+    }
+    if (!cut_.empty()) PaintRow(surface_, y, cut_.data(), static_cast<uint32_t>(cut_.size()), paint_);
+  }
+
+ private:
+  Surface& surface_;
+  Box clip_;
+  const Paint& paint_;
+  bool solid_ = false;
+  uint32_t value_ = 0;
+  std::vector<int32_t> cut_;
+};
+
+void FillPolygons(Dc& dc, const IntPoint* device, const int32_t* sizes, int16_t polygons) {
+  bool winding = dc.state.polyFillMode == WINDING;
+  const Region& clip = EffectiveClip(dc);
+  if (!clip.IsBox()) {
+    FillShape(dc, PolygonRegion(device, sizes, polygons, winding), dc.state.brush);
+    return;
+  }
+  Paint paint;
+  Surface* surface = DcSurface(dc);
+  if (!surface || !BrushPaint(dc, dc.state.brush, paint)) return;
+  ClippedRows rows(*surface, clip.Bounds(), paint);
+  ScanPolygon(device, sizes, polygons, winding, rows);
+}
+
 // An ellipse's outline pixels in the order Windows strokes them with a styled pen: anticlockwise
 // on the screen (upwards first) from the middle of the right side.
 std::vector<IntPoint> AnticlockwisePath(const Region& outline, const Box& box) {
@@ -112,8 +173,11 @@ std::vector<IntPoint> AnticlockwisePath(const Region& outline, const Box& box) {
 
 bool DrawPolygons(Dc& dc, const POINT* points, const int16_t* counts, int16_t polygons) {
   Box area = DcArea(dc);
-  std::vector<IntPoint> device;
-  std::vector<int32_t> sizes;
+  // Kept between calls, so a face allocates nothing; drawing a polygon never draws another.
+  static std::vector<IntPoint> device, closed;
+  static std::vector<int32_t> sizes;
+  device.clear();
+  sizes.clear();
   int32_t total = 0;
   for (int16_t i = 0; i < polygons; ++i) {
     if (counts[i] < 2) return false;
@@ -122,10 +186,8 @@ bool DrawPolygons(Dc& dc, const POINT* points, const int16_t* counts, int16_t po
   }
   for (int32_t i = 0; i < total; ++i) device.push_back(ToSurface(dc, area, points[i].x, points[i].y));
   if (dc.vector) return dc.vector->Polygons(dc, device.data(), sizes.data(), polygons);
-  Region shape = PolygonRegion(device.data(), sizes.data(), polygons, dc.state.polyFillMode == WINDING);
-  FillShape(dc, shape, dc.state.brush);
+  FillPolygons(dc, device.data(), sizes.data(), polygons);
   const IntPoint* p = device.data();
-  std::vector<IntPoint> closed;
   for (int32_t size : sizes) {
     closed.assign(p, p + size);
     closed.push_back(p[0]);

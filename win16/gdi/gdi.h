@@ -31,6 +31,9 @@ struct Surface {
   Box Bounds() const { return Box{0, 0, width, height}; }
 };
 
+// Memory of a deleted bitmap of about n pixels, empty, or none; what copies of pixels start from.
+std::vector<uint32_t> TakeSparePixels(size_t n);
+
 struct PenObject {
   LOGPEN log;
 };
@@ -221,9 +224,15 @@ struct Paint {
 uint32_t Rop2(int16_t rop2, uint32_t pen, uint32_t dest);
 uint32_t Rop3(uint8_t rop, uint32_t pattern, uint32_t src, uint32_t dest);
 void PaintRegion(Surface& surface, const Region& region, const Paint& paint);
+// One row's spans, sorted disjoint pairs [x0, x1) on the surface, painted as PaintRegion would.
+void PaintRow(Surface& surface, int32_t y, const int32_t* xs, uint32_t count, const Paint& paint);
 // A brush as paint for this DC; false for a null or hollow brush.
 bool BrushPaint(Dc& dc, HBRUSH brush, Paint& paint);
 const uint8_t* HatchPattern(int16_t hatch);
+
+// A PNG file of width x height pixels, row by row from the top; WritePng's file and errors.
+bool WritePixelsPng(const uint32_t* data, int32_t width, int32_t height, const std::string& fileName,
+                    std::string* error = nullptr);
 
 // Pen output in surface coordinates. Each segment paints its first pixel and not its last.
 void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count);

@@ -25,6 +25,7 @@ struct ThinPen {
   bool opaque;
   const DashStyle* dash;
   int dashIndex = 0, dashLeft = 0;
+  bool boxClip = false;  // the clip is its bounds, so the bounds test is the whole test
 
   void Plot(int32_t x, int32_t y) {
     bool on = true;
@@ -37,13 +38,33 @@ struct ThinPen {
     }
     if (!on && !opaque) return;
     if (x < bounds.left || x >= bounds.right || y < bounds.top || y >= bounds.bottom) return;
-    if (!clip.Contains(x, y)) return;
+    if (!boxClip && !clip.Contains(x, y)) return;
     uint32_t* pixel = surface.Row(y) + x;
-    *pixel = Rop2(rop2, on ? color : bk, *pixel);
+    *pixel = rop2 == R2_COPYPEN ? (on ? color : bk) : Rop2(rop2, on ? color : bk, *pixel);
+  }
+
+  // A solid straight run under a box clip in copy mode: the pixels the steps below would paint.
+  bool StraightRun(IntPoint a, IntPoint b) {
+    if (dash || !boxClip || rop2 != R2_COPYPEN || (a.x != b.x && a.y != b.y)) return false;
+    if (a.y == b.y) {
+      if (a.y < bounds.top || a.y >= bounds.bottom) return true;
+      int32_t from = a.x < b.x ? a.x : b.x + 1, to = a.x < b.x ? b.x : a.x + 1;
+      from = std::max(from, bounds.left);
+      to = std::min(to, bounds.right);
+      if (from < to) std::fill(surface.Row(a.y) + from, surface.Row(a.y) + to, color);
+      return true;
+    }
+    if (a.x < bounds.left || a.x >= bounds.right) return true;
+    int32_t from = a.y < b.y ? a.y : b.y + 1, to = a.y < b.y ? b.y : a.y + 1;
+    from = std::max(from, bounds.top);
+    to = std::min(to, bounds.bottom);
+    for (int32_t y = from; y < to; ++y) surface.Row(y)[a.x] = color;
+    return true;
   }
 
   // Paints the start pixel and every step up to, but not including, the end pixel.
   void Segment(IntPoint a, IntPoint b) {
+    if (StraightRun(a, b)) return;
     int32_t dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
     int32_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     int32_t err = dx + dy;
@@ -135,6 +156,7 @@ void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count) {
     ThinPen thin{*surface, clip, clip.Bounds(), color, surface->Map(dc.state.bkColor), dc.state.rop2,
                  dc.state.bkMode == OPAQUE, dash};
     if (dash) thin.dashLeft = dash->lengths[0];
+    thin.boxClip = clip.IsBox();
     for (int32_t i = 0; i + 1 < count; ++i) thin.Segment(points[i], points[i + 1]);
     return;
   }

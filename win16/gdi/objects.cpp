@@ -5,6 +5,7 @@
 #include "win16_layer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace win16::gdi {
@@ -17,6 +18,7 @@ constexpr size_t kMaxSlots = (0xFFFF - kFirstHandle) / 4;
 
 struct Table {
   std::vector<Object> slots;
+  std::vector<uint64_t> free;  // bit i of word i / 64: slot i holds no object
   size_t next = 0;
   int liveObjects = 0;
   int liveDcs = 0;
@@ -26,6 +28,33 @@ struct Table {
 Table& TheTable();
 
 HANDLE SlotHandle(size_t slot) { return static_cast<HANDLE>(kFirstHandle + slot * 4); }
+
+void MarkFree(Table& table, size_t slot, bool isFree) {
+  if (table.free.size() <= slot / 64) table.free.resize(slot / 64 + 1, 0);
+  uint64_t bit = uint64_t{1} << (slot % 64);
+  table.free[slot / 64] = isFree ? table.free[slot / 64] | bit : table.free[slot / 64] & ~bit;
+}
+
+// The first free slot in [from, to), or `to` when there is none.
+size_t FirstFree(const Table& table, size_t from, size_t to) {
+  for (size_t word = from / 64; word * 64 < to && word < table.free.size(); ++word) {
+    uint64_t bits = table.free[word];
+    if (word == from / 64) bits &= ~uint64_t{0} << (from % 64);
+    if (bits) return std::min(to, word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+  }
+  return to;
+}
+
+// The round-robin search: the first free slot at or after `next`, wrapping to the start.
+size_t FindFreeSlot(const Table& table) {
+  size_t n = table.slots.size();
+  if (n == 0) return 0;
+  size_t start = table.next % n;
+  size_t slot = FirstFree(table, start, n);
+  if (slot < n) return slot;
+  slot = FirstFree(table, 0, start);
+  return slot < start ? slot : n;
+}
 
 bool IsDcData(const ObjectData& data) { return std::holds_alternative<std::unique_ptr<Dc>>(data); }
 
@@ -102,6 +131,27 @@ int creationBudget = -1;    // objects that may still be made; -1: no limit
 int creationFailures = -1;  // creations that fail once the budget is spent; -1: all of them
 }  // namespace
 
+namespace {
+
+// Pixel memory of bitmaps just deleted, for the next ones: a host that makes an off-screen bitmap
+// at every paint reuses it instead of having fresh pages faulted in each time.
+constexpr size_t kSpareBuffers = 2;
+constexpr size_t kMaxSparePixels = size_t{1} << 21;  // 8 MB
+
+std::vector<std::vector<uint32_t>>& SparePixels() {
+  static std::vector<std::vector<uint32_t>>& spare = *new std::vector<std::vector<uint32_t>>;
+  return spare;
+}
+
+void KeepSparePixels(std::vector<uint32_t>&& pixels) {
+  if (pixels.capacity() == 0 || pixels.capacity() > kMaxSparePixels) return;
+  std::vector<std::vector<uint32_t>>& spare = SparePixels();
+  if (spare.size() == kSpareBuffers) spare.erase(spare.begin());
+  spare.push_back(std::move(pixels));
+}
+
+}  // namespace
+
 HANDLE AddObject(ObjectData data, bool stock) {
   Table& table = TheTable();
   if (!stock && creationBudget >= 0) {
@@ -113,19 +163,13 @@ HANDLE AddObject(ObjectData data, bool stock) {
     }
   }
   bool isDc = IsDcData(data);
-  size_t slot = table.slots.size();
-  for (size_t tries = 0; tries < table.slots.size(); ++tries) {
-    size_t at = (table.next + tries) % table.slots.size();
-    if (std::holds_alternative<std::monostate>(table.slots[at].data)) {
-      slot = at;
-      break;
-    }
-  }
+  size_t slot = FindFreeSlot(table);
   if (slot == table.slots.size()) {
     if (slot >= kMaxSlots) return 0;
     table.slots.emplace_back();
   }
   table.slots[slot] = Object{std::move(data), stock, 0};
+  MarkFree(table, slot, false);
   table.next = slot + 1;
   if (!stock) {
     ++(isDc ? table.liveDcs : table.liveObjects);
@@ -155,6 +199,8 @@ void RemoveObject(HANDLE handle) {
   }
   ObjectData dying = std::move(object->data);
   object->data = std::monostate{};
+  MarkFree(table, static_cast<size_t>(handle - kFirstHandle) / 4, true);
+  if (auto* bitmap = std::get_if<BitmapObject>(&dying)) KeepSparePixels(std::move(bitmap->surface.pixels));
 }
 
 Dc* FindDc(HDC handle) {
@@ -166,9 +212,23 @@ HDC AddDc(std::unique_ptr<Dc> dc) { return AddObject(std::move(dc)); }
 
 HGDIOBJ StockHandle(int16_t index) { return TheTable().stock[index]; }
 
+std::vector<uint32_t> TakeSparePixels(size_t n) {
+  std::vector<std::vector<uint32_t>>& spare = SparePixels();
+  // Only memory of about this size, so a small bitmap does not keep a large block.
+  for (size_t i = 0; i < spare.size(); ++i) {
+    if (spare[i].capacity() >= n && spare[i].capacity() <= 2 * n + 1024) {
+      std::vector<uint32_t> taken = std::move(spare[i]);
+      spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(i));
+      taken.clear();
+      return taken;
+    }
+  }
+  return {};
+}
+
 Surface::Surface(int32_t w, int32_t h, bool monochrome, uint32_t fill)
-    : width(w), height(h), mono(monochrome), pixels(static_cast<size_t>(w) * h, 0) {
-  std::fill(pixels.begin(), pixels.end(), Map(fill));
+    : width(w), height(h), mono(monochrome), pixels(TakeSparePixels(static_cast<size_t>(w) * h)) {
+  pixels.assign(static_cast<size_t>(w) * h, Map(fill));
 }
 
 uint32_t Surface::Map(COLORREF color) const {
@@ -321,7 +381,8 @@ HBITMAP CreateBitmap(int16_t width, int16_t height, UINT planes, UINT bitsPerPix
 HBITMAP CreateCompatibleBitmap(HDC hdc, int16_t width, int16_t height) {
   Dc* dc = FindDc(hdc);
   if (!dc || !BitmapSizeOk(width, height)) return 0;
-  Surface* surface = DcSurface(*dc);
+  // The screen is in colour; asking its surface would make one a run that never draws there.
+  Surface* surface = dc->kind == DeviceKind::Display ? nullptr : DcSurface(*dc);
   bool mono = surface && surface->mono;
   return AddObject(BitmapObject{Surface(width, height, mono, RGB(0, 0, 0))});
 }

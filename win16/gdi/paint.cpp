@@ -73,25 +73,29 @@ uint32_t Rop3(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {
   return out & 0x00FFFFFF;
 }
 
-void PaintRegion(Surface& surface, const Region& region, const Paint& paint) {
+namespace {
+
+// The raster operation is chosen once per call; `spans(op)` hands op every span to paint.
+template <class Spans>
+void PaintWith(const Spans& spans, const Paint& paint) {
   int16_t rop = paint.rop2;
   uint32_t color = paint.color;
   if (!paint.hatched) {
     if (rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE || rop == R2_NOTCOPYPEN) {
       uint32_t value = Rop2(rop, color, 0);
-      PaintSpans(surface, region, [value](uint32_t* row, int32_t, int32_t x0, int32_t x1) {
+      spans([value](uint32_t* row, int32_t, int32_t x0, int32_t x1) {
         std::fill(row + x0, row + x1, value);
       });
       return;
     }
-    PaintSpans(surface, region, [rop, color](uint32_t* row, int32_t, int32_t x0, int32_t x1) {
+    spans([rop, color](uint32_t* row, int32_t, int32_t x0, int32_t x1) {
       for (int32_t x = x0; x < x1; ++x) row[x] = Rop2(rop, color, row[x]);
     });
     return;
   }
   const Paint& p = paint;
   if (rop == R2_COPYPEN && p.opaque) {
-    PaintSpans(surface, region, [&p](uint32_t* row, int32_t y, int32_t x0, int32_t x1) {
+    spans([&p](uint32_t* row, int32_t y, int32_t x0, int32_t x1) {
       uint8_t bits = p.pattern[static_cast<uint32_t>(y - p.originY) & 7];
       uint32_t colours[8];
       for (int i = 0; i < 8; ++i) colours[i] = bits & (0x80 >> i) ? p.color : p.bk;
@@ -99,7 +103,7 @@ void PaintRegion(Surface& surface, const Region& region, const Paint& paint) {
     });
     return;
   }
-  PaintSpans(surface, region, [&p, rop](uint32_t* row, int32_t y, int32_t x0, int32_t x1) {
+  spans([&p, rop](uint32_t* row, int32_t y, int32_t x0, int32_t x1) {
     uint8_t bits = p.pattern[static_cast<uint32_t>(y - p.originY) & 7];
     for (int32_t x = x0; x < x1; ++x) {
       bool on = bits & (0x80 >> (static_cast<uint32_t>(x - p.originX) & 7));
@@ -110,6 +114,21 @@ void PaintRegion(Surface& surface, const Region& region, const Paint& paint) {
       }
     }
   });
+}
+
+}  // namespace
+
+void PaintRegion(Surface& surface, const Region& region, const Paint& paint) {
+  PaintWith([&](auto op) { PaintSpans(surface, region, op); }, paint);
+}
+
+void PaintRow(Surface& surface, int32_t y, const int32_t* xs, uint32_t count, const Paint& paint) {
+  PaintWith(
+      [&](auto op) {
+        uint32_t* row = surface.Row(y);
+        for (uint32_t i = 0; i < count; i += 2) op(row, y, xs[i], xs[i + 1]);
+      },
+      paint);
 }
 
 bool BrushPaint(Dc& dc, HBRUSH handle, Paint& paint) {

@@ -19,9 +19,46 @@ Pixels Cut(const gdi::Surface& surface, const gdi::Box& box) {
   if (x0 >= x1 || y0 >= y1) return out;
   out.width = static_cast<int16_t>(x1 - x0);
   out.height = static_cast<int16_t>(y1 - y0);
+  out.data = gdi::TakeSparePixels(static_cast<size_t>(out.width) * out.height);
   out.data.reserve(static_cast<size_t>(out.width) * out.height);
   for (int32_t y = y0; y < y1; ++y) out.data.insert(out.data.end(), surface.Row(y) + x0, surface.Row(y) + x1);
   return out;
+}
+
+// A chart has a few dozen colours: with at most 256 the file is an 8-bit palette image, in the
+// order colours first appear, which deflates fast at level 1 and comes out small; any other picture
+// is 24-bit RGB. Both decode to the same pixels.
+struct Palette {
+  std::vector<uint32_t> colours;
+  // Open addressing over 512 slots, key + 1 so that 0 marks a free slot.
+  uint32_t keys[512] = {};
+  uint8_t index[512] = {};
+
+  // The colour's palette index, or -1 once a 257th colour appears.
+  int Find(uint32_t colour) {
+    uint32_t key = (colour & 0x00FFFFFF) + 1;
+    uint32_t slot = (key * 2654435761u) >> 23;
+    while (keys[slot] != 0) {
+      if (keys[slot] == key) return index[slot];
+      slot = (slot + 1) & 511;
+    }
+    if (colours.size() == 256) return -1;
+    keys[slot] = key;
+    index[slot] = static_cast<uint8_t>(colours.size());
+    colours.push_back(colour & 0x00FFFFFF);
+    return index[slot];
+  }
+};
+
+// True with every colour of the picture in `palette`, false when there are more than 256.
+bool CollectPalette(const uint32_t* data, size_t count, Palette& palette) {
+  uint32_t last = 0xFFFFFFFF;
+  for (size_t i = 0; i < count; ++i) {
+    if (data[i] == last) continue;
+    last = data[i];
+    if (palette.Find(last) < 0) return false;
+  }
+  return true;
 }
 
 // Owns the file and libpng's structures; closing happens in the destructor whatever failed.
@@ -41,14 +78,30 @@ class PngWriter {
 
   bool Opened() const { return file_ && png_ && info_; }
 
-  // libpng reports errors by longjmp; nothing with a destructor lives in this frame.
-  bool Write(const Pixels& pixels, const std::vector<png_bytep>& rows) {
+  // libpng reports errors by longjmp; nothing with a destructor lives in this frame. `row` is the
+  // caller's buffer of one row of bytes in the image's format; `fill(y)` fills it.
+  template <class Fill>
+  bool Write(int32_t width, int32_t height, const Palette* palette, png_bytep row, Fill& fill) {
     if (setjmp(png_jmpbuf(png_))) return false;
     png_init_io(png_, file_);
-    png_set_IHDR(png_, info_, static_cast<png_uint_32>(pixels.width), static_cast<png_uint_32>(pixels.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette) {
+      png_color colours[256];
+      for (size_t i = 0; i < palette->colours.size(); ++i)
+        colours[i] = png_color{GetRValue(palette->colours[i]), GetGValue(palette->colours[i]), GetBValue(palette->colours[i])};
+      png_set_PLTE(png_, info_, colours, static_cast<int>(palette->colours.size()));
+      png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    } else {
+      png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    }
+    png_set_compression_level(png_, 1);
     png_write_info(png_, info_);
-    png_write_image(png_, const_cast<png_bytepp>(rows.data()));
+    for (int32_t y = 0; y < height; ++y) {
+      fill(y);
+      png_write_row(png_, row);
+    }
     png_write_end(png_, nullptr);
     return std::fflush(file_) == 0;
   }
@@ -78,29 +131,55 @@ Pixels GetDCPixels(HDC hdc) {
   return surface ? Cut(*surface, gdi::DcArea(*dc)) : Pixels{};
 }
 
-bool WritePng(const Pixels& pixels, const std::string& fileName, std::string* error) {
-  if (pixels.width <= 0 || pixels.height <= 0) {
+bool gdi::WritePixelsPng(const uint32_t* data, int32_t width, int32_t height, const std::string& fileName,
+                         std::string* error) {
+  if (width <= 0 || height <= 0) {
     if (error) *error = "cannot write " + fileName + ": the image is empty";
     return false;
   }
-  std::vector<png_byte> bytes(static_cast<size_t>(pixels.width) * pixels.height * 3);
-  for (size_t i = 0; i < pixels.data.size(); ++i) {
-    bytes[i * 3] = GetRValue(pixels.data[i]);
-    bytes[i * 3 + 1] = GetGValue(pixels.data[i]);
-    bytes[i * 3 + 2] = GetBValue(pixels.data[i]);
-  }
-  std::vector<png_bytep> rows(static_cast<size_t>(pixels.height));
-  for (int16_t y = 0; y < pixels.height; ++y) rows[static_cast<size_t>(y)] = &bytes[static_cast<size_t>(y) * pixels.width * 3];
+  size_t w = static_cast<size_t>(width);
+  Palette palette;
+  bool indexed = CollectPalette(data, w * static_cast<size_t>(height), palette);
+  std::vector<png_byte> row(w * (indexed ? 1 : 3));
+  auto fill = [&](int32_t y) {
+    const uint32_t* from = data + static_cast<size_t>(y) * w;
+    if (indexed) {
+      uint32_t last = 0xFFFFFFFF;
+      png_byte at = 0;
+      for (size_t x = 0; x < w; ++x) {
+        if (from[x] != last) at = static_cast<png_byte>(palette.Find(last = from[x]));
+        row[x] = at;
+      }
+      return;
+    }
+    for (size_t x = 0; x < w; ++x) {
+      row[x * 3] = GetRValue(from[x]);
+      row[x * 3 + 1] = GetGValue(from[x]);
+      row[x * 3 + 2] = GetBValue(from[x]);
+    }
+  };
   PngWriter writer(fileName);
-  if (!writer.Opened() || !writer.Write(pixels, rows)) {
+  if (!writer.Opened() || !writer.Write(width, height, indexed ? &palette : nullptr, row.data(), fill)) {
     if (error) *error = "cannot write " + fileName;
     return false;
   }
   return true;
 }
 
+bool WritePng(const Pixels& pixels, const std::string& fileName, std::string* error) {
+  size_t count = static_cast<size_t>(std::max<int16_t>(pixels.width, 0)) * std::max<int16_t>(pixels.height, 0);
+  if (pixels.data.size() == count) return gdi::WritePixelsPng(pixels.data.data(), pixels.width, pixels.height, fileName, error);
+  // Pixels of another size than width x height: what is missing is black, what is over is left out.
+  std::vector<COLORREF> exact(pixels.data.begin(), pixels.data.begin() + std::min(count, pixels.data.size()));
+  exact.resize(count, 0);
+  return gdi::WritePixelsPng(exact.data(), pixels.width, pixels.height, fileName, error);
+}
+
+// Straight from the bitmap's own pixels, without a copy.
 bool WriteBitmapPng(HBITMAP bitmap, const std::string& fileName, std::string* error) {
-  return WritePng(GetBitmapPixels(bitmap), fileName, error);
+  auto* b = gdi::Get<gdi::BitmapObject>(bitmap);
+  if (!b) return WritePng(Pixels{}, fileName, error);
+  return gdi::WritePixelsPng(b->surface.pixels.data(), b->surface.width, b->surface.height, fileName, error);
 }
 
 bool WriteScreenPng(const std::string& fileName, std::string* error) {

@@ -52,12 +52,8 @@ int16_t EndPage(HDC hdc) {
   Dc* dc = PrinterDc(hdc);
   if (!dc || !dc->job.inDoc || dc->job.page == 0) return SP_ERROR;
   if (dc->vector) return dc->vector->EndPage() ? 1 : SP_ERROR;
-  win16::Pixels pixels;
-  pixels.width = static_cast<int16_t>(dc->page->width);
-  pixels.height = static_cast<int16_t>(dc->page->height);
-  pixels.data = dc->page->pixels;
   std::string name = win16::PrinterPageFileName(dc->job.output, dc->job.page);
-  return win16::WritePng(pixels, name) ? 1 : SP_ERROR;
+  return WritePixelsPng(dc->page->pixels.data(), dc->page->width, dc->page->height, name) ? 1 : SP_ERROR;
 }
 
 int16_t EndDoc(HDC hdc) {

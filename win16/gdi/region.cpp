@@ -182,8 +182,66 @@ void Normalise(std::vector<int32_t>& xs) {
 
 }  // namespace
 
+namespace {
+
+class BuilderSink final : public RowSink {
+ public:
+  void Row(int32_t y, const int32_t* xs, uint32_t count) override { builder.AddRows(y, y + 1, xs, count); }
+  void Rows(int32_t top, int32_t bottom, const int32_t* xs, uint32_t count) override {
+    builder.AddRows(top, bottom, xs, count);
+  }
+  RegionBuilder builder;
+};
+
+}  // namespace
+
 Region PolygonRegion(const IntPoint* points, const int32_t* counts, int32_t polygons, bool winding) {
+  BuilderSink sink;
+  ScanPolygon(points, counts, polygons, winding, sink);
+  return sink.builder.Finish();
+}
+
+namespace {
+
+// An edge on the rows it crosses: its crossing ceil(num / dy) kept as q with num = q dy - r,
+// 0 <= r < dy, and stepped a row at a time without dividing (dx = dxq dy + dxr, 0 <= dxr < dy).
+struct ActiveEdge {
+  const Edge* edge;
+  int64_t q, r, dxq, dxr;
+
+  ActiveEdge(const Edge* e, int32_t y) : edge(e) {
+    int64_t num = e->x0 * e->dy + (int64_t(y) - e->y0) * e->dx;
+    q = CeilDiv(num, e->dy);
+    r = q * e->dy - num;
+    dxq = e->dx / e->dy;
+    if (e->dx % e->dy < 0) --dxq;
+    dxr = e->dx - dxq * e->dy;
+  }
+  void Step() {
+    q += dxq;
+    r -= dxr;
+    if (r < 0) {
+      r += edge->dy;
+      ++q;
+    }
+  }
+};
+
+// Scratch lists kept between calls, so filling a face allocates nothing; no sink scans again, and
+// the layer runs on its task's one thread as Windows 3.1 did.
+struct ScanScratch {
   std::vector<Edge> edges;
+  std::vector<ActiveEdge> active;
+  std::vector<Crossing> crossings;
+  std::vector<int32_t> xs;
+};
+
+}  // namespace
+
+void ScanPolygon(const IntPoint* points, const int32_t* counts, int32_t polygons, bool winding, RowSink& sink) {
+  static ScanScratch scratch;
+  std::vector<Edge>& edges = scratch.edges;
+  edges.clear();
   const IntPoint* p = points;
   for (int32_t poly = 0; poly < polygons; ++poly) {
     int32_t n = counts[poly];
@@ -196,28 +254,54 @@ Region PolygonRegion(const IntPoint* points, const int32_t* counts, int32_t poly
     }
     p += n;
   }
-  RegionBuilder builder;
-  if (edges.empty()) return builder.Finish();
+  if (edges.empty()) return;
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   int32_t bottom = INT32_MIN;
   for (const Edge& e : edges) bottom = std::max(bottom, e.bottom);
 
-  std::vector<const Edge*> active;
-  std::vector<Crossing> crossings;
-  std::vector<int32_t> xs;
+  std::vector<ActiveEdge>& active = scratch.active;
+  std::vector<Crossing>& crossings = scratch.crossings;
+  std::vector<int32_t>& xs = scratch.xs;
+  active.clear();
   size_t next = 0;
+  int32_t firstEnd = INT32_MAX;  // the row where the first active edge ends
   for (int32_t y = static_cast<int32_t>(edges[0].y0); y < bottom; ++y) {
-    while (next < edges.size() && edges[next].y0 <= y) active.push_back(&edges[next++]);
-    std::erase_if(active, [y](const Edge* e) { return e->bottom <= y; });
+    bool changed = false;
+    while (next < edges.size() && edges[next].y0 <= y) {
+      active.emplace_back(&edges[next++], y);
+      changed = true;
+    }
+    if (changed || y >= firstEnd) {
+      std::erase_if(active, [y](const ActiveEdge& a) { return a.edge->bottom <= y; });
+      firstEnd = INT32_MAX;
+      for (const ActiveEdge& a : active) firstEnd = std::min(firstEnd, a.edge->bottom);
+    }
     if (active.empty()) {
       if (next < edges.size()) y = static_cast<int32_t>(edges[next].y0) - 1;
       continue;
     }
+    // Two crossings of a closed outline run in opposite directions, so either fill rule makes
+    // one span of them, or none where they meet: the general steps below, without sorting.
+    if (active.size() == 2) {
+      int32_t a = static_cast<int32_t>(active[0].q), b = static_cast<int32_t>(active[1].q);
+      int32_t pair[2] = {std::min(a, b), std::max(a, b)};
+      // Two upright edges keep their span until an edge ends or begins: one call for the rows.
+      if (active[0].edge->dx == 0 && active[1].edge->dx == 0) {
+        int32_t end = std::min(firstEnd, next < edges.size() ? static_cast<int32_t>(edges[next].y0) : bottom);
+        if (pair[0] < pair[1]) sink.Rows(y, end, pair, 2);
+        y = end - 1;
+        continue;
+      }
+      active[0].Step();
+      active[1].Step();
+      if (pair[0] < pair[1]) sink.Row(y, pair, 2);
+      continue;
+    }
     crossings.clear();
-    for (const Edge* e : active) {
-      // The first pixel at or right of the edge on this row: ceil(x0 + (y - y0) * dx / dy).
-      int64_t num = e->x0 * e->dy + (int64_t(y) - e->y0) * e->dx;
-      crossings.push_back(Crossing{static_cast<int32_t>(CeilDiv(num, e->dy)), e->direction});
+    // The first pixel at or right of each edge on this row: ceil(x0 + (y - y0) * dx / dy).
+    for (ActiveEdge& a : active) {
+      crossings.push_back(Crossing{static_cast<int32_t>(a.q), a.edge->direction});
+      a.Step();
     }
     std::sort(crossings.begin(), crossings.end());
     xs.clear();
@@ -232,9 +316,8 @@ Region PolygonRegion(const IntPoint* points, const int32_t* counts, int32_t poly
       for (const Crossing& c : crossings) xs.push_back(c.x);
     }
     Normalise(xs);
-    builder.AddRows(y, y + 1, xs.data(), static_cast<uint32_t>(xs.size()));
+    if (!xs.empty()) sink.Row(y, xs.data(), static_cast<uint32_t>(xs.size()));
   }
-  return builder.Finish();
 }
 
 namespace {

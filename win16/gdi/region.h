@@ -30,6 +30,7 @@ class Region {
   bool Contains(int32_t x, int32_t y) const;
   bool Intersects(const Box& box) const;
   int16_t Type() const;  // NULLREGION, SIMPLEREGION or COMPLEXREGION
+  bool IsBox() const { return bands_.size() == 1 && bands_[0].count == 2; }
   void Offset(int32_t dx, int32_t dy);
   bool operator==(const Region& other) const;
 
@@ -63,6 +64,20 @@ struct IntPoint {
   int32_t x, y;
 };
 Region PolygonRegion(const IntPoint* points, const int32_t* counts, int32_t polygons, bool winding);
+// The same fill row by row, top to bottom, for painting without building the region: each row
+// that has pixels, its xs sorted disjoint pairs [x0, x1).
+class RowSink {
+ public:
+  virtual void Row(int32_t y, const int32_t* xs, uint32_t count) = 0;
+  // Rows [top, bottom) that all have the same spans.
+  virtual void Rows(int32_t top, int32_t bottom, const int32_t* xs, uint32_t count) {
+    for (int32_t y = top; y < bottom; ++y) Row(y, xs, count);
+  }
+
+ protected:
+  ~RowSink() = default;
+};
+void ScanPolygon(const IntPoint* points, const int32_t* counts, int32_t polygons, bool winding, RowSink& sink);
 // The ellipse inscribed in the box as Windows fills it: everything up to its one-pixel outline.
 Region EllipseRegion(const Box& box);
 // That outline alone: the pixels nearest the curve through the centres of the box's outer pixels.

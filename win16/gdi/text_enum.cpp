@@ -12,16 +12,33 @@
 namespace win16::gdi {
 namespace {
 
-// The layer's block the callback reads its records from, freed however the callback returns.
+// The layer's block the callback reads its records from, given back however the callback
+// returns. Given-back blocks wait for the next enumeration, which a chart makes at every label;
+// a callback that enumerates again takes a second.
 class CallbackBlock {
  public:
-  explicit CallbackBlock(DWORD bytes) : handle_(AllocInternalBlock(bytes)) {
+  explicit CallbackBlock(DWORD bytes) {
+    std::vector<HGLOBAL>& spare = Spare();
+    while (!spare.empty() && !handle_) {
+      HGLOBAL h = spare.back();
+      spare.pop_back();
+      if (GlobalSize(h) == bytes) {
+        handle_ = h;
+      } else {
+        GlobalFree(h);
+      }
+    }
+    if (!handle_) handle_ = AllocInternalBlock(bytes);
     if (handle_) address_ = GlobalLock(handle_);
   }
   ~CallbackBlock() {
     if (!handle_) return;
     GlobalUnlock(handle_);
-    GlobalFree(handle_);
+    if (Spare().size() < 4) {
+      Spare().push_back(handle_);
+    } else {
+      GlobalFree(handle_);
+    }
   }
   CallbackBlock(const CallbackBlock&) = delete;
   CallbackBlock& operator=(const CallbackBlock&) = delete;
@@ -29,6 +46,10 @@ class CallbackBlock {
   FARPTR address() const { return address_; }
 
  private:
+  static std::vector<HGLOBAL>& Spare() {
+    static std::vector<HGLOBAL>& spare = *new std::vector<HGLOBAL>;
+    return spare;
+  }
   HGLOBAL handle_ = 0;
   FARPTR address_ = 0;
 };
@@ -56,9 +77,7 @@ const char* StyleName(const TEXTMETRIC& tm) {
   return tm.tmItalic ? "Italic" : "Regular";
 }
 
-void FillFamilyRecords(const LOGFONT& lf, const TEXTMETRIC& tm, ENUMLOGFONT& elf, NEWTEXTMETRIC& ntm) {
-  elf = ENUMLOGFONT{};
-  elf.elfLogFont = lf;
+void FillNames(const LOGFONT& lf, const TEXTMETRIC& tm, ENUMLOGFONT& elf) {
   const char* style = StyleName(tm);
   std::snprintf(elf.elfStyle, sizeof elf.elfStyle, "%s", style);
   if (std::strcmp(style, "Regular") == 0) {
@@ -66,6 +85,12 @@ void FillFamilyRecords(const LOGFONT& lf, const TEXTMETRIC& tm, ENUMLOGFONT& elf
   } else {
     std::snprintf(elf.elfFullName, sizeof elf.elfFullName, "%s %s", lf.lfFaceName, style);
   }
+}
+
+void FillFamilyRecords(const LOGFONT& lf, const TEXTMETRIC& tm, bool names, ENUMLOGFONT& elf, NEWTEXTMETRIC& ntm) {
+  elf = ENUMLOGFONT{};
+  elf.elfLogFont = lf;
+  if (names) FillNames(lf, tm, elf);
   ntm = NEWTEXTMETRIC{};
   std::memcpy(&ntm, &tm, sizeof tm);
   DWORD flags = 0;
@@ -84,24 +109,23 @@ int16_t Enumerate(HDC hdc, const char* face, FARPROC proc, LPARAM data, bool fam
   // A metafile has no device of its own; it lists the fonts of the screen it is played on.
   DeviceCaps caps = dc->kind == DeviceKind::Metafile ? DisplayCaps() : dc->caps;
   Mapping mapping = dc->kind == DeviceKind::Metafile ? Mapping{} : dc->state.mapping;
-  // A copy: the callback may enumerate again, or make fonts, while this list is walked.
-  std::vector<font::FontEnumEntry> entries = font::EnumerateFonts(face, caps.logPixelsX, caps.logPixelsY);
-  if (entries.empty()) return 1;
+  // Each entry is taken as the walk reaches it, and copied: the engine realises a face's fonts
+  // only as far as a callback goes, and a callback may enumerate again or make fonts.
+  if (!font::EnumeratedFont(face, caps.logPixelsX, caps.logPixelsY, 0)) return 1;
   CallbackBlock block(sizeof(ENUMLOGFONT) + sizeof(NEWTEXTMETRIC));
   if (!block.address()) return 0;
   FARPTR logFont = block.address();
   FARPTR textMetric = logFont + sizeof(ENUMLOGFONT);
   int16_t result = 1;
-  for (font::FontEnumEntry entry : entries) {
+  for (size_t i = 0;; ++i) {
+    const font::FontEnumEntry* next = font::EnumeratedFont(face, caps.logPixelsX, caps.logPixelsY, i);
+    if (!next) break;
+    font::FontEnumEntry entry = *next;
     ToLogical(mapping, entry.logFont, entry.metrics);
     ENUMLOGFONT elf;
     NEWTEXTMETRIC ntm;
-    FillFamilyRecords(entry.logFont, entry.metrics, elf, ntm);
-    // EnumFonts passes the plain records; their bytes begin the extended ones.
-    if (!families) {
-      std::memset(elf.elfFullName, 0, sizeof elf.elfFullName);
-      std::memset(elf.elfStyle, 0, sizeof elf.elfStyle);
-    }
+    // EnumFonts passes the plain records, their names left zero; their bytes begin the extended ones.
+    FillFamilyRecords(entry.logFont, entry.metrics, families, elf, ntm);
     *ResolveFar<ENUMLOGFONT>(logFont) = elf;
     *ResolveFar<NEWTEXTMETRIC>(textMetric) = ntm;
     result = CallFarProc<int16_t>(proc, logFont, textMetric, entry.fontType, data);

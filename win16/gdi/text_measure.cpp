@@ -3,6 +3,9 @@
 
 #include "win16/gdi/font/font_engine.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace win16::gdi {
 namespace {
 
@@ -48,6 +51,19 @@ BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int16_t* widths) {
   const win16::font::RealizedFont* font = MeasuringFont(hdc, &dc);
   if (!font || !widths || first > last || last > 255) return FALSE;
   const Mapping& m = dc->state.mapping;
+  if (m.mode == MM_TEXT) {
+    // Device and logical units agree: LogicalX reduces to the magnitude, kept in range. A plain
+    // loop over a copy, so the compiler can do many at once.
+    int16_t copy[256];
+    size_t n = last - first + 1;
+    std::memcpy(copy, font->widths.data() + first, n * sizeof(int16_t));
+    for (size_t i = 0; i < n; ++i) {
+      int32_t w = copy[i] < 0 ? -copy[i] : copy[i];
+      copy[i] = static_cast<int16_t>(w > 0x7FFF ? 0x7FFF : w);
+    }
+    std::memcpy(widths, copy, n * sizeof(int16_t));
+    return TRUE;
+  }
   for (UINT code = first; code <= last; ++code) widths[code - first] = LogicalX(m, font->widths[code]);
   return TRUE;
 }

@@ -63,7 +63,7 @@ Pixels GetScreenPixels();
 // The surface a DC draws on (its bitmap, its page, the screen), cut to the DC's own area.
 Pixels GetDCPixels(HDC dc);
 
-// PNG files (24-bit RGB). False when the file cannot be written; the reason goes to `error`.
+// PNG files: an 8-bit palette for at most 256 colours, else 24-bit RGB. False when the file cannot be written; the reason goes to `error`.
 bool WritePng(const Pixels& pixels, const std::string& fileName, std::string* error = nullptr);
 bool WriteBitmapPng(HBITMAP bitmap, const std::string& fileName, std::string* error = nullptr);
 bool WriteScreenPng(const std::string& fileName, std::string* error = nullptr);

@@ -4,6 +4,7 @@
 
 #include "win16_layer.h"
 
+#include <deque>
 #include <map>
 #include <utility>
 
@@ -14,10 +15,14 @@ const char* ModuleNameOfInstance(HINSTANCE instance);
 namespace {
 
 constexpr size_t kSlotsPerSegment = 0x4000;  // offsets are slot * 4
+// Freed procedure instances wait this long before their slot is given again, so a stale one
+// still faults for a while and a host that makes one per call does not grow without end.
+constexpr size_t kFreedBeforeReuse = 256;
 
 struct ProcTable {
   std::vector<WORD> codeSelectors;
   std::map<std::pair<void (*)(), HINSTANCE>, FARPROC> byFunction;
+  std::deque<FARPROC> freedInstances;  // oldest first
   int instances = 0;
 };
 
@@ -102,9 +107,18 @@ ModuleCallScope::~ModuleCallScope() { PopModuleName(); }
 
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance) {
   if (!win16::FindSlot(proc)) return 0;
-  FARPROC thunk = win16::NewSlot(win16::ProcSlot{win16::ProcEntry{nullptr, nullptr}, 0, proc, instance, true});
+  win16::ProcTable& t = win16::Procs();
+  win16::ProcSlot slot{win16::ProcEntry{nullptr, nullptr}, 0, proc, instance, true};
+  FARPROC thunk = 0;
+  if (t.freedInstances.size() > win16::kFreedBeforeReuse) {
+    thunk = t.freedInstances.front();
+    t.freedInstances.pop_front();
+    win16::FindSegment(SELECTOROF(thunk))->procs[OFFSETOF(thunk) / 4] = slot;
+  } else {
+    thunk = win16::NewSlot(slot);
+  }
   if (thunk) {
-    ++win16::Procs().instances;
+    ++t.instances;
     win16::NoteMade(win16::MadeKind::ProcInstance, thunk);
   }
   return thunk;
@@ -115,5 +129,6 @@ void FreeProcInstance(FARPROC proc) {
   if (!slot || !slot->target) return;
   slot->alive = false;
   --win16::Procs().instances;
+  win16::Procs().freedInstances.push_back(proc);
   win16::NoteGone(win16::MadeKind::ProcInstance, proc);
 }

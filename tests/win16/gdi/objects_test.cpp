@@ -94,6 +94,29 @@ TEST(Objects, GetObjectFillsTheWindowsRecords) {
   DeleteObject(bitmap);
 }
 
+// A deleted bitmap's memory serves the next one: the new bitmap starts black all over whatever
+// the old one held, whether it is as large, smaller or larger.
+TEST(Objects, ABitmapWhereAnotherWasDeletedStartsBlack) {
+  struct Case {
+    const char* name;
+    int16_t width, height;
+  };
+  const Case cases[] = {{"as large", 40, 30}, {"smaller", 39, 17}, {"larger", 64, 48}, {"one pixel", 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      Canvas old(40, 30, RGB(200, 10, 10));
+    }
+    HDC screen = GetDC(0);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, c.width, c.height);
+    ReleaseDC(0, screen);
+    Pixels p = GetBitmapPixels(bitmap);
+    ASSERT_EQ(p.data.size(), static_cast<size_t>(c.width) * c.height);
+    for (COLORREF pixel : p.data) ASSERT_EQ(pixel, RGB(0, 0, 0));
+    DeleteObject(bitmap);
+  }
+}
+
 TEST(Objects, HandlesOfDifferentObjectsDiffer) {
   HPEN pen = CreatePen(PS_SOLID, 0, 0);
   HBRUSH brush = CreateSolidBrush(0);

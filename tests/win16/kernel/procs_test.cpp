@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <set>
+
 namespace {
 
 int16_t Twice(int16_t v) { return static_cast<int16_t>(v * 2); }
@@ -37,6 +41,27 @@ TEST(CodePointers, ProcedureInstances) {
   FreeProcInstance(thunk);
   EXPECT_EQ(win16::GetLiveCounts().procInstances, before);
   EXPECT_THROW(win16::CallFarProc<int16_t>(thunk, int16_t{4}), win16::ProtectionFault);
+}
+
+// A host that makes and frees an instance per call: a freed one keeps faulting until hundreds
+// more are freed, and then its slot serves again, so the table stops growing.
+TEST(CodePointers, FreedInstancesServeAgainOnlyLate) {
+  win16::FaultTrap trap;
+  FARPROC first = MakeProcInstance(Twice, 0);
+  FreeProcInstance(first);
+  std::deque<FARPROC> recent{first};
+  std::set<FARPROC> seen{first};
+  for (int i = 0; i < 5000; ++i) {
+    FARPROC thunk = MakeProcInstance(Sum, 0);
+    ASSERT_EQ(std::find(recent.begin(), recent.end(), thunk), recent.end()) << "freed too recently, at " << i;
+    EXPECT_EQ(win16::CallFarProc<int16_t>(thunk, int16_t{2}, int16_t{3}, FARPTR{0}), 5);
+    if (i == 100) EXPECT_THROW(win16::CallFarProc<int16_t>(first, int16_t{4}), win16::ProtectionFault);
+    FreeProcInstance(thunk);
+    seen.insert(thunk);
+    recent.push_back(thunk);
+    if (recent.size() > 256) recent.pop_front();
+  }
+  EXPECT_LT(seen.size(), 2500u) << "slots are reused once enough are free";
 }
 
 // A module linked into this host: loaded before the tests start.

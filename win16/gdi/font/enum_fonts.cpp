@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <tuple>
 
 namespace win16::font {
 
@@ -45,11 +46,12 @@ FontEnumEntry EntryOf(const RealizedFont& font) {
   return e;
 }
 
-void AddFace(const FaceStyle& style, int16_t dpiX, int16_t dpiY, bool firstOnly, std::vector<FontEnumEntry>& out) {
+// The fonts a listing holds, in order, as requests; they are realised as a caller reaches them,
+// since most callbacks stop at the first.
+void AddFace(const FaceStyle& style, bool firstOnly, std::vector<LOGFONT>& out) {
   if (style.raster) {
     for (int size : RasterSizes(style.windowsFace)) {
-      LOGFONT lf = RequestFor(style.windowsFace, static_cast<int16_t>(-size), style.bold, style.italic);
-      out.push_back(EntryOf(*RealizeFont(lf, dpiX, dpiY)));
+      out.push_back(RequestFor(style.windowsFace, static_cast<int16_t>(-size), style.bold, style.italic));
       if (firstOnly) return;
     }
     return;
@@ -57,36 +59,71 @@ void AddFace(const FaceStyle& style, int16_t dpiX, int16_t dpiY, bool firstOnly,
   for (int s = 0; s < 4; ++s) {
     bool bold = (s & 1) != 0, italic = (s & 2) != 0;
     if (style.styled && (bold != style.bold || italic != style.italic)) continue;
-    out.push_back(EntryOf(*RealizeFont(RequestFor(style.windowsFace, 0, bold, italic), dpiX, dpiY)));
+    out.push_back(RequestFor(style.windowsFace, 0, bold, italic));
     if (firstOnly) return;
   }
 }
 
-std::vector<FontEnumEntry> Enumerate(const char* faceName, int16_t dpiX, int16_t dpiY) {
-  std::vector<FontEnumEntry> entries;
+std::vector<LOGFONT> Requests(const char* faceName) {
+  std::vector<LOGFONT> requests;
   FaceStyle style;
   if (faceName && *faceName) {
-    if (LookUpFace(faceName, style)) AddFace(style, dpiX, dpiY, false, entries);
-    return entries;
+    if (LookUpFace(faceName, style)) AddFace(style, false, requests);
+    return requests;
   }
   for (const std::string& face : KnownFaces()) {
-    if (LookUpFace(face.c_str(), style)) AddFace(style, dpiX, dpiY, true, entries);
+    if (LookUpFace(face.c_str(), style)) AddFace(style, true, requests);
   }
-  return entries;
+  return requests;
+}
+
+struct FontList {
+  std::vector<LOGFONT> requests;
+  std::vector<FontEnumEntry> entries;  // the realised ones, the first of the requests
+};
+
+FontList& ListOf(const char* faceName, int16_t dpiX, int16_t dpiY) {
+  // One key: the resolution and the face in lower case, to its terminator or LF_FACESIZE bytes.
+  struct Key {
+    int16_t dpiX, dpiY;
+    char face[LF_FACESIZE];
+    bool operator<(const Key& o) const {
+      return std::tie(dpiX, dpiY) != std::tie(o.dpiX, o.dpiY) ? std::tie(dpiX, dpiY) < std::tie(o.dpiX, o.dpiY)
+                                                              : std::memcmp(face, o.face, sizeof face) < 0;
+    }
+    bool operator==(const Key& o) const {
+      return dpiX == o.dpiX && dpiY == o.dpiY && std::memcmp(face, o.face, sizeof face) == 0;
+    }
+  };
+  static std::map<Key, FontList> lists;
+  // A chart asks for its label face at every label: the last answer is checked first.
+  static std::pair<const Key, FontList>* last = nullptr;
+  Key key{dpiX, dpiY, {}};
+  if (faceName) {
+    for (int i = 0; i < LF_FACESIZE && faceName[i]; ++i)
+      key.face[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(faceName[i])));
+  }
+  if (last && last->first == key) return last->second;
+  auto it = lists.find(key);
+  if (it == lists.end()) it = lists.emplace(key, FontList{Requests(faceName), {}}).first;
+  last = &*it;
+  return it->second;
 }
 
 }  // namespace
 
+const FontEnumEntry* EnumeratedFont(const char* faceName, int16_t dpiX, int16_t dpiY, size_t index) {
+  FontList& list = ListOf(faceName, dpiX, dpiY);
+  if (index >= list.requests.size()) return nullptr;
+  while (list.entries.size() <= index)
+    list.entries.push_back(EntryOf(*RealizeFont(list.requests[list.entries.size()], dpiX, dpiY)));
+  return &list.entries[index];
+}
+
 const std::vector<FontEnumEntry>& EnumerateFonts(const char* faceName, int16_t dpiX, int16_t dpiY) {
-  static std::map<std::string, std::vector<FontEnumEntry>> cache;
-  std::string key = std::to_string(dpiX) + "x" + std::to_string(dpiY) + ":";
-  if (faceName) {
-    for (const char* p = faceName; *p && p - faceName < LF_FACESIZE; ++p)
-      key += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-  }
-  auto it = cache.find(key);
-  if (it == cache.end()) it = cache.emplace(key, Enumerate(faceName, dpiX, dpiY)).first;
-  return it->second;
+  FontList& list = ListOf(faceName, dpiX, dpiY);
+  if (!list.requests.empty()) EnumeratedFont(faceName, dpiX, dpiY, list.requests.size() - 1);
+  return list.entries;
 }
 
 }  // namespace win16::font

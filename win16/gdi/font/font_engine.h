@@ -157,6 +157,8 @@ struct FontEnumEntry {
 // The fonts of a face (its styles, and its sizes for a bitmap face), or with a null or empty
 // face one entry per face. A face the system does not have yields nothing.
 const std::vector<FontEnumEntry>& EnumerateFonts(const char* faceName, int16_t dpiX, int16_t dpiY);
+// Entry `index` of that list, null past its end; only the entries up to it are realised.
+const FontEnumEntry* EnumeratedFont(const char* faceName, int16_t dpiX, int16_t dpiY, size_t index);
 
 // Work done behind the caches since the process started, for tests of the caches.
 struct FontEngineCounts {

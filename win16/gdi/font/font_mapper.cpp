@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -100,12 +101,39 @@ ParsedFace ParseFaceName(const char* faceName) {
   }
 }
 
+// The system's directories and caches as Debian's fonts.conf names them, without the rule files
+// it includes: parsing those takes most of a short run, and an exact family needs none of them.
+constexpr const char* kQuickConfiguration =
+    "<?xml version=\"1.0\"?><fontconfig>"
+    "<dir>/usr/share/fonts</dir><dir>/usr/local/share/fonts</dir><dir prefix=\"xdg\">fonts</dir>"
+    "<dir>~/.fonts</dir><cachedir>/var/cache/fontconfig</cachedir>"
+    "<cachedir prefix=\"xdg\">fontconfig</cachedir><cachedir>~/.fontconfig</cachedir>%s</fontconfig>";
+// Matching an outline font compares scalability before the family, so no bitmap strike can win
+// where a scalable font exists; leaving the strikes out makes each match a fraction of the work.
+constexpr const char* kRejectBitmaps =
+    "<selectfont><rejectfont><pattern><patelt name=\"scalable\"><bool>false</bool></patelt>"
+    "</pattern></rejectfont></selectfont>";
+
+enum class Configuration { Full, Quick, QuickOutline };
+
 class FontConfiguration {
  public:
-  FontConfiguration() {
-    config_ = FcInitLoadConfig();
-    if (!config_) return;
-    FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(kAcceptBitmaps), FcTrue);
+  explicit FontConfiguration(Configuration kind) {
+    if (kind == Configuration::Full) {
+      config_ = FcInitLoadConfig();
+      if (!config_) return;
+      FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(kAcceptBitmaps), FcTrue);
+    } else {
+      config_ = FcConfigCreate();
+      if (!config_) return;
+      char text[1024];
+      std::snprintf(text, sizeof text, kQuickConfiguration, kind == Configuration::QuickOutline ? kRejectBitmaps : "");
+      if (!FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(text), FcTrue)) {
+        FcConfigDestroy(config_);
+        config_ = nullptr;
+        return;
+      }
+    }
     FcConfigBuildFonts(config_);
   }
   ~FontConfiguration() { if (config_) FcConfigDestroy(config_); }
@@ -117,8 +145,23 @@ class FontConfiguration {
   FcConfig* config_ = nullptr;
 };
 
-FcConfig* Configuration() {
-  static FontConfiguration configuration;
+FcConfig* FullConfiguration() {
+  static FontConfiguration configuration(Configuration::Full);
+  return configuration.get();
+}
+
+// A configuration the user names by environment is the only one used.
+bool UserConfiguration() { return std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH"); }
+
+FcConfig* QuickConfiguration() {
+  if (UserConfiguration()) return FullConfiguration();
+  static FontConfiguration configuration(Configuration::Quick);
+  return configuration.get();
+}
+
+FcConfig* QuickOutlineConfiguration() {
+  if (UserConfiguration()) return FullConfiguration();
+  static FontConfiguration configuration(Configuration::QuickOutline);
   return configuration.get();
 }
 
@@ -136,8 +179,9 @@ int IntegerOf(FcPattern* p, const char* object, int fallback) {
   return fallback;
 }
 
-bool ChooseOutline(const FaceEntry& entry, FontChoice& choice) {
-  FcConfig* config = Configuration();
+// The file fontconfig matches; false when it has none. `exact` asks that the family be the one
+// named, not a substitute, since only the full configuration knows the user's substitutes.
+bool MatchOutline(FcConfig* config, const FaceEntry& entry, bool exact, FontChoice& choice) {
   if (!config) return false;
   FcPatternRef pattern(FcPatternCreate());
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(entry.fileFamily));
@@ -151,12 +195,39 @@ bool ChooseOutline(const FaceEntry& entry, FontChoice& choice) {
   FcResult result = FcResultNoMatch;
   FcPatternRef match(FcFontMatch(config, pattern.get(), &result));
   if (!match.get()) return false;
-  choice.file = StringOf(match.get(), FC_FILE);
-  if (choice.file.empty()) return false;
+  std::string file = StringOf(match.get(), FC_FILE);
+  std::string family = StringOf(match.get(), FC_FAMILY);
+  if (file.empty() || (exact && !EqualNoCase(family, entry.fileFamily))) return false;
+  choice.file = file;
   choice.index = IntegerOf(match.get(), FC_INDEX, 0);
-  choice.fileFamily = StringOf(match.get(), FC_FAMILY);
+  choice.fileFamily = family;
   choice.fileBold = IntegerOf(match.get(), FC_WEIGHT, FC_WEIGHT_REGULAR) >= FC_WEIGHT_DEMIBOLD;
   choice.fileItalic = IntegerOf(match.get(), FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
+  return true;
+}
+
+// What a face, weight and slant match does not change while the process runs, so it is asked once.
+bool ChooseOutline(const FaceEntry& entry, FontChoice& choice) {
+  struct Answer {
+    bool found;
+    FontChoice choice;
+  };
+  static std::map<std::tuple<const FaceEntry*, bool, bool>, Answer> answers;
+  auto key = std::make_tuple(&entry, choice.bold, choice.italic);
+  auto it = answers.find(key);
+  if (it == answers.end()) {
+    FontChoice made = choice;
+    bool found = MatchOutline(QuickOutlineConfiguration(), entry, true, made) ||
+                 MatchOutline(FullConfiguration(), entry, false, made);
+    it = answers.emplace(key, Answer{found, made}).first;
+  }
+  if (!it->second.found) return false;
+  const FontChoice& made = it->second.choice;
+  choice.file = made.file;
+  choice.index = made.index;
+  choice.fileFamily = made.fileFamily;
+  choice.fileBold = made.fileBold;
+  choice.fileItalic = made.fileItalic;
   return true;
 }
 
@@ -209,9 +280,8 @@ int CellHeightOf(const std::string& file, int index) {
   return face->available_sizes[0].height;
 }
 
-std::vector<Strike> ListStrikes(const char* family) {
+std::vector<Strike> ListStrikesIn(FcConfig* config, const char* family) {
   std::vector<Strike> strikes;
-  FcConfig* config = Configuration();
   if (!config) return strikes;
   FcPatternRef pattern(FcPatternCreate());
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
@@ -241,6 +311,12 @@ std::vector<Strike> ListStrikes(const char* family) {
     return std::tie(a.pixelSize, a.bold, a.italic, a.file) < std::tie(b.pixelSize, b.bold, b.italic, b.file);
   });
   return strikes;
+}
+
+// A family the quick configuration lacks is looked for in the full one.
+std::vector<Strike> ListStrikes(const char* family) {
+  std::vector<Strike> strikes = ListStrikesIn(QuickConfiguration(), family);
+  return strikes.empty() ? ListStrikesIn(FullConfiguration(), family) : strikes;
 }
 
 const std::vector<Strike>& StrikesOf(const char* family) {

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The speed table: in-process figures from the Google Benchmark cases, whole-process figures of
+# the kdx command (and of gnuplot on the same data when it is installed), medians on one core.
+# usage: bench/run.sh BUILD_DIR [RESULTS.md]
+set -euo pipefail
+build=${1:?usage: bench/run.sh BUILD_DIR [RESULTS.md]}
+results=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+kdx=$build/bin/kdx
+runs=${BENCH_RUNS:-21}
+cpu=${BENCH_CPU:-2}
+pin=()
+command -v taskset >/dev/null && pin=(taskset -c "$cpu")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Median wall time of a command in milliseconds.
+median_ms() {
+  local times=() start end
+  for _ in $(seq "$runs"); do
+    start=${EPOCHREALTIME/[.,]/}
+    "${pin[@]}" "$@" >/dev/null 2>&1
+    end=${EPOCHREALTIME/[.,]/}
+    times+=($((end - start)))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{t[NR] = $1} END {printf "%.1f", t[int((NR + 1) / 2)] / 1000}'
+}
+
+# Peak resident size in MiB, the median of a few runs.
+peak_mib() {
+  local sizes=()
+  for _ in 1 2 3 4 5; do
+    sizes+=($(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1))
+  done
+  printf '%s\n' "${sizes[@]}" | sort -n | awk '{s[NR] = $1} END {printf "%.1f", s[3] / 1024}'
+}
+
+"${pin[@]}" "$build/bin/kdx_bench" --benchmark_filter='BM_(ShowKdx200Display|ShowKdx200Printer|EndPage200Printer|LocateMiss200)$' \
+  --benchmark_repetitions=7 --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$tmp/bench.csv"
+# The median row's real time, in the unit the case reports.
+inproc() {
+  awk -F, -v name="\"$1_median\"" '$1 == name {printf "%.3g %s", $3, $5}' "$tmp/bench.csv" | sed 's/ us$/ µs/'
+}
+
+render200=$(median_ms "$kdx" render "$here/kdx_bars200.json" "$tmp/200.png" 567)
+render20=$(median_ms "$kdx" render "$here/kdx_bars20.json" "$tmp/20.png" 567)
+defaults=$(median_ms "$kdx" defaults)
+rss=$(peak_mib "$kdx" render "$here/kdx_bars200.json" "$tmp/200.png" 567)
+peer="gnuplot not installed"
+if command -v gnuplot >/dev/null; then
+  gp200=$(median_ms gnuplot -c "$here/gnuplot_bars.gp" "$here/bars200.csv" "$tmp/gp200.png")
+  gp20=$(median_ms gnuplot -c "$here/gnuplot_bars.gp" "$here/bars20.csv" "$tmp/gp20.png")
+  peer=$(awk -v g="$gp200" -v k="$render200" -v g2="$gp20" -v k2="$render20" \
+    'BEGIN {printf "gnuplot %.1f ms (200 bars, %.1f x kdx), %.1f ms (20 bars, %.1f x kdx)", g, g / k, g2, g2 / k2}')
+fi
+
+table=$(cat <<TABLE
+| case | measured | target |
+|---|---|---|
+| \`SHOWKDX\`, 200 bars with labels, legend and titles, 96-dpi display bitmap (564 x 488) | $(inproc BM_ShowKdx200Display) | 1 ms |
+| the same chart, 300-dpi A4 printer page (drawing only) | $(inproc BM_ShowKdx200Printer) | 8 ms |
+| writing that printer page as PNG (\`EndPage\`) | $(inproc BM_EndPage200Printer) | 60 ms |
+| \`LOCATEKDX\` miss over 1,800 entries | $(inproc BM_LocateMiss200) | 50 µs |
+| \`kdx render\` of that chart to PNG, whole process | $render200 ms | 10 ms |
+| \`kdx render\`, 20 bars, whole process | $render20 ms | 6 ms |
+| \`kdx defaults\` (start-up floor) | $defaults ms | 2 ms |
+| peak resident size of \`kdx render\`, 200 bars | $rss MiB | 10 MiB |
+
+Same run, same data: $peer.
+TABLE
+)
+echo "$table"
+if [ -n "$results" ]; then
+  {
+    echo "# Speed table"
+    echo
+    echo "The last \`make bench\`: medians of $runs runs (whole process) and of 7 repetitions"
+    echo "(Google Benchmark), pinned to CPU $cpu."
+    echo
+    echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) CPUs, $(uname -sr);"
+    echo "taken $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg)."
+    echo
+    echo "$table"
+  } >"$results"
+fi

@@ -1,0 +1,212 @@
+// Fills and lines under a one-box clip take a direct path; they must paint what the plain
+// region path paints, pixel for pixel.
+#include "tests/win16/gdi/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace win16::test {
+namespace {
+
+constexpr int16_t kSize = 48;
+
+// A background where every raster operation shows: no two neighbours alike.
+void Scramble(Canvas& canvas, std::mt19937& random) {
+  for (int16_t y = 0; y < kSize; ++y)
+    for (int16_t x = 0; x < kSize; ++x)
+      SetPixel(canvas.dc(), x, y, RGB(random() % 256, random() % 256, random() % 256));
+}
+
+HBRUSH RandomBrush(std::mt19937& random) {
+  COLORREF color = RGB(random() % 256, random() % 256, random() % 256);
+  if (random() % 2) return CreateSolidBrush(color);
+  return CreateHatchBrush(static_cast<int16_t>(random() % 6), color);
+}
+
+// The clips a drawing meets: none, a box inside the bitmap, one reaching past it, and two boxes
+// (not a box, so the plain path runs for both).
+HRGN RandomClip(std::mt19937& random, int kind) {
+  auto c = [&] { return static_cast<int16_t>(random() % (kSize + 20) - 10); };
+  switch (kind) {
+    case 0: return 0;
+    case 1: return CreateRectRgn(c(), c(), c(), c());
+    case 2: return CreateRectRgn(-5, 3, kSize + 5, kSize - 3);
+    default: {
+      HRGN a = CreateRectRgn(2, 2, 20, 30), b = CreateRectRgn(25, 10, 40, 45);
+      CombineRgn(a, a, b, RGN_OR);
+      DeleteObject(b);
+      return a;
+    }
+  }
+}
+
+struct Drawing {
+  std::vector<POINT> points;
+  int16_t fillMode, rop2, bkMode;
+  COLORREF bk;
+  int clipKind;
+};
+
+Drawing RandomDrawing(std::mt19937& random, int round) {
+  Drawing d;
+  d.points.resize(3 + random() % 6);
+  // Mostly small faces as charts draw, sometimes points far outside the bitmap.
+  int range = round % 5 == 0 ? 400 : kSize + 16;
+  for (POINT& p : d.points)
+    p = POINT{static_cast<int16_t>(random() % range - range / 4), static_cast<int16_t>(random() % range - range / 4)};
+  // Upright edges and shared corners, as a chart's faces have them.
+  if (round % 3 == 1)
+    for (POINT& p : d.points) p.x = static_cast<int16_t>(p.x / 12 * 12);
+  d.fillMode = random() % 2 ? WINDING : ALTERNATE;
+  const int16_t rops[] = {R2_COPYPEN, R2_XORPEN, R2_NOTCOPYPEN, R2_MASKPEN, R2_NOT, R2_MERGEPENNOT};
+  d.rop2 = rops[random() % 6];
+  d.bkMode = random() % 2 ? OPAQUE : TRANSPARENT;
+  d.bk = RGB(random() % 256, random() % 256, random() % 256);
+  d.clipKind = round % 4;
+  return d;
+}
+
+void Prepare(HDC dc, const Drawing& d, HRGN clip) {
+  SetPolyFillMode(dc, d.fillMode);
+  SetROP2(dc, d.rop2);
+  SetBkMode(dc, d.bkMode);
+  SetBkColor(dc, d.bk);
+  SelectClipRgn(dc, clip);
+}
+
+TEST(FastPaths, PolygonFillEqualsTheRegionFill) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    Drawing d = RandomDrawing(random, round);
+    HBRUSH brush = RandomBrush(random);
+    HRGN clip = RandomClip(random, d.clipKind);
+    Canvas fast(kSize, kSize), plain(kSize, kSize);
+    std::mt19937 same = random;
+    Scramble(fast, random);
+    Scramble(plain, same);
+    Prepare(fast.dc(), d, clip);
+    Prepare(plain.dc(), d, clip);
+
+    HGDIOBJ oldBrush = SelectObject(fast.dc(), brush);
+    HGDIOBJ oldPen = SelectObject(fast.dc(), GetStockObject(NULL_PEN));
+    Polygon(fast.dc(), d.points.data(), static_cast<int16_t>(d.points.size()));
+    SelectObject(fast.dc(), oldBrush);
+    SelectObject(fast.dc(), oldPen);
+
+    HRGN shape = CreatePolygonRgn(d.points.data(), static_cast<int16_t>(d.points.size()), d.fillMode);
+    FillRgn(plain.dc(), shape, brush);
+    DeleteObject(shape);
+
+    EXPECT_EQ(fast.pixels().data, plain.pixels().data);
+    if (clip) DeleteObject(clip);
+    DeleteObject(brush);
+  }
+}
+
+// GDI's fill rule written plainly: pixel (x, y) is inside when the edges crossing row y at or
+// left of x, each at ceil(x0 + (y - y0) dx / dy) and counted from its upper end, wind it.
+bool InsideByRule(const std::vector<POINT>& points, bool winding, int32_t x, int32_t y) {
+  int32_t wind = 0, crossings = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    POINT a = points[i], b = points[(i + 1) % points.size()];
+    if (a.y == b.y) continue;
+    int32_t direction = a.y < b.y ? 1 : -1;
+    if (direction < 0) std::swap(a, b);
+    if (y < a.y || y >= b.y) continue;
+    int64_t num = int64_t(a.x) * (b.y - a.y) + int64_t(y - a.y) * (b.x - a.x), den = b.y - a.y;
+    int64_t at = num >= 0 ? (num + den - 1) / den : -((-num) / den);
+    if (at > x) continue;
+    wind += direction;
+    ++crossings;
+  }
+  return winding ? wind != 0 : (crossings & 1) != 0;
+}
+
+TEST(FastPaths, PolygonRegionFollowsTheFillRule) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    Drawing d = RandomDrawing(random, round);
+    HRGN region = CreatePolygonRgn(d.points.data(), static_cast<int16_t>(d.points.size()), d.fillMode);
+    ASSERT_NE(region, 0);
+    for (int16_t y = -4; y < kSize + 4; ++y)
+      for (int16_t x = -4; x < kSize + 4; ++x)
+        ASSERT_EQ(PtInRegion(region, x, y) != 0, InsideByRule(d.points, d.fillMode == WINDING, x, y))
+            << "at (" << x << ", " << y << ")";
+    DeleteObject(region);
+  }
+}
+
+// A thin line under a clip (a box or two) is the unclipped line inside it, and nothing outside.
+TEST(FastPaths, LineUnderAClipIsTheLineCut) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    Drawing d = RandomDrawing(random, round);
+    const int16_t styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT};
+    HPEN pen = CreatePen(styles[random() % 5], 0, RGB(random() % 256, random() % 256, random() % 256));
+    Canvas clipped(kSize, kSize), whole(kSize, kSize);
+    std::mt19937 same = random;
+    Scramble(clipped, random);
+    Scramble(whole, same);
+    Pixels before = whole.pixels();
+    HRGN clip = RandomClip(random, 1 + round % 3);
+    Prepare(clipped.dc(), d, clip);
+    Prepare(whole.dc(), d, 0);
+    for (Canvas* canvas : {&clipped, &whole}) {
+      HGDIOBJ old = SelectObject(canvas->dc(), pen);
+      Polyline(canvas->dc(), d.points.data(), static_cast<int16_t>(d.points.size()));
+      SelectObject(canvas->dc(), old);
+    }
+    Pixels got = clipped.pixels(), line = whole.pixels();
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        bool in = PtInRegion(clip, static_cast<int16_t>(x), static_cast<int16_t>(y));
+        ASSERT_EQ(got.at(x, y), in ? line.at(x, y) : before.at(x, y)) << "at (" << x << ", " << y << ")";
+      }
+    DeleteObject(clip);
+    DeleteObject(pen);
+  }
+}
+
+// On black, merging the pen is copying it, by the general step; copying takes the direct path
+// for straight runs. Both paint the same pixels, up to the clip's edges and beyond them.
+TEST(FastPaths, StraightRunsEqualTheSteppedLine) {
+  std::mt19937 random(13);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    auto c = [&] { return static_cast<int16_t>(random() % (kSize + 30) - 15); };
+    std::vector<POINT> points{POINT{c(), c()}};
+    for (int i = 0; i < 6; ++i) {
+      POINT p = points.back();
+      switch (random() % 4) {
+        case 0: p.x = c(); break;
+        case 1: p.y = c(); break;
+        case 2: break;
+        default: p = POINT{c(), c()}; break;
+      }
+      points.push_back(p);
+    }
+    HPEN pen = CreatePen(PS_SOLID, 0, RGB(random() % 256, random() % 256, random() % 256));
+    HRGN clip = round % 3 ? CreateRectRgn(c(), c(), c(), c()) : 0;
+    Canvas copied(kSize, kSize, RGB(0, 0, 0)), merged(kSize, kSize, RGB(0, 0, 0));
+    for (Canvas* canvas : {&copied, &merged}) {
+      SelectClipRgn(canvas->dc(), clip);
+      SetROP2(canvas->dc(), canvas == &copied ? R2_COPYPEN : R2_MERGEPEN);
+      HGDIOBJ old = SelectObject(canvas->dc(), pen);
+      Polyline(canvas->dc(), points.data(), static_cast<int16_t>(points.size()));
+      SelectObject(canvas->dc(), old);
+    }
+    EXPECT_EQ(copied.pixels().data, merged.pixels().data);
+    if (clip) DeleteObject(clip);
+    DeleteObject(pen);
+  }
+}
+
+}  // namespace
+}  // namespace win16::test

@@ -1,0 +1,121 @@
+// PNG files read back with libpng: palette and RGB files decode to the pixels written.
+#include "win16.h"
+#include "win16_gdi_layer.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace win16 {
+namespace {
+
+struct Read {
+  Pixels pixels;
+  png_uint_32 colorType = 0;
+};
+
+Read ReadBack(const std::string& name) {
+  Read out;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, name.c_str())) return out;
+  out.colorType = image.format & PNG_FORMAT_FLAG_COLORMAP ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return out;
+  out.pixels.width = static_cast<int16_t>(image.width);
+  out.pixels.height = static_cast<int16_t>(image.height);
+  for (size_t i = 0; i + 2 < bytes.size(); i += 3) out.pixels.data.push_back(RGB(bytes[i], bytes[i + 1], bytes[i + 2]));
+  return out;
+}
+
+// Pixels of `colours` distinct values in runs and scattered, so neither a run nor a lookup hides a slip.
+Pixels WithColours(int16_t width, int16_t height, int colours) {
+  Pixels p;
+  p.width = width;
+  p.height = height;
+  for (int i = 0; i < width * height; ++i) {
+    int c = (i / 3 * 7919) % colours;
+    p.data.push_back(RGB(static_cast<BYTE>(c * 37), static_cast<BYTE>(c >> 3), static_cast<BYTE>(255 - c % 251)));
+  }
+  return p;
+}
+
+TEST(Png, FilesDecodeToThePixelsWritten) {
+  struct Case {
+    const char* name;
+    Pixels pixels;
+    bool palette;
+  };
+  Pixels f{6, 5, {}};
+  // A 6 x 5 "F", red on blue: a flip, a swap of channels or of rows shows.
+  const char* rows[] = {"######", "#.....", "####..", "#.....", "#....."};
+  for (const char* row : rows)
+    for (int x = 0; x < 6; ++x) f.data.push_back(row[x] == '#' ? RGB(255, 0, 0) : RGB(0, 0, 255));
+  const Case cases[] = {
+      {"an F in two colours", f, true},
+      {"one pixel", Pixels{1, 1, {RGB(1, 2, 3)}}, true},
+      {"a chart's 27 colours", WithColours(120, 40, 27), true},
+      {"256 colours", WithColours(64, 64, 256), true},
+      {"257 colours", WithColours(64, 64, 257), false},
+      {"a gradient of thousands", WithColours(300, 200, 5000), false},
+  };
+  std::string name = testing::TempDir() + "kdx_png_test.png";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WritePng(c.pixels, name));
+    Read back = ReadBack(name);
+    EXPECT_EQ(back.colorType, c.palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB);
+    EXPECT_EQ(back.pixels.width, c.pixels.width);
+    EXPECT_EQ(back.pixels.height, c.pixels.height);
+    EXPECT_EQ(back.pixels.data, c.pixels.data);
+  }
+  std::remove(name.c_str());
+}
+
+// The top byte of a COLORREF is no part of the colour: two values that differ only there are
+// one palette entry, and read back as that colour.
+TEST(Png, TheTopByteIsNoColour) {
+  Pixels p{2, 1, {0x01000080, 0x00000080}};
+  std::string name = testing::TempDir() + "kdx_png_top.png";
+  ASSERT_TRUE(WritePng(p, name));
+  Read back = ReadBack(name);
+  EXPECT_EQ(back.pixels.data, (std::vector<COLORREF>{0x80, 0x80}));
+  std::remove(name.c_str());
+}
+
+TEST(Png, PixelsShortOfTheirSizeAreBlackBeyond) {
+  Pixels p{3, 2, {RGB(9, 9, 9), RGB(8, 8, 8)}};
+  std::string name = testing::TempDir() + "kdx_png_short.png";
+  ASSERT_TRUE(WritePng(p, name));
+  EXPECT_EQ(ReadBack(name).pixels.data, (std::vector<COLORREF>{RGB(9, 9, 9), RGB(8, 8, 8), 0, 0, 0, 0}));
+  std::remove(name.c_str());
+}
+
+// A bitmap written from its own pixels reads back as GetBitmapPixels gives them.
+TEST(Png, ABitmapFileHoldsTheBitmapsPixels) {
+  HDC screen = GetDC(0);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 7, 5);
+  ReleaseDC(0, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  for (int16_t y = 0; y < 5; ++y)
+    for (int16_t x = 0; x < 7; ++x) SetPixel(dc, x, y, RGB(static_cast<BYTE>(x * 30), static_cast<BYTE>(y * 50), 9));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  std::string name = testing::TempDir() + "kdx_png_bitmap.png";
+  ASSERT_TRUE(WriteBitmapPng(bitmap, name));
+  Read back = ReadBack(name);
+  EXPECT_EQ(back.pixels.width, 7);
+  EXPECT_EQ(back.pixels.height, 5);
+  EXPECT_EQ(back.pixels.data, GetBitmapPixels(bitmap).data);
+  EXPECT_FALSE(WriteBitmapPng(0, name)) << "not a bitmap";
+  DeleteObject(bitmap);
+  std::remove(name.c_str());
+}
+
+}  // namespace
+}  // namespace win16
