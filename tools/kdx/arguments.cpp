@@ -17,9 +17,4 @@ long ParseNumberArgument(const std::string& text, const std::string& what, long 
   return n;
 }
 
-bool ParseForceOption(const std::string& option) {
-  if (option == "--force") return true;
-  throw ArgumentError("unknown option '" + option.substr(0, 40) + "' (kdx new takes --force)");
-}
-
 }  // namespace kdxtool

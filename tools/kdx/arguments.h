@@ -15,8 +15,4 @@ class ArgumentError : public std::runtime_error {
 // lo..hi. Throws ArgumentError naming `what` and the bound.
 long ParseNumberArgument(const std::string& text, const std::string& what, long lo, long hi);
 
-// `kdx new CHART [--force]`: whether an existing chart may be replaced. Throws ArgumentError
-// on any other option.
-bool ParseForceOption(const std::string& option);
-
 }  // namespace kdxtool
