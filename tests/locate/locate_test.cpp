@@ -115,7 +115,8 @@ TEST(Locate, MatchesTheRegionMethod) {
       e.id = static_cast<int16_t>(i);
       e.shape = shapes[random() % 7];
       e.pointCount = static_cast<int16_t>(random() % 6);
-      for (int16_t& v : e.geometry) v = coordinate();
+      // By index: the record is packed, so its members cannot be bound by reference.
+      for (size_t k = 0; k < sizeof(e.geometry) / sizeof(int16_t); ++k) e.geometry[k] = coordinate();
     }
     FarRecord<KDXHDR> header;
     INITKDXHDR(header.far());
