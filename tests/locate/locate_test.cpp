@@ -115,8 +115,8 @@ TEST(Locate, MatchesTheRegionMethod) {
       e.id = static_cast<int16_t>(i);
       e.shape = shapes[random() % 7];
       e.pointCount = static_cast<int16_t>(random() % 6);
-      // By index: a reference to a field of the packed record would be misaligned.
-      for (size_t k = 0; k < sizeof e.geometry / sizeof e.geometry[0]; ++k) e.geometry[k] = coordinate();
+      // By index: the record is packed, so its members cannot be bound by reference.
+      for (size_t k = 0; k < sizeof(e.geometry) / sizeof(int16_t); ++k) e.geometry[k] = coordinate();
     }
     FarRecord<KDXHDR> header;
     INITKDXHDR(header.far());
