@@ -9,6 +9,8 @@ install(FILES include/kdx/kdx.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kdx)
 file(GLOB KDX_LAYER_HEADERS ${CMAKE_SOURCE_DIR}/win16/include/*.h)
 install(FILES ${KDX_LAYER_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/win16)
 
+# The vector printer's module lies beside the layer, where the layer opens it.
+install(TARGETS win16_vector LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS kdx_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(KDX_VIEWER)
   install(TARGETS kdx_viewer LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/kdx)

@@ -48,6 +48,10 @@ case $step in
     env -u LD_LIBRARY_PATH "$prefix/bin/kdx" render "$src/examples/twenty_bars.json" "$work/chart.png" >/dev/null ||
       fail "the installed kdx does not run"
     [ -s "$work/chart.png" ] || fail "the installed kdx wrote no PNG"
+    # The vector printer's module is found beside the installed layer.
+    env -u LD_LIBRARY_PATH "$prefix/bin/kdx" render "$src/examples/twenty_bars.json" "$work/chart.pdf" >/dev/null ||
+      fail "the installed kdx prints no PDF"
+    [ "$(head -c 5 "$work/chart.pdf")" = "%PDF-" ] || fail "the installed kdx wrote no PDF"
     ;;
   pkg-config)
     build_with_pkg_config "$prefix/lib/pkgconfig" "$src/examples/host/host.cpp" "$work/host"

@@ -3,7 +3,6 @@
 
 #include "win16/gdi/display.h"
 #include "win16/gdi/record.h"
-#include "win16/gdi/vector/vector_device.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
@@ -138,8 +137,8 @@ HDC CreateDC(const char* driver, const char* device, const char* output, const v
     // A vector printer: no page in memory, its calls go to the document.
     const win16::VectorPrinterSettings& p = VectorPrinter();
     dc->kind = DeviceKind::Printer;
-    dc->caps = vector::VectorCaps(p);
-    dc->vector = vector::MakeVectorDevice(pdf ? vector::Format::Pdf : vector::Format::Svg, p);
+    dc->vector = OpenVectorDevice(pdf, p, &dc->caps);
+    if (!dc->vector) return 0;
     dc->job.output = output && *output ? output : pdf ? "printer.pdf" : "printer.svg";
   } else {
     // Any other driver is the layer's raster printer; its page is a white sheet from the start.

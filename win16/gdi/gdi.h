@@ -10,6 +10,10 @@
 #include <variant>
 #include <vector>
 
+namespace win16 {
+struct VectorPrinterSettings;
+}
+
 namespace win16::font {
 struct RealizedFont;
 struct TextRun;
@@ -205,6 +209,9 @@ HDC AddDc(std::unique_ptr<Dc> dc);
 HGDIOBJ StockHandle(int16_t index);  // 9: the default bitmap of memory DCs
 void ReselectState(Dc& dc, const DcState& saved);
 DeviceCaps DisplayCaps();
+// A PDF or SVG printer's device and capabilities, from the vector module opened on first use
+// (so only programs that print vectors load cairo); null when the module cannot be opened.
+std::unique_ptr<DcVector> OpenVectorDevice(bool pdf, const VectorPrinterSettings& paper, DeviceCaps* caps);
 
 // Logical to device (DC-relative) units, rounding to nearest like MulDiv.
 IntPoint ToDevice(const Mapping& m, int32_t x, int32_t y);

@@ -409,3 +409,11 @@ std::vector<cairo_surface_t*> RecordedPages(const DcVector& device) {
 }
 
 }  // namespace win16::gdi::vector
+
+// The entry the layer looks up when it opens this module for a PDF or SVG printer DC.
+extern "C" __attribute__((visibility("default"))) win16::gdi::DcVector* Win16MakeVectorDevice(
+    bool pdf, const win16::VectorPrinterSettings& paper, win16::gdi::DeviceCaps* caps) {
+  using namespace win16::gdi::vector;
+  *caps = VectorCaps(paper);
+  return MakeVectorDevice(pdf ? Format::Pdf : Format::Svg, paper).release();
+}
