@@ -247,4 +247,30 @@ TEST_F(Command, NumbersOnTheCommandLineAreWholeNumbersInRange) {
   EXPECT_EQ(Kdx("locate c.json -5 0"), 0);
 }
 
+// An install that lost the vector printer's module still renders PNGs and refuses PDF and SVG
+// with a message, writing nothing.
+TEST_F(Command, AMissingVectorModuleIsAClearError) {
+  std::string bin = std::string(KDX_COMMAND).substr(0, std::string(KDX_COMMAND).find_last_of('/'));
+  ASSERT_EQ(std::system(("mkdir '" + dir_ + "/bare' && cp -L '" KDX_COMMAND "' '" + bin + "/libwin16.so.1' '" + bin +
+                         "/libkdx.so.1' '" + dir_ + "/bare/'").c_str()),
+            0);
+  std::string kdx = "'" + dir_ + "/bare/kdx'";
+  auto run = [&](const std::string& args, std::string* error) {
+    std::string command = "cd '" + dir_ + "' && env -u LD_LIBRARY_PATH " + kdx + " " + args + " >/dev/null 2>err.txt";
+    int status = std::system(command.c_str());
+    *error = File("err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  };
+  std::string error;
+  EXPECT_EQ(run("render c.json out.png", &error), 0) << error;
+  for (const char* out : {"out.pdf", "out.svg"}) {
+    SCOPED_TRACE(out);
+    EXPECT_EQ(run(std::string("render c.json ") + out, &error), 1);
+    EXPECT_NE(error.find("printer is not available"), std::string::npos) << error;
+    EXPECT_EQ(access((dir_ + "/" + out).c_str(), F_OK), -1);
+  }
+  EXPECT_EQ(run("print c.json c.json -o book.pdf", &error), 1);
+  EXPECT_NE(error.find("printer is not available"), std::string::npos) << error;
+}
+
 }  // namespace

@@ -33,10 +33,11 @@ bool EndsWith(const std::string& s, const char* tail) {
 const char* DriverFor(const std::string& out) { return EndsWith(out, ".svg") ? "SVG" : "PDF"; }
 
 // A vector printer DC for the paper, or 0.
-HDC MakePrinter(const std::string& out, const win16::VectorPrinterSettings& paper) {
+HDC MakePrinter(const std::string& out, const win16::VectorPrinterSettings& paper, bool report = true) {
   win16::SetVectorPrinter(paper);
   HDC dc = CreateDC(DriverFor(out), "KDX", out.c_str(), nullptr);
   win16::SetVectorPrinter(win16::VectorPrinterSettings{});
+  if (!dc && report) std::fprintf(stderr, "kdx: %s: the %s printer is not available\n", out.c_str(), DriverFor(out));
   return dc;
 }
 
@@ -59,7 +60,9 @@ void OwnPageSize(const KDXHDR& h, const std::string& out, int* widthMm, int* hei
   *widthMm = h.widthMM;
   *heightMm = h.heightMM;
   for (int tries = 0; tries < 200; ++tries) {
-    HDC dc = MakePrinter(out, WholePage(*widthMm, *heightMm));
+    // Trial pages only; the real printer made afterwards reports a missing one.
+    HDC dc = MakePrinter(out, WholePage(*widthMm, *heightMm), false);
+    if (!dc) return;
     int32_t w = 0, hgt = 0;
     ChartUnits(dc, h, &w, &hgt);
     bool wide = w <= GetDeviceCaps(dc, HORZRES), high = hgt <= GetDeviceCaps(dc, VERTRES);
@@ -200,8 +203,8 @@ int RenderVector(const Chart& chart, const std::string& out, const VectorOptions
     dc = MakePrinter(out, WholePage(w, h));
   } else {
     dc = PaperPrinter(charts, names, out, options.paper);
-    if (!dc) return 1;
   }
+  if (!dc) return 1;
   int rc = DrawPages(dc, charts, names, out);
   DeleteDC(dc);
   if (rc == 0) std::printf("%s: a chart of %d x %d mm, %d faces recorded\n", out.c_str(), chart.hdr().widthMM,
