@@ -47,6 +47,16 @@ int16_t Size16(int32_t value, const std::string& what) {
   return static_cast<int16_t>(value);
 }
 
+// Writes the bitmap as PNG straight from its pixels, with no copy of them, then deletes it.
+void WriteBitmap(HBITMAP bitmap, const std::string& out, const OutputRules& rules) {
+  struct Owned {
+    HBITMAP bitmap;
+    ~Owned() { DeleteObject(bitmap); }
+  } owned{bitmap};
+  WriteOutputFile(out, [&](const std::string& name, std::string* error) { return win16::WriteBitmapPng(bitmap, name, error); },
+                  rules);
+}
+
 // Plays a metafile drawn at 720 units per 25 mm onto a bitmap `width` pixels wide.
 void PlayToPng(HMETAFILE metafile, int16_t unitsWide, int16_t unitsHigh, int16_t width, const std::string& out,
                const OutputRules& rules) {
@@ -64,10 +74,7 @@ void PlayToPng(HMETAFILE metafile, int16_t unitsWide, int16_t unitsHigh, int16_t
   PlayMetaFile(dc, metafile);
   SelectObject(dc, old);
   DeleteDC(dc);
-  win16::Pixels pixels = win16::GetBitmapPixels(bitmap);
-  DeleteObject(bitmap);
-  WriteOutputFile(out, [&](const std::string& name, std::string* error) { return win16::WritePng(pixels, name, error); },
-                  rules);
+  WriteBitmap(bitmap, out, rules);
 }
 
 [[noreturn]] void DrawingFailed(int16_t status) {
@@ -142,12 +149,14 @@ std::string RenderBitmap(const Chart& chart, const std::string& out, int16_t can
   h.originX = h.originY = 0;
   SelectObject(dc, old);
   DeleteDC(dc);
-  win16::Pixels pixels = win16::GetBitmapPixels(bitmap);
-  DeleteObject(bitmap);
-  if (status != 0) DrawingFailed(status);
-  if (!out.empty())
-    WriteOutputFile(out, [&](const std::string& name, std::string* error) { return win16::WritePng(pixels, name, error); },
-                    rules);
+  if (status != 0) {
+    DeleteObject(bitmap);
+    DrawingFailed(status);
+  }
+  if (out.empty())
+    DeleteObject(bitmap);
+  else
+    WriteBitmap(bitmap, out, rules);
   char line[160];
   std::snprintf(line, sizeof line, "%dx%d pixels, %d faces recorded", cw, ch, h.positionCount);
   return line;
