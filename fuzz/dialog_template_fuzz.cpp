@@ -20,10 +20,7 @@ BOOL CloseOnCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::Quiet();
-  HDC screen = GetDC(0);
-  ReleaseDC(0, screen);
-  fuzz::Baseline();
+  fuzz::Start();
   return 0;
 }
 

@@ -17,10 +17,7 @@ const char* kChart = R"({"bars": [{"position": 10, "low": 20, "high": 70, "descr
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::Quiet();
-  HDC screen = GetDC(0);
-  ReleaseDC(0, screen);
-  fuzz::Baseline();
+  fuzz::Start();
   return 0;
 }
 

@@ -18,10 +18,7 @@ std::string FilePath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::Quiet();
-  HDC screen = GetDC(0);
-  ReleaseDC(0, screen);
-  fuzz::Baseline();
+  fuzz::Start();
   return 0;
 }
 

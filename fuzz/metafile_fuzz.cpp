@@ -6,10 +6,7 @@
 #include <cstring>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::Quiet();
-  HDC screen = GetDC(0);
-  ReleaseDC(0, screen);
-  fuzz::Baseline();
+  fuzz::Start();
   return 0;
 }
 

@@ -91,12 +91,9 @@ void FreeDevice(const Device& d) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::Quiet();
   // A small page: a printer of the real size makes every input slow without new paths.
   win16::SetPrinter(win16::PrinterSettings{60, 100, 80});
-  HDC screen = GetDC(0);
-  ReleaseDC(0, screen);
-  fuzz::Baseline();
+  fuzz::Start();
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // What every harness checks after each input: the layer holds exactly what it held before.
 #pragma once
 
+#include "win16.h"
 #include "win16_layer.h"
 
 #include <cstdio>
@@ -18,6 +19,14 @@ inline void Quiet() {
 inline win16::LiveCounts& Baseline() {
   static win16::LiveCounts baseline = win16::GetLiveCounts();
   return baseline;
+}
+
+// Quiet, then the baseline once the screen's surface, made at its first use, exists.
+inline void Start() {
+  Quiet();
+  HDC screen = GetDC(0);
+  ReleaseDC(0, screen);
+  Baseline();
 }
 
 inline void CheckBaseline(const char* harness) {

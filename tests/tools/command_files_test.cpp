@@ -29,11 +29,13 @@ class Command : public ::testing::Test {
   void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
   // Runs `kdx ARGS` in the test's folder through the shell; the exit status, with standard
-  // error in `error`.
-  int Kdx(const std::string& args, std::string* error = nullptr, const std::string& prefix = "") {
+  // error in `error` and standard output in `output`.
+  int Kdx(const std::string& args, std::string* error = nullptr, const std::string& prefix = "",
+          std::string* output = nullptr) {
     std::string command = "cd '" + dir_ + "' && " + prefix + " '" KDX_COMMAND "' " + args + " >out.txt 2>err.txt";
     int status = std::system(command.c_str());
     if (error) *error = Read(dir_ + "/err.txt");
+    if (output) *output = Read(dir_ + "/out.txt");
     std::remove((dir_ + "/out.txt").c_str());
     std::remove((dir_ + "/err.txt").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -94,6 +96,23 @@ TEST_F(Command, AnOutputThatIsTheInputIsRefused) {
     EXPECT_EQ(error, c.message);
     EXPECT_EQ(File("c.json"), chart);
   }
+  // Documents too, however the output is named.
+  symlink("c.json", (dir_ + "/link.pdf").c_str());
+  symlink("c.json", (dir_ + "/link.svg").c_str());
+  const Case documents[] = {
+      {"render c.json link.pdf", "kdx: cannot write link.pdf: it is the input c.json\n"},
+      {"render c.json link.svg --paper a4", "kdx: cannot write link.svg: it is the input c.json\n"},
+      {"render c.json c.json --format pdf", "kdx: cannot write c.json: it is the input c.json\n"},
+      {"render c.json c.json --format svg", "kdx: cannot write c.json: it is the input c.json\n"},
+      {"print link.json -o link.pdf", "kdx: cannot write link.pdf: it is the input link.json\n"},
+  };
+  for (const Case& c : documents) {
+    SCOPED_TRACE(c.args);
+    std::string error;
+    EXPECT_EQ(Kdx(c.args, &error), 1);
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(File("c.json"), chart);
+  }
   // Without a format, a .json output is no picture format at all.
   std::string error;
   EXPECT_EQ(Kdx("render c.json c.json", &error), 2);
@@ -103,7 +122,7 @@ TEST_F(Command, AnOutputThatIsTheInputIsRefused) {
 
 TEST_F(Command, AFullDiskLeavesTheOldPictureAndNoTemporary) {
   // Writes past 4 KiB fail as on a full disk; the signal that would end the run is ignored.
-  for (const char* out : {"old.png", "old.wmf"}) {
+  for (const char* out : {"old.png", "old.wmf", "old.pdf", "old.svg"}) {
     SCOPED_TRACE(out);
     Write(out, "old");
     std::string error;
@@ -163,6 +182,57 @@ TEST_F(Command, AnEditedChartBehindALinkIsWrittenThroughWithItsMode) {
   std::string error;
   EXPECT_EQ(Kdx("edit c.json --script steps.txt --out steps.txt", &error), 1);
   EXPECT_EQ(error, "kdx: cannot write steps.txt: it is the input steps.txt\n");
+  EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(Command, DocumentsBehindALinkAreWrittenThroughWithTheirMode) {
+  struct Case {
+    const char* args;
+    const char* target;
+    const char* start;  // how the document begins
+  };
+  const Case cases[] = {
+      {"render c.json link.pdf", "page.pdf", "%PDF-"},
+      {"render c.json link.svg", "page.svg", "<?xml"},
+      {"print c.json c.json -o link.pdf --paper letter", "pages.pdf", "%PDF-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string link = std::string(c.args).find(".svg") != std::string::npos ? "link.svg" : "link.pdf";
+    Write(c.target, "old");
+    chmod((dir_ + "/" + c.target).c_str(), 0600);
+    std::remove((dir_ + "/" + link).c_str());
+    symlink(c.target, (dir_ + "/" + link).c_str());
+    std::string error;
+    ASSERT_EQ(Kdx(c.args, &error), 0) << error;
+    struct stat st;
+    ASSERT_EQ(lstat((dir_ + "/" + link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    ASSERT_EQ(stat((dir_ + "/" + c.target).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(File(c.target).rfind(c.start, 0), 0u);
+  }
+  EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(Command, DocumentsGoToStandardOutputWithTheReportOnStandardError) {
+  struct Case {
+    const char* args;
+    const char* start;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"render c.json - --format pdf", "%PDF-", "standard output: a page of 150 x 130 mm\n"},
+      {"render c.json - --format svg", "<?xml", "standard output: a page of 150 x 130 mm\n"},
+      {"print c.json c.json -o -", "%PDF-", "standard output: 2 pages\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string error, output;
+    ASSERT_EQ(Kdx(c.args, &error, "", &output), 0) << error;
+    EXPECT_EQ(output.rfind(c.start, 0), 0u);
+    EXPECT_EQ(error, c.report);
+  }
   EXPECT_EQ(Leftovers(), 0);
 }
 

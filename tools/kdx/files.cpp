@@ -149,8 +149,15 @@ void WriteOutputFile(const std::string& path, const ContentWriter& write, const 
     throw FileError("cannot write " + path + ": " + why);
   };
   std::string error;
-  // The writer reaches the file through its descriptor, so a rename of the name cannot redirect it.
-  if (!write(fdName, &error)) fail(error.empty() ? "the content could not be written" : error);
+  bool written = false;
+  try {
+    // The writer reaches the file through its descriptor, so a rename of the name cannot redirect it.
+    written = write(fdName, &error);
+  } catch (...) {
+    unlink(temp.c_str());  // a writer that gives up by throwing leaves nothing either
+    throw;
+  }
+  if (!written) fail(error.empty() ? "the content could not be written" : error);
   if (fsync(fd.get()) != 0) fail(Reason());
   if (exists) {
     // The owner's and the mode's as they were; only root may give a file back to its owner.

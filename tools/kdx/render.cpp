@@ -219,7 +219,9 @@ std::string RenderChart(const Chart& chart, const std::string& out, const Format
     // A page's own options (--width in millimetres, --paper) belong to kdx render CHART OUT.pdf.
     if (size.width || size.height || size.dpi)
       throw std::runtime_error("a PDF or SVG page is sized in millimetres: kdx render CHART OUT.pdf --width MM");
-    if (RenderVector(chart, out, {}) != 0) throw std::runtime_error("nothing written (see the message above)");
+    VectorOptions page;
+    page.svg = format.format == Format::Svg;
+    WriteVector(chart, out, page, rules);
     return "a page of " + std::to_string(h.widthMM) + " x " + std::to_string(h.heightMM) + " mm";
   }
   if (!size.width && !size.height && !size.dpi) return RenderBitmap(chart, out, 0, 0, rules);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 namespace kdxtool {
 namespace {
@@ -30,14 +31,12 @@ bool EndsWith(const std::string& s, const char* tail) {
   return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-const char* DriverFor(const std::string& out) { return EndsWith(out, ".svg") ? "SVG" : "PDF"; }
-
-// A vector printer DC for the paper, or 0.
-HDC MakePrinter(const std::string& out, const win16::VectorPrinterSettings& paper, bool report = true) {
+// A vector printer DC for the paper; throws when the layer has no such printer.
+HDC MakePrinter(const std::string& out, bool svg, const win16::VectorPrinterSettings& paper) {
   win16::SetVectorPrinter(paper);
-  HDC dc = CreateDC(DriverFor(out), "KDX", out.c_str(), nullptr);
+  HDC dc = CreateDC(svg ? "SVG" : "PDF", "KDX", out.c_str(), nullptr);
   win16::SetVectorPrinter(win16::VectorPrinterSettings{});
-  if (!dc && report) std::fprintf(stderr, "kdx: %s: the %s printer is not available\n", out.c_str(), DriverFor(out));
+  if (!dc) throw std::runtime_error(out + ": the " + (svg ? "SVG" : "PDF") + " printer is not available");
   return dc;
 }
 
@@ -56,13 +55,11 @@ void ChartUnits(HDC dc, const KDXHDR& h, int32_t* w, int32_t* hgt) {
 
 // The smallest page of whole millimetres that holds the chart (a logical inch of 25 mm draws it
 // larger than its size in millimetres).
-void OwnPageSize(const KDXHDR& h, const std::string& out, int* widthMm, int* heightMm) {
+void OwnPageSize(const KDXHDR& h, const std::string& out, bool svg, int* widthMm, int* heightMm) {
   *widthMm = h.widthMM;
   *heightMm = h.heightMM;
   for (int tries = 0; tries < 200; ++tries) {
-    // Trial pages only; the real printer made afterwards reports a missing one.
-    HDC dc = MakePrinter(out, WholePage(*widthMm, *heightMm), false);
-    if (!dc) return;
+    HDC dc = MakePrinter(out, svg, WholePage(*widthMm, *heightMm));
     int32_t w = 0, hgt = 0;
     ChartUnits(dc, h, &w, &hgt);
     bool wide = w <= GetDeviceCaps(dc, HORZRES), high = hgt <= GetDeviceCaps(dc, VERTRES);
@@ -92,62 +89,92 @@ std::string DocumentName(const Chart& chart, const std::string& out) {
   return text.empty() ? std::filesystem::path(out).stem().string() : text;
 }
 
-// A printer draws a chart at the printable area's corner.
-int DrawPages(HDC dc, const std::vector<const Chart*>& charts, const std::vector<std::string>& names,
-              const std::string& out) {
-  // The host hands the document's name over in global memory, as a far pointer.
-  std::string name = DocumentName(*charts[0], out);
-  FARPTR docName = NewHostBlock(static_cast<DWORD>(name.size() + 1));
-  std::memcpy(win16::ResolveFar<char>(docName, static_cast<DWORD>(name.size() + 1)), name.c_str(), name.size() + 1);
-  DOCINFO info{sizeof(DOCINFO), docName, 0};
-  int16_t started = StartDoc(dc, &info);
-  FreeHostBlock(docName);
-  if (started <= 0) {
-    std::fprintf(stderr, "kdx: cannot write %s\n", out.c_str());
-    return 1;
+// A far copy of a text, freed with the scope.
+class FarText {
+ public:
+  explicit FarText(const std::string& text) : block_(NewHostBlock(static_cast<DWORD>(text.size() + 1))) {
+    std::memcpy(win16::ResolveFar<char>(block_, static_cast<DWORD>(text.size() + 1)), text.c_str(), text.size() + 1);
+  }
+  ~FarText() { FreeHostBlock(block_); }
+  FarText(const FarText&) = delete;
+  FarText& operator=(const FarText&) = delete;
+  FARPTR get() const { return block_; }
+
+ private:
+  FARPTR block_;
+};
+
+// Draws every chart on a page of its own into `fileName`; false with the reason when the printer
+// failed. A chart SHOWKDX refuses throws, naming the chart.
+bool DrawPages(HDC dc, const std::vector<const Chart*>& charts, const std::vector<std::string>& names,
+               const std::string& out, const std::string& fileName, std::string* error) {
+  // The host hands the document's name and the file over in global memory, as far pointers.
+  FarText docName(DocumentName(*charts[0], out)), output(fileName);
+  DOCINFO info{sizeof(DOCINFO), docName.get(), output.get()};
+  if (StartDoc(dc, &info) <= 0) {
+    *error = "the printer could not start the document";
+    return false;
   }
   for (size_t i = 0; i < charts.size(); ++i) {
     KDXHDR& h = charts[i]->hdr();
     if (StartPage(dc) <= 0) {
       AbortDoc(dc);
-      std::fprintf(stderr, "kdx: cannot write %s\n", out.c_str());
-      return 1;
+      *error = "the printer could not start page " + std::to_string(i + 1);
+      return false;
     }
+    // A printer draws a chart at the printable area's corner.
     h.hdc = dc;
     h.originX = h.originY = 0;
     int16_t status = SHOWKDX(charts[i]->header());
     h.hdc = 0;
     if (status != 0) {
       AbortDoc(dc);
-      std::fprintf(stderr, "kdx: %s: SHOWKDX returned %d; nothing written\n", names[i].c_str(), status);
-      return 1;
+      throw std::runtime_error(names[i] + ": SHOWKDX returned " + std::to_string(status) + "; nothing written");
     }
     if (EndPage(dc) <= 0) {
       AbortDoc(dc);
-      std::fprintf(stderr, "kdx: cannot write %s\n", out.c_str());
-      return 1;
+      *error = "the printer could not write page " + std::to_string(i + 1);
+      return false;
     }
   }
   if (EndDoc(dc) <= 0) {
-    std::fprintf(stderr, "kdx: cannot write %s\n", out.c_str());
-    return 1;
+    *error = "the printer could not finish the document";
+    return false;
   }
-  return 0;
+  return true;
 }
 
-// A printer of the paper whose printable area, centred, is as large as the largest chart, or 0
-// after naming a chart that does not fit on the paper.
+// The document goes through WriteOutputFile, whole or not at all, under its rules.
+void WriteDocument(HDC dc, const std::vector<const Chart*>& charts, const std::vector<std::string>& names,
+                   const std::string& out, const OutputRules& rules) {
+  try {
+    WriteOutputFile(
+        out,
+        [&](const std::string& fileName, std::string* error) {
+          return DrawPages(dc, charts, names, out, fileName, error);
+        },
+        rules);
+  } catch (...) {
+    DeleteDC(dc);
+    throw;
+  }
+  DeleteDC(dc);
+}
+
+// A printer of the paper whose printable area, centred, is as large as the largest chart; throws
+// naming a chart that does not fit on the paper.
 HDC PaperPrinter(const std::vector<const Chart*>& charts, const std::vector<std::string>& names,
-                 const std::string& out, const std::string& paper) {
+                 const std::string& out, bool svg, const std::string& paper) {
   int pw = 0, ph = 0, areaW = 0, areaH = 0;
   PaperSize(paper, &pw, &ph);
   for (size_t i = 0; i < charts.size(); ++i) {
     int w = 0, h = 0;
-    OwnPageSize(charts[i]->hdr(), out, &w, &h);
+    OwnPageSize(charts[i]->hdr(), out, svg, &w, &h);
     if (w > pw || h > ph) {
-      std::fprintf(stderr, "kdx: %s: a chart of %d x %d mm does not fit on %s paper (%d x %d mm); try --width\n",
-                   names[i].c_str(), charts[i]->hdr().widthMM, charts[i]->hdr().heightMM, paper.c_str(), pw, ph);
-      return 0;
+      char message[200];
+      std::snprintf(message, sizeof message, ": a chart of %d x %d mm does not fit on %s paper (%d x %d mm); try --width",
+                    charts[i]->hdr().widthMM, charts[i]->hdr().heightMM, paper.c_str(), pw, ph);
+      throw std::runtime_error(names[i] + message);
     }
     areaW = std::max(areaW, w);
     areaH = std::max(areaH, h);
@@ -157,7 +184,7 @@ HDC PaperPrinter(const std::vector<const Chart*>& charts, const std::vector<std:
   settings.topMm = static_cast<int16_t>((ph - areaH) / 2);
   settings.printableWidthMm = static_cast<int16_t>(areaW);
   settings.printableHeightMm = static_cast<int16_t>(areaH);
-  return MakePrinter(out, settings);
+  return MakePrinter(out, svg, settings);
 }
 
 bool CheckOptions(const VectorOptions& options) {
@@ -191,30 +218,39 @@ bool PaperSize(const std::string& name, int* widthMm, int* heightMm) {
 
 bool IsVectorFile(const std::string& name) { return EndsWith(name, ".pdf") || EndsWith(name, ".svg"); }
 
-int RenderVector(const Chart& chart, const std::string& out, const VectorOptions& options) {
-  if (!CheckOptions(options)) return 2;
-  if (!ApplyWidth(chart.hdr(), options, out)) return 2;
+void WriteVector(const Chart& chart, const std::string& out, const VectorOptions& options, const OutputRules& rules) {
   std::vector<const Chart*> charts{&chart};
   std::vector<std::string> names{out};
   HDC dc = 0;
   if (options.paper.empty()) {
     int w = 0, h = 0;
-    OwnPageSize(chart.hdr(), out, &w, &h);
-    dc = MakePrinter(out, WholePage(w, h));
+    OwnPageSize(chart.hdr(), out, options.svg, &w, &h);
+    dc = MakePrinter(out, options.svg, WholePage(w, h));
   } else {
-    dc = PaperPrinter(charts, names, out, options.paper);
+    dc = PaperPrinter(charts, names, out, options.svg, options.paper);
   }
-  if (!dc) return 1;
-  int rc = DrawPages(dc, charts, names, out);
-  DeleteDC(dc);
-  if (rc == 0) std::printf("%s: a chart of %d x %d mm, %d faces recorded\n", out.c_str(), chart.hdr().widthMM,
-                           chart.hdr().heightMM, chart.hdr().positionCount);
-  return rc;
+  WriteDocument(dc, charts, names, out, rules);
+}
+
+int RenderVector(const Chart& chart, const std::string& out, const VectorOptions& options, const OutputRules& rules) {
+  if (!CheckOptions(options)) return 2;
+  if (!ApplyWidth(chart.hdr(), options, out)) return 2;
+  try {
+    WriteVector(chart, out, options, rules);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kdx: %s\n", e.what());
+    return 1;
+  }
+  // Standard output may be the document itself.
+  std::fprintf(out == "-" ? stderr : stdout, "%s: a chart of %d x %d mm, %d faces recorded\n",
+               out == "-" ? "standard output" : out.c_str(), chart.hdr().widthMM, chart.hdr().heightMM,
+               chart.hdr().positionCount);
+  return 0;
 }
 
 int PrintVector(const std::vector<std::string>& chartFiles, const std::string& out, const VectorOptions& options) {
   if (!CheckOptions(options)) return 2;
-  if (!EndsWith(out, ".pdf")) {
+  if (!EndsWith(out, ".pdf") && out != "-") {
     std::fprintf(stderr, "kdx: %s: several charts go into a PDF file (.pdf)\n", out.c_str());
     return 2;
   }
@@ -225,12 +261,16 @@ int PrintVector(const std::vector<std::string>& chartFiles, const std::string& o
     if (!ApplyWidth(loaded.back()->hdr(), options, file)) return 2;
     charts.push_back(loaded.back().get());
   }
-  HDC dc = PaperPrinter(charts, chartFiles, out, options.paper.empty() ? "a4" : options.paper);
-  if (!dc) return 1;
-  int rc = DrawPages(dc, charts, chartFiles, out);
-  DeleteDC(dc);
-  if (rc == 0) std::printf("%s: %zu pages\n", out.c_str(), charts.size());
-  return rc;
+  try {
+    HDC dc = PaperPrinter(charts, chartFiles, out, false, options.paper.empty() ? "a4" : options.paper);
+    WriteDocument(dc, charts, chartFiles, out, {true, chartFiles});
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kdx: %s\n", e.what());
+    return 1;
+  }
+  std::fprintf(out == "-" ? stderr : stdout, "%s: %zu pages\n", out == "-" ? "standard output" : out.c_str(),
+               charts.size());
+  return 0;
 }
 
 bool WantsVectorOutput(int argc, char** argv) {
@@ -274,7 +314,8 @@ int VectorCommand(int argc, char** argv) {
       std::fprintf(stderr, "usage: kdx render CHART OUT.pdf|OUT.svg [--width MM] [--paper NAME]\n");
       return 2;
     }
-    return RenderVector(*LoadChartFile(files[0]), files[1], options);
+    options.svg = EndsWith(files[1], ".svg");
+    return RenderVector(*LoadChartFile(files[0]), files[1], options, {true, {files[0]}});
   }
   if (files.empty() || out.empty()) {
     std::fprintf(stderr, "usage: kdx print CHART... -o OUT.pdf [--width MM] [--paper NAME]\n");

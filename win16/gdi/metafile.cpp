@@ -5,9 +5,13 @@
 #include "win16_kernel.h"
 #include "win16_layer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace win16::gdi {
 namespace {
@@ -30,6 +34,30 @@ std::vector<uint8_t> Typed(std::vector<uint8_t> bits, WORD type) {
   bits[0] = LOBYTE(type);
   bits[1] = HIBYTE(type);
   return bits;
+}
+
+// A regular file of at most `limit` bytes, whole. Opened without blocking, so a FIFO is refused at
+// once rather than waited on.
+bool ReadBoundedFile(const char* fileName, size_t limit, std::vector<uint8_t>* bytes) {
+  int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_size) <= limit;
+  size_t have = 0;
+  // One byte past the bound tells a file that grew since fstat.
+  if (ok) bytes->resize(limit + 1);
+  while (ok && have < bytes->size()) {
+    ssize_t n = read(fd, bytes->data() + have, bytes->size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    have += static_cast<size_t>(n);
+  }
+  close(fd);
+  bytes->resize(have);
+  return ok && have <= limit;
 }
 
 HMETAFILE AddMetaFile(std::vector<uint8_t> bits) { return AddObject(MetaFileObject{std::move(bits)}); }
@@ -117,9 +145,8 @@ HMETAFILE CopyMetaFile(HMETAFILE metafile, const char* fileName) {
 
 HMETAFILE GetMetaFile(const char* fileName) {
   if (!fileName) return 0;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return 0;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  if (!ReadBoundedFile(fileName, sizeof(METAFILEPLACEABLE) + kMaxMetaFileBytes, &bytes)) return 0;
   size_t start = 0;
   // A placeable file carries its own header in front; the metafile follows it.
   if (bytes.size() >= sizeof(METAFILEPLACEABLE)) {

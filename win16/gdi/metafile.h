@@ -36,6 +36,9 @@ static_assert(sizeof(METAFILEPLACEABLE) == 22 && offsetof(METAFILEPLACEABLE, inc
 constexpr WORD kMetaHeaderWords = 9;
 constexpr WORD kMetaVersion = 0x0300;
 constexpr DWORD kPlaceableKey = 0x9AC6CDD7;
+// The largest metafile GetMetaFile reads: 16 MiB, as much as one 16-bit Windows global block
+// (256 segments of 64 KB) holds; a placeable header may come in front.
+constexpr size_t kMaxMetaFileBytes = size_t(16) << 20;
 
 // Lays out each call of a metafile DC as its WMF record. GDI objects enter the metafile's object
 // table when first selected (lowest free slot) and leave it when DeleteObject deletes them.

@@ -1,6 +1,7 @@
 // Metafile DCs and the bytes they make: header, records, object table, handles, files and blocks.
 #include "tests/win16/gdi/canvas.h"
 #include "tests/win16/gdi/metafile_reader.h"
+#include "win16/gdi/metafile.h"
 
 #include "win16.h"
 #include "win16_gdi_layer.h"
@@ -14,7 +15,8 @@
 #include <iterator>
 #include <string>
 
-#include <unistd.h>  // getpid
+#include <sys/stat.h>  // mkfifo
+#include <unistd.h>    // getpid, truncate
 
 namespace win16::test {
 namespace {
@@ -359,6 +361,46 @@ TEST(MetaFileFiles, DiskMetafilesAndCopies) {
   DeleteMetaFile(h);
   std::filesystem::remove(name);
   std::filesystem::remove(copyName);
+  EXPECT_EQ(GetLiveCounts(), before);
+}
+
+// A file that is no regular file, or larger than a metafile can be, is refused at once, as a bad
+// file is: a FIFO is never waited on, a device never read without end.
+TEST(MetaFileFiles, OnlyRegularFilesOfBoundedSizeAreRead) {
+  LiveCounts before = GetLiveCounts();
+  HDC mf = CreateMetaFile(nullptr);
+  Rectangle(mf, 1, 1, 9, 9);
+  HMETAFILE h = CloseMetaFile(mf);
+  const off_t bound = static_cast<off_t>(22 + gdi::kMaxMetaFileBytes);
+  std::string fifo = TempName("fifo.wmf"), folder = TempName("folder.wmf");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(folder);
+  struct Case {
+    std::string name;
+    off_t size;  // a valid placeable metafile, its file then grown to this size; 0: left alone
+    bool read;
+  };
+  const Case cases[] = {
+      {fifo, 0, false},
+      {folder, 0, false},
+      {"/dev/zero", 0, false},
+      {TempName("at-bound.wmf"), bound, true},
+      {TempName("past-bound.wmf"), bound + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.size) {
+      ASSERT_TRUE(WritePlaceableMetaFile(h, c.name, RECT{0, 0, 10, 10}, kUnitsPerInch720Per25Mm));
+      ASSERT_EQ(truncate(c.name.c_str(), c.size), 0);
+    }
+    HMETAFILE read = GetMetaFile(c.name.c_str());
+    EXPECT_EQ(read != 0, c.read);
+    if (read) DeleteMetaFile(read);
+    if (c.size) std::filesystem::remove(c.name);
+  }
+  std::filesystem::remove(fifo);
+  std::filesystem::remove(folder);
+  DeleteMetaFile(h);
   EXPECT_EQ(GetLiveCounts(), before);
 }
 

@@ -17,7 +17,8 @@
 #include <regex>
 #include <string>
 
-#include <unistd.h>  // getpid
+#include <fcntl.h>   // open
+#include <unistd.h>  // getpid, close
 
 namespace win16::test {
 namespace {
@@ -322,6 +323,45 @@ TEST_F(VectorFiles, AnAbortedOrUnfinishedDocumentLeavesNothing) {
     }
     DeleteDC(dc);
     EXPECT_TRUE(Listing().empty());
+  }
+}
+
+// A name that stands for an open descriptor cannot be renamed over: the document goes into the
+// open file, which holds nothing of a document that failed.
+TEST_F(VectorFiles, ADescriptorsNameIsWrittenInPlace) {
+  struct Case {
+    const char* driver;
+    bool fail;
+    const char* start;
+  };
+  const Case cases[] = {{"PDF", false, "%PDF-"}, {"SVG", false, "<?xml"}, {"PDF", true, ""}, {"SVG", true, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.driver) + (c.fail ? " failing" : ""));
+    std::string out = Path("opened");
+    { std::ofstream(out) << "earlier"; }
+    int fd = ::open(out.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string name = "/proc/self/fd/" + std::to_string(fd);
+    HDC dc = CreateDC(c.driver, "KDX", name.c_str(), nullptr);
+    DOCINFO info{sizeof(DOCINFO), 0, 0};
+    ASSERT_GT(StartDoc(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    DrawScene(dc);
+    if (c.fail) {
+      gdi::Dc& device = *gdi::FindDc(dc);
+      font::RealizedFont outlineless;
+      font::TextRun run;
+      device.vector->Text(device, outlineless, run, "A", 1, nullptr, nullptr, nullptr);
+    }
+    EXPECT_EQ(EndPage(dc) > 0, !c.fail);
+    EXPECT_EQ(EndDoc(dc) > 0, !c.fail);
+    DeleteDC(dc);
+    ::close(fd);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"opened"});
+    std::string written = Read(out);
+    if (c.fail) EXPECT_EQ(written, "");
+    else EXPECT_EQ(written.rfind(c.start, 0), 0u);
+    fs::remove(out);
   }
 }
 

@@ -8,14 +8,31 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace win16::gdi::vector {
 
+namespace {
+
+bool IsDescriptorName(const std::string& name) {
+  return name.rfind("/proc/self/fd/", 0) == 0 || name.rfind("/dev/fd/", 0) == 0;
+}
+
+}  // namespace
+
 bool OutputFile::Open(const std::string& target) {
   Discard();
   target_ = target;
+  failed_ = false;
+  inPlace_ = IsDescriptorName(target);
+  if (inPlace_) {
+    int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    file_ = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (!file_ && fd >= 0) close(fd);
+    return file_ != nullptr;
+  }
   temporary_ = target + ".XXXXXX";
   int fd = mkstemp(temporary_.data());
   if (fd < 0) {
@@ -33,7 +50,6 @@ bool OutputFile::Open(const std::string& target) {
     temporary_.clear();
     return false;
   }
-  failed_ = false;
   return true;
 }
 
@@ -49,6 +65,15 @@ cairo_status_t OutputFile::Write(void* self, const unsigned char* data, unsigned
 bool OutputFile::Commit() {
   if (!file_) return false;
   bool ok = !failed_ && std::fflush(file_) == 0;
+  if (inPlace_) {
+    if (!ok) {
+      Discard();
+      return false;
+    }
+    ok = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return ok;
+  }
   ok = std::fclose(file_) == 0 && ok;
   file_ = nullptr;
   if (ok && std::rename(temporary_.c_str(), target_.c_str()) == 0) {
@@ -61,7 +86,15 @@ bool OutputFile::Commit() {
 }
 
 void OutputFile::Discard() {
-  if (file_) std::fclose(file_);
+  if (file_ && inPlace_) {
+    // Nothing of a failed document stays in the opener's file: emptied after the last flush.
+    int fd = fcntl(fileno(file_), F_DUPFD_CLOEXEC, 0);
+    std::fclose(file_);
+    if (fd >= 0 && ftruncate(fd, 0) != 0) failed_ = true;
+    if (fd >= 0) close(fd);
+  } else if (file_) {
+    std::fclose(file_);
+  }
   file_ = nullptr;
   if (!temporary_.empty()) std::remove(temporary_.c_str());
   temporary_.clear();

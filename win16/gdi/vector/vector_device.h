@@ -24,7 +24,9 @@ constexpr int16_t kRasterDotsPerInch = 300;
 constexpr double kDot = double(kUnitsPerInch) / kRasterDotsPerInch;
 
 // A file written under a temporary name beside its target and renamed on success, so a failed
-// document leaves nothing behind.
+// document leaves nothing behind. A name that stands for an open descriptor (/proc/self/fd/N,
+// /dev/fd/N) cannot be renamed over: the document is written into that file, which is emptied
+// again when the document fails; whoever opened it decides what becomes of it.
 class OutputFile {
  public:
   ~OutputFile() { Discard(); }
@@ -36,6 +38,7 @@ class OutputFile {
  private:
   std::string target_, temporary_;
   FILE* file_ = nullptr;
+  bool inPlace_ = false;
   bool failed_ = false;
 };
 
