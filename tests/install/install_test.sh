@@ -101,8 +101,11 @@ CPP
     (cd "$build" && cpack -G DEB -B "$work/cpack" >/dev/null) || fail "cpack failed"
     deb=$(ls "$work"/cpack/kdx_*.deb)
     dpkg-deb -f "$deb" Depends | grep -q "libfreetype6" || fail "no runtime dependencies declared: $(dpkg-deb -f "$deb" Depends)"
+    # cairo is needed by the vector printer's module alone, which nothing links.
+    dpkg-deb -f "$deb" Depends | grep -q "libcairo2" || fail "the vector printer's cairo is not declared"
     root=$work/root
     dpkg -x "$deb" "$root"
+    find "$root" -name libwin16-vector.so | grep -q . || fail "the vector printer's module is not packaged"
     pcdir=$(dirname "$(find "$root" -name kdx.pc)")
     libdir=$(dirname "$(find "$root" -name 'libkdx.so.1')")
     build_with_pkg_config "$pcdir" "$src/examples/host/host.cpp" "$work/host"
