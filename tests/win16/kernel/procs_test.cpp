@@ -55,7 +55,9 @@ TEST(CodePointers, FreedInstancesServeAgainOnlyLate) {
     FARPROC thunk = MakeProcInstance(Sum, 0);
     ASSERT_EQ(std::find(recent.begin(), recent.end(), thunk), recent.end()) << "freed too recently, at " << i;
     EXPECT_EQ(win16::CallFarProc<int16_t>(thunk, int16_t{2}, int16_t{3}, FARPTR{0}), 5);
-    if (i == 100) EXPECT_THROW(win16::CallFarProc<int16_t>(first, int16_t{4}), win16::ProtectionFault);
+    if (i == 100) {
+      EXPECT_THROW(win16::CallFarProc<int16_t>(first, int16_t{4}), win16::ProtectionFault);
+    }
     FreeProcInstance(thunk);
     seen.insert(thunk);
     recent.push_back(thunk);
