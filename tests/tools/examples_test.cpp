@@ -1,5 +1,6 @@
 // Every chart file under examples/ draws without a message, as does the built-in sample.
 #include "kdx/kdx.h"
+#include "tests/support/png_read.h"
 #include "tools/kdx/chartfile.h"
 #include "tools/kdx/sample.h"
 #include "win16_gdi_layer.h"
@@ -64,19 +65,7 @@ win16::Pixels DrawAtChartSize(const kdxtool::Chart& chart) {
   return pixels;
 }
 
-win16::Pixels ReadPng(const std::string& name) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  win16::Pixels out;
-  if (!png_image_begin_read_from_file(&image, name.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return out;
-  out.width = static_cast<int16_t>(image.width);
-  out.height = static_cast<int16_t>(image.height);
-  for (size_t i = 0; i + 2 < bytes.size(); i += 3) out.data.push_back(RGB(bytes[i], bytes[i + 1], bytes[i + 2]));
-  return out;
-}
+using ::test::ReadPng;
 
 // Every committed picture is what its chart file draws today, pixel for pixel.
 TEST(Examples, EveryPictureMatchesItsChartFile) {

@@ -1,5 +1,6 @@
 // PNG files read back with libpng: palette and RGB files decode to the pixels written.
 #include "win16.h"
+#include "tests/support/png_read.h"
 #include "win16_gdi_layer.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +20,9 @@ struct Read {
 
 Read ReadBack(const std::string& name) {
   Read out;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, name.c_str())) return out;
-  out.colorType = image.format & PNG_FORMAT_FLAG_COLORMAP ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return out;
-  out.pixels.width = static_cast<int16_t>(image.width);
-  out.pixels.height = static_cast<int16_t>(image.height);
-  for (size_t i = 0; i + 2 < bytes.size(); i += 3) out.pixels.data.push_back(RGB(bytes[i], bytes[i + 1], bytes[i + 2]));
+  bool palette = false;
+  out.pixels = ::test::ReadPng(name, &palette);
+  if (out.pixels.width) out.colorType = palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB;
   return out;
 }
 

@@ -1,4 +1,5 @@
 // The raster printer: its pages become PNG files, read back here with libpng.
+#include "tests/support/png_read.h"
 #include "tests/win16/gdi/canvas.h"
 
 #include <gtest/gtest.h>
@@ -10,20 +11,7 @@
 namespace win16::test {
 namespace {
 
-// Reads an RGB PNG with libpng's simplified reader.
-Pixels ReadPng(const std::string& name) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Pixels out;
-  if (!png_image_begin_read_from_file(&image, name.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return out;
-  out.width = static_cast<int16_t>(image.width);
-  out.height = static_cast<int16_t>(image.height);
-  for (size_t i = 0; i + 2 < bytes.size(); i += 3) out.data.push_back(RGB(bytes[i], bytes[i + 1], bytes[i + 2]));
-  return out;
-}
+using ::test::ReadPng;
 
 TEST(Printer, PageFileNamesCountFromTheSecondPage) {
   EXPECT_EQ(PrinterPageFileName("out.png", 1), "out.png");
