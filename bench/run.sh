@@ -9,8 +9,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 kdx=$build/bin/kdx
 runs=${BENCH_RUNS:-21}
 cpu=${BENCH_CPU:-2}
-pin=()
-command -v taskset >/dev/null && pin=(taskset -c "$cpu")
+# The script pins itself once and every command it starts inherits the core, so no figure holds
+# the start of a pinning tool; kdx and gnuplot are timed alike.
+if command -v taskset >/dev/null; then taskset -pc "$cpu" $$ >/dev/null; fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -19,7 +20,7 @@ median_ms() {
   local times=() start end
   for _ in $(seq "$runs"); do
     start=${EPOCHREALTIME/[.,]/}
-    "${pin[@]}" "$@" >/dev/null 2>&1
+    "$@" >/dev/null 2>&1
     end=${EPOCHREALTIME/[.,]/}
     times+=($((end - start)))
   done
@@ -35,7 +36,7 @@ peak_mib() {
   printf '%s\n' "${sizes[@]}" | sort -n | awk '{s[NR] = $1} END {printf "%.1f", s[3] / 1024}'
 }
 
-"${pin[@]}" "$build/bin/kdx_bench" --benchmark_filter='BM_(ShowKdx200Display|ShowKdx200Printer|EndPage200Printer|LocateMiss200)$' \
+"$build/bin/kdx_bench" --benchmark_filter='BM_(ShowKdx200Display|ShowKdx200Printer|EndPage200Printer|LocateMiss200)$' \
   --benchmark_repetitions=7 --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$tmp/bench.csv"
 # The median row's real time, in the unit the case reports.
 inproc() {
@@ -75,7 +76,8 @@ if [ -n "$results" ]; then
     echo "# Speed table"
     echo
     echo "The last \`make bench\`: medians of $runs runs (whole process) and of 7 repetitions"
-    echo "(Google Benchmark), pinned to CPU $cpu."
+    echo "(Google Benchmark), on CPU $cpu: the script pins its own shell once, so each whole-process"
+    echo "figure is the command's start to its end as a pinned shell runs it, kdx and gnuplot alike."
     echo
     echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) CPUs, $(uname -sr);"
     echo "taken $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg)."
