@@ -116,19 +116,19 @@ void PaintGlyphs(Surface& surface, const Region& clip, const TextRun& run, uint3
   Box bounds = clip.Bounds();
   bool simple = clip.Type() == SIMPLEREGION;
   for (const font::PlacedGlyph& placed : run.glyphs) {
-    const font::Glyph& g = *placed.glyph;
-    bool inside = simple && placed.x >= bounds.left && placed.y >= bounds.top && placed.x + g.width <= bounds.right &&
-                  placed.y + g.height <= bounds.bottom;
-    for (int32_t row = 0; row < g.height; ++row) {
-      int32_t y = placed.y + row;
+    for (const font::InkSpan& span : placed.glyph->ink) {
+      int32_t y = placed.y + span.row;
       if (y < bounds.top || y >= bounds.bottom) continue;
-      const uint8_t* coverage = g.coverage.data() + static_cast<size_t>(row) * g.width;
+      int32_t x0 = placed.x + span.left, x1 = placed.x + span.right;
       uint32_t* out = surface.Row(y);
-      for (int32_t col = 0; col < g.width; ++col) {
-        if (coverage[col] < 128) continue;
-        int32_t x = placed.x + col;
-        if (inside || clip.Contains(x, y)) out[x] = color;
+      if (simple) {
+        x0 = std::max(x0, bounds.left);
+        x1 = std::min(x1, bounds.right);
+        if (x0 < x1) std::fill(out + x0, out + x1, color);
+        continue;
       }
+      for (int32_t x = x0; x < x1; ++x)
+        if (clip.Contains(x, y)) out[x] = color;
     }
   }
 }

@@ -1,8 +1,8 @@
 // Module calls: what each one made, and its release when the call ends by an exception.
 #include "win16_layer.h"
 
+#include <cstdint>
 #include <exception>
-#include <unordered_map>
 #include <vector>
 
 namespace win16 {
@@ -21,10 +21,80 @@ struct Frame {
   std::vector<Entry> saves;  // saved DC states, few and searched by DC
 };
 
+struct Place {
+  uint32_t frame;
+  uint32_t index;
+};
+
+// Where each live entry of the open frames is, by kind and value. Open addressing with linear
+// probing and backward-shift deletion: a call that makes and deletes an object per label notes
+// thousands of entries without a heap allocation for each.
+class PlaceMap {
+ public:
+  Place* Find(uint64_t key) {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = Home(key);; i = (i + 1) & mask_) {
+      if (slots_[i].key == key + 1) return &slots_[i].place;
+      if (slots_[i].key == 0) return nullptr;
+    }
+  }
+
+  void Set(uint64_t key, Place place) {
+    if (Place* found = Find(key)) {
+      *found = place;
+      return;
+    }
+    if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
+    size_t i = Home(key);
+    while (slots_[i].key != 0) i = (i + 1) & mask_;
+    slots_[i] = Slot{key + 1, place};
+    ++used_;
+  }
+
+  void Erase(uint64_t key) {
+    if (slots_.empty()) return;
+    size_t i = Home(key);
+    while (slots_[i].key != key + 1) {
+      if (slots_[i].key == 0) return;
+      i = (i + 1) & mask_;
+    }
+    // Pull later entries of the probe chain back over the hole so no chain is cut.
+    for (size_t j = (i + 1) & mask_; slots_[j].key != 0; j = (j + 1) & mask_) {
+      size_t home = Home(slots_[j].key - 1);
+      if (((j - home) & mask_) >= ((j - i) & mask_)) {
+        slots_[i] = slots_[j];
+        i = j;
+      }
+    }
+    slots_[i].key = 0;
+    --used_;
+  }
+
+ private:
+  struct Slot {
+    uint64_t key = 0;  // the key plus one; 0: empty
+    Place place{};
+  };
+
+  size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_; }
+
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    mask_ = slots_.size() - 1;
+    used_ = 0;
+    for (const Slot& s : old)
+      if (s.key != 0) Set(s.key - 1, s.place);
+  }
+
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  size_t used_ = 0;
+};
+
 struct Ledger {
   std::vector<Frame> frames;
-  // Where each live entry of the open frames is: frame and place.
-  std::unordered_map<uint64_t, std::pair<size_t, size_t>> where;
+  PlaceMap where;
   void (*releasers[5])(DWORD, WORD) = {};
 };
 
@@ -58,14 +128,14 @@ void MergeIntoParent(Frame& frame) {
   Ledger& l = TheLedger();
   if (l.frames.empty()) {
     for (const Entry& e : frame.made)
-      if (e.alive) l.where.erase(Key(e.kind, e.value));
+      if (e.alive) l.where.Erase(Key(e.kind, e.value));
     return;
   }
   Frame& parent = l.frames.back();
   size_t index = l.frames.size() - 1;
   for (const Entry& e : frame.made) {
     if (!e.alive) continue;
-    l.where[Key(e.kind, e.value)] = {index, parent.made.size()};
+    l.where.Set(Key(e.kind, e.value), Place{static_cast<uint32_t>(index), static_cast<uint32_t>(parent.made.size())});
     parent.made.push_back(e);
   }
   parent.saves.insert(parent.saves.end(), frame.saves.begin(), frame.saves.end());
@@ -77,7 +147,7 @@ void Compact(Ledger& l, size_t index) {
   alive.reserve(frame.made.size() - frame.gone);
   for (const Entry& e : frame.made) {
     if (!e.alive) continue;
-    l.where[Key(e.kind, e.value)] = {index, alive.size()};
+    l.where.Set(Key(e.kind, e.value), Place{static_cast<uint32_t>(index), static_cast<uint32_t>(alive.size())});
     alive.push_back(e);
   }
   frame.made = std::move(alive);
@@ -97,7 +167,7 @@ ModuleCall::~ModuleCall() {
     return;
   }
   for (const Entry& e : frame.made)
-    if (e.alive) l.where.erase(Key(e.kind, e.value));
+    if (e.alive) l.where.Erase(Key(e.kind, e.value));
   ReleaseFrame(std::move(frame));
 }
 
@@ -109,7 +179,8 @@ void NoteMade(MadeKind kind, DWORD value, WORD extra) {
     frame.saves.push_back(Entry{kind, value, extra, true});
     return;
   }
-  l.where[Key(kind, value)] = {l.frames.size() - 1, frame.made.size()};
+  l.where.Set(Key(kind, value),
+              Place{static_cast<uint32_t>(l.frames.size() - 1), static_cast<uint32_t>(frame.made.size())});
   frame.made.push_back(Entry{kind, value, extra, true});
 }
 
@@ -122,10 +193,11 @@ void NoteGone(MadeKind kind, DWORD value, WORD extra) {
       std::erase_if(frame.saves, [&](const Entry& e) { return e.value == value && e.extra >= extra; });
     return;
   }
-  auto it = l.where.find(Key(kind, value));
-  if (it == l.where.end()) return;
-  const auto [index, place] = it->second;
-  l.where.erase(it);
+  Place* found = l.where.Find(Key(kind, value));
+  if (!found) return;
+  const Place at = *found;
+  l.where.Erase(Key(kind, value));
+  const size_t index = at.frame, place = at.index;
   Frame& frame = l.frames[index];
   frame.made[place].alive = false;
   // A call that makes and deletes a font per label keeps its list to what is alive.

@@ -243,6 +243,45 @@ TEST(TextMetrics, ScaledMappingsScaleTheRequestAndTheAnswer) {
   }
 }
 
+// The DC keeps the font it realised for the font in its slot: a change of mapping, or a new
+// font under a deleted one's handle, realises again.
+TEST(TextMetrics, TheDcFollowsItsSlotAndItsMapping) {
+  Canvas canvas(10, 10);
+  HDC dc = canvas.dc();
+  auto height = [&] {
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    return +tm.tmHeight;
+  };
+  HFONT small = MakeFont("Arial", -13);
+  HGDIOBJ stock = SelectObject(dc, small);
+  const int16_t smallHeight = font::RealizeFont(MakeLogFont("Arial", -13), 96, 96)->metrics.tmHeight;
+  const int16_t doubleHeight = font::RealizeFont(MakeLogFont("Arial", -26), 96, 96)->metrics.tmHeight;
+  EXPECT_EQ(height(), smallHeight);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExt(dc, 1, 1);
+  SetViewportExt(dc, 2, 2);
+  int16_t widths[256];
+  GetCharWidth(dc, 'M', 'M', widths);
+  EXPECT_EQ(widths[0], Round(font::RealizeFont(MakeLogFont("Arial", -26), 96, 96)->widths['M'], 1, 2));
+  EXPECT_EQ(height(), Round(doubleHeight, 1, 2));
+  SetMapMode(dc, MM_TEXT);
+  EXPECT_EQ(height(), smallHeight);
+
+  SelectObject(dc, stock);
+  DeleteObject(small);
+  HFONT large = 0;
+  for (int i = 0; i < 70000 && large != small; ++i) {
+    if (large) DeleteObject(large);
+    large = MakeFont("Arial", -40);
+  }
+  ASSERT_EQ(large, small) << "the handle came round again";
+  SelectObject(dc, large);
+  EXPECT_EQ(height(), font::RealizeFont(MakeLogFont("Arial", -40), 96, 96)->metrics.tmHeight);
+  SelectObject(dc, stock);
+  DeleteObject(large);
+}
+
 // What the enumeration callback saw, read back through the far pointers it was given.
 struct Seen {
   std::string face;

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -133,6 +136,36 @@ TEST(ModuleCall, ManyCyclesInOneCallStillReleaseExactlyWhatWasLeft) {
   EXPECT_EQ(GetObject(kept, 0, nullptr) > 0, true) << "the host's own brush stays";
   DeleteObject(kept);
   DeleteDC(host);
+}
+
+// Objects deleted in any order, between nested calls that hand theirs on: the ledger still
+// finds each one, so what was deleted is not released twice and what is left is released.
+int16_t Shuffled(HDC, Made*, bool) {
+  std::mt19937 random(12);
+  std::vector<HBRUSH> brushes;
+  Made inner;
+  for (int round = 0; round < 4; ++round) {
+    win16::CallModule(+[](HDC, Made* made, bool) -> int16_t {
+      made->brush = CreateSolidBrush(RGB(1, 1, 1));
+      return 1;
+    }, HDC{0}, &inner, false);
+    for (int i = 0; i < 1500; ++i) brushes.push_back(CreateSolidBrush(RGB(i & 255, round, 0)));
+    std::shuffle(brushes.begin(), brushes.end(), random);
+    for (size_t i = 0; i < brushes.size() * 2 / 3; ++i) DeleteObject(brushes[i]);
+    brushes.erase(brushes.begin(), brushes.begin() + static_cast<std::ptrdiff_t>(brushes.size() * 2 / 3));
+  }
+  throw std::runtime_error("stopped");
+}
+
+TEST(ModuleCall, ObjectsDeletedInAnyOrderAreEachReleasedOnce) {
+  HBRUSH kept = CreateSolidBrush(RGB(7, 7, 7));
+  const win16::LiveCounts counts = win16::GetLiveCounts();
+  EXPECT_THROW(win16::CallModule(Shuffled, HDC{0}, static_cast<Made*>(nullptr), true), std::runtime_error);
+  EXPECT_EQ(win16::GetLiveCounts(), counts) << win16::DescribeLiveCounts(win16::GetLiveCounts());
+  LOGBRUSH log{};
+  EXPECT_GT(GetObject(kept, sizeof log, &log), 0);
+  EXPECT_EQ(log.lbColor, RGB(7, 7, 7));
+  DeleteObject(kept);
 }
 
 }  // namespace

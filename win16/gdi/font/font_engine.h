@@ -44,6 +44,12 @@ constexpr BYTE kAnsiCharSet = 0;
 // One glyph as drawn, in device pixels, y growing downward. The bitmap's top-left pixel lies at
 // (penX + left, penY - top) for a pen on the baseline; coverage is 0 or 255 (Windows 3.1 draws
 // glyphs bilevel) so a caller may blend it or treat it as a mask.
+// A run of inked pixels on one row of a glyph's bitmap, [left, right).
+struct InkSpan {
+  int16_t row = 0;
+  int16_t left = 0;
+  int16_t right = 0;
+};
 struct Glyph {
   int16_t left = 0;
   int16_t top = 0;
@@ -52,6 +58,7 @@ struct Glyph {
   int32_t advanceX = 0;  // 1/64 pixel along the device x axis
   int32_t advanceY = 0;  // 1/64 pixel along the device y axis (negative: upward)
   std::vector<uint8_t> coverage;  // width * height bytes, rows top to bottom
+  std::vector<InkSpan> ink;       // the same pixels as runs, row by row, for painting a run at once
 };
 
 class FontSource;  // the FreeType face behind a realised font

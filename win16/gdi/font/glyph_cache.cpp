@@ -26,6 +26,23 @@ void CopyBitmap(const FT_Bitmap& bitmap, bool widen, Glyph& glyph) {
   }
 }
 
+void FindInk(Glyph& glyph) {
+  glyph.ink.clear();
+  for (int32_t y = 0; y < glyph.height; ++y) {
+    const uint8_t* row = glyph.coverage.data() + static_cast<size_t>(y) * glyph.width;
+    for (int32_t x = 0; x < glyph.width;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      int32_t end = x;
+      while (end < glyph.width && row[end]) ++end;
+      glyph.ink.push_back(InkSpan{static_cast<int16_t>(y), static_cast<int16_t>(x), static_cast<int16_t>(end)});
+      x = end;
+    }
+  }
+}
+
 void RenderGlyph(const RealizedFont& font, BYTE code, Glyph& glyph) {
   if (!font.source) {
     glyph.advanceX = font.widths[code] * 64;
@@ -48,6 +65,7 @@ void RenderGlyph(const RealizedFont& font, BYTE code, Glyph& glyph) {
     return;
   ++Counts().glyphsRendered;
   CopyBitmap(slot->bitmap, source.emboldenBitmap, glyph);
+  FindInk(glyph);
   glyph.left = static_cast<int16_t>(slot->bitmap_left);
   glyph.top = static_cast<int16_t>(slot->bitmap_top);
 }
@@ -59,7 +77,7 @@ const Glyph& GetGlyph(const RealizedFont& font, BYTE code) {
   if (!slot) {
     slot = std::make_unique<Glyph>();
     RenderGlyph(font, code, *slot);
-    Counts().glyphBytes += slot->coverage.size();
+    Counts().glyphBytes += slot->coverage.size() + slot->ink.size() * sizeof(InkSpan);
   }
   return *slot;
 }

@@ -258,5 +258,32 @@ TEST(FontTextRun, ExtentCountsTheOverhangOnce) {
   EXPECT_GT(GetGlyph(*font, 0x93).width, 0);
 }
 
+// Text is painted from each glyph's ink runs: they hold exactly its inked pixels, once each,
+// for outline and bitmap faces, synthesised bold and turned text.
+TEST(FontTextRun, InkRunsAreTheGlyphsInkedPixels) {
+  const LOGFONT fonts[] = {MakeLogFont("Arial", -13), MakeLogFont("Arial", -24, 900),
+                           MakeLogFont("Times New Roman", -16, 0, 700, 1), MakeLogFont("System", -16, 0, 700),
+                           MakeLogFont("Courier", -10), MakeLogFont("Arial", -40, 450)};
+  for (const LOGFONT& lf : fonts) {
+    SCOPED_TRACE(testing::Message() << lf.lfFaceName << " " << lf.lfHeight << " " << lf.lfEscapement);
+    const RealizedFont* font = RealizeFont(lf, 96, 96);
+    for (int code = 32; code < 256; ++code) {
+      const Glyph& g = GetGlyph(*font, static_cast<BYTE>(code));
+      std::set<Pixel> fromCoverage, fromRuns;
+      for (int32_t row = 0; row < g.height; ++row)
+        for (int32_t col = 0; col < g.width; ++col)
+          if (g.coverage[static_cast<size_t>(row) * g.width + col] >= 128) fromCoverage.insert({col, row});
+      size_t painted = 0;
+      for (const InkSpan& span : g.ink) {
+        ASSERT_LT(span.left, span.right);
+        for (int32_t col = span.left; col < span.right; ++col) fromRuns.insert({col, span.row});
+        painted += static_cast<size_t>(span.right - span.left);
+      }
+      EXPECT_EQ(fromRuns, fromCoverage) << "code " << code;
+      EXPECT_EQ(painted, fromRuns.size()) << "code " << code << ": runs overlap";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace win16::font
