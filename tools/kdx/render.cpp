@@ -114,6 +114,13 @@ std::string RenderMetafile(const Chart& chart, const std::string& out, int16_t p
   return line;
 }
 
+// Whether KDX's own off-screen bitmap, written on the canvas, is the picture the copy onto a
+// canvas gives: the chart is copied, the bitmap not kept, and the chart paints its whole bitmap
+// in the canvas's colour before anything else, so what the bitmap held before does not show.
+bool HandsItsBitmapBack(const KDXHDR& h) {
+  return h.copyToTarget && !h.keepBitmap && h.clearBackground && (h.chartBackColor >> 24) == 0;
+}
+
 // Draws the chart at `res` pixels per 25 mm onto a canvas of exactly `canvasW` x `canvasH`
 // pixels (0: the chart's own size), centred, the rest in the chart's background.
 std::string RenderBitmap(const Chart& chart, const std::string& out, int16_t canvasW, int16_t canvasH,
@@ -131,11 +138,14 @@ std::string RenderBitmap(const Chart& chart, const std::string& out, int16_t can
   }
   int16_t w = static_cast<int16_t>(w32), hgt = static_cast<int16_t>(h32);
   int16_t cw = canvasW ? canvasW : w, ch = canvasH ? canvasH : hgt;
+  const bool handBack = HandsItsBitmapBack(h);
   HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, cw, ch);
+  // Handed back, the chart's bitmap is the picture: the DC holds one colour pixel, so the bitmap
+  // made compatible with it is in colour, and no canvas is made or copied.
+  HBITMAP bitmap = handBack ? CreateCompatibleBitmap(screen, 1, 1) : CreateCompatibleBitmap(screen, cw, ch);
   ReleaseDC(0, screen);
   HGDIOBJ old = SelectObject(dc, bitmap);
-  if (canvasW || canvasH) {
+  if ((canvasW || canvasH) && !handBack) {
     RECT all{0, 0, cw, ch};
     HBRUSH back = CreateSolidBrush(h.clearBackground ? h.chartBackColor : RGB(255, 255, 255));
     FillRect(dc, &all, back);
@@ -144,19 +154,43 @@ std::string RenderBitmap(const Chart& chart, const std::string& out, int16_t can
   h.hdc = dc;
   h.originX = static_cast<int16_t>((cw - w) / 2);
   h.originY = static_cast<int16_t>((ch - hgt) / 2);
+  const int16_t x = h.originX, y = h.originY;
+  if (handBack) h.copyToTarget = 0, h.keepBitmap = 1;
   int16_t status = ShowChart(chart);
+  HBITMAP chartBitmap = 0;
+  if (handBack) {
+    chartBitmap = h.hBitmap;
+    h.hBitmap = 0;
+    h.copyToTarget = 1, h.keepBitmap = 0;
+  }
   h.hdc = 0;
   h.originX = h.originY = 0;
   SelectObject(dc, old);
   DeleteDC(dc);
-  if (status != 0) {
+  if (handBack) {
     DeleteObject(bitmap);
+    bitmap = chartBitmap;
+  }
+  if (status != 0 || !bitmap) {
+    if (bitmap) DeleteObject(bitmap);
     DrawingFailed(status);
   }
-  if (out.empty())
+  if (out.empty()) {
     DeleteObject(bitmap);
-  else
+  } else if (handBack) {
+    struct Owned {
+      HBITMAP bitmap;
+      ~Owned() { DeleteObject(bitmap); }
+    } owned{bitmap};
+    WriteOutputFile(
+        out,
+        [&](const std::string& name, std::string* error) {
+          return win16::WriteBitmapPngOnCanvas(bitmap, cw, ch, x, y, h.chartBackColor, name, error);
+        },
+        rules);
+  } else {
     WriteBitmap(bitmap, out, rules);
+  }
   char line[160];
   std::snprintf(line, sizeof line, "%dx%d pixels, %d faces recorded", cw, ch, h.positionCount);
   return line;

@@ -135,18 +135,22 @@ Pixels GetDCPixels(HDC hdc) {
   return surface ? Cut(*surface, gdi::DcArea(*dc)) : Pixels{};
 }
 
-bool gdi::WritePixelsPng(const uint32_t* data, int32_t width, int32_t height, const std::string& fileName,
-                         std::string* error) {
+namespace {
+
+// A PNG of width x height pixels whose row y is `rows(y)`, a pointer to `width` COLORREF values.
+template <class Rows>
+bool WriteRowsPng(Rows& rows, int32_t width, int32_t height, const std::string& fileName, std::string* error) {
   if (width <= 0 || height <= 0) {
     if (error) *error = "cannot write " + fileName + ": the image is empty";
     return false;
   }
   size_t w = static_cast<size_t>(width);
   Palette palette;
-  bool indexed = CollectPalette(data, w * static_cast<size_t>(height), palette);
+  bool indexed = true;
+  for (int32_t y = 0; y < height && indexed; ++y) indexed = CollectPalette(rows(y), w, palette);
   std::vector<png_byte> row(w * (indexed ? 1 : 3));
   auto fill = [&](int32_t y) {
-    const uint32_t* from = data + static_cast<size_t>(y) * w;
+    const uint32_t* from = rows(y);
     if (indexed) {
       uint32_t last = 0xFFFFFFFF;
       png_byte at = 0;
@@ -170,6 +174,14 @@ bool gdi::WritePixelsPng(const uint32_t* data, int32_t width, int32_t height, co
   return true;
 }
 
+}  // namespace
+
+bool gdi::WritePixelsPng(const uint32_t* data, int32_t width, int32_t height, const std::string& fileName,
+                         std::string* error) {
+  auto rows = [&](int32_t y) { return data + static_cast<size_t>(y) * static_cast<size_t>(width); };
+  return WriteRowsPng(rows, width, height, fileName, error);
+}
+
 bool WritePng(const Pixels& pixels, const std::string& fileName, std::string* error) {
   size_t count = static_cast<size_t>(std::max<int16_t>(pixels.width, 0)) * std::max<int16_t>(pixels.height, 0);
   if (pixels.data.size() == count) return gdi::WritePixelsPng(pixels.data.data(), pixels.width, pixels.height, fileName, error);
@@ -184,6 +196,24 @@ bool WriteBitmapPng(HBITMAP bitmap, const std::string& fileName, std::string* er
   auto* b = gdi::Get<gdi::BitmapObject>(bitmap);
   if (!b) return WritePng(Pixels{}, fileName, error);
   return gdi::WritePixelsPng(b->surface.pixels.data(), b->surface.width, b->surface.height, fileName, error);
+}
+
+// Each row made in one buffer: the background, with the bitmap's row over it where it lies.
+bool WriteBitmapPngOnCanvas(HBITMAP bitmap, int16_t width, int16_t height, int16_t x, int16_t y, COLORREF background,
+                            const std::string& fileName, std::string* error) {
+  auto* b = gdi::Get<gdi::BitmapObject>(bitmap);
+  if (!b) return WritePng(Pixels{}, fileName, error);
+  const gdi::Surface& from = b->surface;
+  int32_t x0 = std::max<int32_t>(x, 0), x1 = std::min<int32_t>(x + from.width, width);
+  int32_t y0 = std::max<int32_t>(y, 0), y1 = std::min<int32_t>(y + from.height, height);
+  std::vector<uint32_t> blank(static_cast<size_t>(std::max<int16_t>(width, 0)), background & 0x00FFFFFF);
+  std::vector<uint32_t> line = blank;
+  auto rows = [&](int32_t row) -> const uint32_t* {
+    if (row < y0 || row >= y1 || x0 >= x1) return blank.data();
+    std::copy(from.Row(row - y) + (x0 - x), from.Row(row - y) + (x1 - x), line.begin() + x0);
+    return line.data();
+  };
+  return WriteRowsPng(rows, width, height, fileName, error);
 }
 
 bool WriteScreenPng(const std::string& fileName, std::string* error) {

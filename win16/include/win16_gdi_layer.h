@@ -66,6 +66,10 @@ Pixels GetDCPixels(HDC dc);
 // PNG files: an 8-bit palette for at most 256 colours, else 24-bit RGB. False when the file cannot be written; the reason goes to `error`.
 bool WritePng(const Pixels& pixels, const std::string& fileName, std::string* error = nullptr);
 bool WriteBitmapPng(HBITMAP bitmap, const std::string& fileName, std::string* error = nullptr);
+// The file a BitBlt of the bitmap to (x, y) on a width x height canvas of `background` would
+// give, written without making the canvas; what falls outside it is left out.
+bool WriteBitmapPngOnCanvas(HBITMAP bitmap, int16_t width, int16_t height, int16_t x, int16_t y, COLORREF background,
+                            const std::string& fileName, std::string* error = nullptr);
 bool WriteScreenPng(const std::string& fileName, std::string* error = nullptr);
 
 // Objects and DCs that may still be made before creation fails, as an exhausted GDI heap fails

@@ -111,5 +111,56 @@ TEST(Png, ABitmapFileHoldsTheBitmapsPixels) {
   std::remove(name.c_str());
 }
 
+// A bitmap written on a canvas is the picture a BitBlt onto that canvas makes, also where it
+// reaches past the canvas's edges or lies wholly outside.
+TEST(Png, ABitmapOnACanvasIsItsCopyOntoTheCanvas) {
+  struct Case {
+    const char* name;
+    int16_t width, height, x, y;
+  };
+  const Case cases[] = {
+      {"centred with a margin", 13, 11, 3, 2},
+      {"the canvas's own size", 7, 5, 0, 0},
+      {"past the left and top", 6, 4, -2, -3},
+      {"past the right and bottom", 8, 6, 4, 3},
+      {"larger than the canvas", 3, 2, -1, -1},
+      {"wholly outside", 5, 5, 9, 1},
+  };
+  const COLORREF background = RGB(12, 200, 99);
+  HDC screen = GetDC(0);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP chart = CreateCompatibleBitmap(screen, 7, 5);
+  HGDIOBJ old = SelectObject(dc, chart);
+  for (int16_t y = 0; y < 5; ++y)
+    for (int16_t x = 0; x < 7; ++x) SetPixel(dc, x, y, RGB(static_cast<BYTE>(x * 30), static_cast<BYTE>(y * 50), 9));
+  std::string name = testing::TempDir() + "kdx_png_canvas.png";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HDC canvasDc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, c.width, c.height);
+    HGDIOBJ oldCanvas = SelectObject(canvasDc, canvas);
+    RECT all{0, 0, c.width, c.height};
+    HBRUSH brush = CreateSolidBrush(background);
+    FillRect(canvasDc, &all, brush);
+    DeleteObject(brush);
+    BitBlt(canvasDc, c.x, c.y, 7, 5, dc, 0, 0, SRCCOPY);
+    SelectObject(canvasDc, oldCanvas);
+    DeleteDC(canvasDc);
+    ASSERT_TRUE(WriteBitmapPngOnCanvas(chart, c.width, c.height, c.x, c.y, background, name));
+    Read back = ReadBack(name);
+    Pixels want = GetBitmapPixels(canvas);
+    EXPECT_EQ(back.pixels.width, want.width);
+    EXPECT_EQ(back.pixels.height, want.height);
+    EXPECT_EQ(back.pixels.data, want.data);
+    DeleteObject(canvas);
+  }
+  EXPECT_FALSE(WriteBitmapPngOnCanvas(0, 5, 5, 0, 0, background, name)) << "not a bitmap";
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(0, screen);
+  DeleteObject(chart);
+  std::remove(name.c_str());
+}
+
 }  // namespace
 }  // namespace win16
