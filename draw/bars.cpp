@@ -5,6 +5,7 @@
 #include "draw/face.h"
 #include "draw/planes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -107,9 +108,20 @@ uint64_t SortKey(const KDXHDR& h, const KDXBOX& box) {
 void SortBoxes(KDXINFO& info) {
   const KDXHDR& h = ChartHeader(info);
   uint64_t keys[kMaxBoxes];
+  // Distinct keys have one ascending order, whichever sort finds it; only ties need the
+  // exchange sort's own order, so a chart without them is sorted in n log n.
+  std::pair<uint64_t, int16_t> keyed[kMaxBoxes];
   for (int16_t i = 0; i < info.boxCount; ++i) {
     info.drawOrder[i] = i;
     keys[i] = SortKey(h, info.boxes[i]);
+    keyed[i] = {keys[i], i};
+  }
+  std::sort(keyed, keyed + info.boxCount);
+  bool tied = false;
+  for (int16_t i = 1; i < info.boxCount && !tied; ++i) tied = keyed[i].first == keyed[i - 1].first;
+  if (!tied) {
+    for (int16_t i = 0; i < info.boxCount; ++i) info.drawOrder[i] = keyed[i].second;
+    return;
   }
   // The exchange sort itself, on keys that travel with their indices; position i's key is held
   // aside while later ones are compared with it.

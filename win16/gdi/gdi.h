@@ -70,10 +70,23 @@ struct Object {
   int selections = 0;  // DCs that have it selected now
 };
 
-// The one GDI handle table; DCs live in it too so a handle never means two things.
+// The one GDI handle table; DCs live in it too so a handle never means two things. Handles are
+// 4 apart from kFirstHandle up, as local-heap offsets would be.
+constexpr WORD kFirstHandle = 0x0010;
 HANDLE AddObject(ObjectData data, bool stock = false);
-Object* FindObject(HANDLE handle);
 void RemoveObject(HANDLE handle);
+// Where the table's slots are now; every call looks its handles up, so the lookup is inline.
+struct SlotView {
+  Object* slots = nullptr;
+  size_t count = 0;
+};
+extern SlotView objectSlots;
+inline Object* FindObject(HANDLE handle) {
+  size_t slot = static_cast<size_t>(handle - kFirstHandle) / 4;
+  if (handle < kFirstHandle || (handle & 3) != 0 || slot >= objectSlots.count) return nullptr;
+  Object& object = objectSlots.slots[slot];
+  return object.data.index() == 0 ? nullptr : &object;
+}
 template <class T>
 T* Get(HANDLE handle) {
   Object* object = FindObject(handle);

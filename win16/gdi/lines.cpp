@@ -62,9 +62,39 @@ struct ThinPen {
     return true;
   }
 
+  // A solid run in copy mode whose ends lie inside a box clip: every step lies in the box too,
+  // so the steps below are taken without testing each pixel.
+  bool InsideRun(IntPoint a, IntPoint b) {
+    if (dash || !boxClip || rop2 != R2_COPYPEN) return false;
+    if (std::min(a.x, b.x) < bounds.left || std::max(a.x, b.x) >= bounds.right || std::min(a.y, b.y) < bounds.top ||
+        std::max(a.y, b.y) >= bounds.bottom)
+      return false;
+    int32_t dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+    int32_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    ptrdiff_t rowStep = sy * static_cast<ptrdiff_t>(surface.width);
+    int32_t err = dx + dy, x = a.x, y = a.y;
+    uint32_t* pixel = surface.Row(a.y) + a.x;
+    if (dx >= -dy) {
+      while (x != b.x || y != b.y) {
+        *pixel = color;
+        int32_t e2 = 2 * err;
+        if (e2 >= dy) err += dy, x += sx, pixel += sx;
+        if (e2 < dx || (e2 == dx && sy < 0)) err += dx, y += sy, pixel += rowStep;
+      }
+    } else {
+      while (x != b.x || y != b.y) {
+        *pixel = color;
+        int32_t e2 = 2 * err;
+        if (e2 > dy || (e2 == dy && sx < 0)) err += dy, x += sx, pixel += sx;
+        if (e2 <= dx) err += dx, y += sy, pixel += rowStep;
+      }
+    }
+    return true;
+  }
+
   // Paints the start pixel and every step up to, but not including, the end pixel.
   void Segment(IntPoint a, IntPoint b) {
-    if (StraightRun(a, b)) return;
+    if (StraightRun(a, b) || InsideRun(a, b)) return;
     int32_t dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
     int32_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     int32_t err = dx + dy;

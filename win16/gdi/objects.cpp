@@ -11,9 +11,7 @@
 namespace win16::gdi {
 namespace {
 
-// Handles are 4 apart from 0x0010 up, as local-heap offsets would be; slots are handed out
-// round-robin so a stale handle is unlikely to name a new object soon.
-constexpr WORD kFirstHandle = 0x0010;
+// Slots are handed out round-robin so a stale handle is unlikely to name a new object soon.
 constexpr size_t kMaxSlots = (0xFFFF - kFirstHandle) / 4;
 
 struct Table {
@@ -92,6 +90,7 @@ void MakeStock(Table& table) {
     table.stock[i] = SlotHandle(table.slots.size() - 1);
   }
   table.next = table.slots.size();
+  objectSlots = SlotView{table.slots.data(), table.slots.size()};
 }
 
 // Releases of what a module call left when it ended by an exception.
@@ -125,6 +124,8 @@ Table& TheTable() {
 [[maybe_unused]] const bool kCountersRegistered = (TheTable(), true);
 
 }  // namespace
+
+SlotView objectSlots;
 
 namespace {
 int creationBudget = -1;    // objects that may still be made; -1: no limit
@@ -167,8 +168,12 @@ HANDLE AddObject(ObjectData data, bool stock) {
   if (slot == table.slots.size()) {
     if (slot >= kMaxSlots) return 0;
     table.slots.emplace_back();
+    objectSlots = SlotView{table.slots.data(), table.slots.size()};
   }
-  table.slots[slot] = Object{std::move(data), stock, 0};
+  Object& object = table.slots[slot];
+  object.data = std::move(data);
+  object.stock = stock;
+  object.selections = 0;
   MarkFree(table, slot, false);
   table.next = slot + 1;
   if (!stock) {
@@ -176,15 +181,6 @@ HANDLE AddObject(ObjectData data, bool stock) {
     win16::NoteMade(isDc ? win16::MadeKind::DeviceContext : win16::MadeKind::GdiObject, SlotHandle(slot));
   }
   return SlotHandle(slot);
-}
-
-Object* FindObject(HANDLE handle) {
-  Table& table = TheTable();
-  if (handle < kFirstHandle || (handle - kFirstHandle) % 4 != 0) return nullptr;
-  size_t slot = (handle - kFirstHandle) / 4;
-  if (slot >= table.slots.size()) return nullptr;
-  Object& object = table.slots[slot];
-  return std::holds_alternative<std::monostate>(object.data) ? nullptr : &object;
 }
 
 void RemoveObject(HANDLE handle) {
@@ -197,9 +193,18 @@ void RemoveObject(HANDLE handle) {
     win16::NoteGone(isDc ? win16::MadeKind::DeviceContext : win16::MadeKind::GdiObject, handle);
     if (isDc) win16::NoteGone(win16::MadeKind::SavedState, handle, 0);
   }
+  size_t slot = static_cast<size_t>(handle - kFirstHandle) / 4;
+  // Pens, brushes and fonts own nothing; anything else is destroyed once its slot is free, so
+  // what its destruction does never meets a half-emptied slot.
+  if (std::holds_alternative<PenObject>(object->data) || std::holds_alternative<BrushObject>(object->data) ||
+      std::holds_alternative<FontObject>(object->data)) {
+    object->data.emplace<std::monostate>();
+    MarkFree(table, slot, true);
+    return;
+  }
   ObjectData dying = std::move(object->data);
-  object->data = std::monostate{};
-  MarkFree(table, static_cast<size_t>(handle - kFirstHandle) / 4, true);
+  object->data.emplace<std::monostate>();
+  MarkFree(table, slot, true);
   if (auto* bitmap = std::get_if<BitmapObject>(&dying)) KeepSparePixels(std::move(bitmap->surface.pixels));
 }
 
@@ -394,8 +399,18 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle) {
   if (dc->recorder) return dc->recorder->RecordSelect(handle);
   HGDIOBJ* slot = nullptr;
   if (std::holds_alternative<PenObject>(object->data)) slot = &dc->state.pen;
-  if (std::holds_alternative<BrushObject>(object->data)) slot = &dc->state.brush;
-  if (std::holds_alternative<FontObject>(object->data)) slot = &dc->state.font;
+  else if (std::holds_alternative<BrushObject>(object->data)) slot = &dc->state.brush;
+  else if (std::holds_alternative<FontObject>(object->data)) slot = &dc->state.font;
+  if (slot) {
+    // The object it had loses a selection and this one gains one; the same object keeps its count.
+    HGDIOBJ previous = *slot;
+    if (previous != handle) {
+      if (Object* old = FindObject(previous)) --old->selections;
+      ++object->selections;
+      *slot = handle;
+    }
+    return previous;
+  }
   if (auto* bitmap = std::get_if<BitmapObject>(&object->data)) {
     if (dc->kind != DeviceKind::Memory) return 0;
     if (handle == dc->state.bitmap) return handle;

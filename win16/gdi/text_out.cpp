@@ -68,14 +68,14 @@ void SpaceCharacters(const font::RealizedFont& font, const Mapping& m, const cha
   placed.run.end = placed.along;
 }
 
-PlacedRun LayOut(const font::RealizedFont& font, const Mapping& m, const char* text, size_t n, const int16_t* dx) {
-  PlacedRun placed;
+// Lays the text out into `placed`, whose lists are kept between calls so a label allocates nothing.
+void LayOut(const font::RealizedFont& font, const Mapping& m, const char* text, size_t n, const int16_t* dx,
+            PlacedRun& placed) {
   font::LayoutText(font, text, n, 0, 0, placed.run);
   placed.along = placed.run.end;
   const DeviceQuad& cell = placed.run.cell;
   placed.down = {cell.corner[3].x - cell.corner[0].x, cell.corner[3].y - cell.corner[0].y};
   if (dx && n > 0) SpaceCharacters(font, m, text, n, dx, placed);
-  return placed;
 }
 
 int32_t Part(int32_t v, int32_t num, int32_t den) { return den == 0 ? 0 : static_cast<int32_t>(int64_t(v) * num / den); }
@@ -169,11 +169,13 @@ BOOL OutputText(HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, c
   POINT logical = updateCp ? dc->state.position : POINT{x, y};
   IntPoint device = ToDevice(dc->state.mapping, logical.x, logical.y);
   DevicePoint reference{device.x + area.left, device.y + area.top};
-  PlacedRun placed = LayOut(*font, dc->state.mapping, text, static_cast<size_t>(count), dx);
+  // Text output never draws text again before it returns; the layer runs on its task's one thread.
+  static PlacedRun placed;
+  LayOut(*font, dc->state.mapping, text, static_cast<size_t>(count), dx, placed);
   DevicePoint offset = AlignmentOffset(dc->state.textAlign, placed, font->metrics);
   Shift(placed.run, reference.x + offset.x, reference.y + offset.y);
 
-  Region clip = EffectiveClip(*dc);
+  const Region& effective = EffectiveClip(*dc);
   Box box{};
   if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) box = SurfaceRect(*dc, area, *rect);
   if (dc->vector) {
@@ -183,7 +185,9 @@ BOOL OutputText(HDC hdc, int16_t x, int16_t y, UINT options, const RECT* rect, c
     if (updateCp) UpdatePosition(*dc, area, reference, placed);
     return drawn ? TRUE : FALSE;
   }
-  if (rect && (options & ETO_CLIPPED)) clip = clip.Clipped(box);
+  Region clipped;
+  if (rect && (options & ETO_CLIPPED)) clipped = effective.Clipped(box);
+  const Region& clip = rect && (options & ETO_CLIPPED) ? clipped : effective;
   if (rect && (options & ETO_OPAQUE)) {
     Paint paint;
     paint.color = surface->Map(dc->state.bkColor);

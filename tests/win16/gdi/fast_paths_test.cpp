@@ -175,7 +175,8 @@ TEST(FastPaths, LineUnderAClipIsTheLineCut) {
 }
 
 // On black, merging the pen is copying it, by the general step; copying takes the direct path
-// for straight runs. Both paint the same pixels, up to the clip's edges and beyond them.
+// for straight runs and for slanted ones inside the clip. Both paint the same pixels, up to the
+// clip's edges and beyond them.
 TEST(FastPaths, StraightRunsEqualTheSteppedLine) {
   std::mt19937 random(13);
   for (int round = 0; round < 300; ++round) {
