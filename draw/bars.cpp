@@ -43,7 +43,7 @@ int16_t BuildBoxTable(KDXINFO& info) {
   const KDXHDR& h = ChartHeader(info);
   int16_t n = 0;
   if (h.barCount > 0) {
-    const KDXBAR* bars = ChartBars(info, h.barCount);
+    const KDXBAR* bars = ChartBars(h);
     const KDXBARLAYOUT* layouts = BarLayouts(info, h.barCount);
     for (int16_t j = 0; j < h.barCount; ++j) {
       const KDXBAR& b = bars[j];
@@ -153,7 +153,7 @@ int16_t DrawBars(KDXINFO& info) {
 
 int16_t DrawBox(KDXINFO& info, int16_t box) {
   const KDXHDR& h = ChartHeader(info);
-  const KDXBAR& b = ChartBars(info, h.barCount)[info.boxes[box].bar];
+  const KDXBAR& b = ChartBars(h)[info.boxes[box].bar];
   if (b.shadow) {
     DrawBoxFace(info, box, FACE_BACK);
     DrawBoxFace(info, box, FACE_FRONT);
@@ -171,7 +171,7 @@ int16_t DrawBox(KDXINFO& info, int16_t box) {
 int16_t DrawBoxFace(KDXINFO& info, int16_t index, FaceSide side) {
   const KDXBOX& box = info.boxes[index];
   const KDXHDR& h = ChartHeader(info);
-  const KDXBAR& bar = ChartBars(info, h.barCount)[box.bar];
+  const KDXBAR& bar = ChartBars(h)[box.bar];
   const KDXBARLAYOUT& layout = BarLayouts(info, h.barCount)[box.bar];
   info.currentPositionId = box.bar;
   int16_t x = box.x, y = box.y, z = box.z;

@@ -49,7 +49,7 @@ int16_t Half(int16_t v) { return static_cast<int16_t>(v / 2); }
 bool ValueLabelRequest(KDXINFO& info, int16_t index, LabelType t, char* text, KDXTEXT& request) {
   const KDXBOX& box = info.boxes[index];
   const KDXHDR& h = ChartHeader(info);
-  const KDXBAR& b = ChartBars(info, h.barCount)[box.bar];
+  const KDXBAR& b = ChartBars(h)[box.bar];
   if (!LabelWanted(b, t)) return false;
   LabelText(b, t, text);
   int16_t x = box.x, y = box.y, z = box.z, w = box.width, hgt = box.height, L = info.labelHeight;
@@ -155,7 +155,7 @@ namespace {
 bool Description(KDXINFO& info, int16_t index, bool drawCallout, KDXTEXT& request) {
   const KDXBOX& box = info.boxes[index];
   const KDXHDR& h = ChartHeader(info);
-  const KDXBAR& b = ChartBars(info, h.barCount)[box.bar];
+  const KDXBAR& b = ChartBars(h)[box.bar];
   const KDXBARLAYOUT& l = BarLayouts(info, h.barCount)[box.bar];
   // Any place but the high end is taken as the low end, which is what the bar dialog stores.
   bool low = b.descPlace != 0;

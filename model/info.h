@@ -139,6 +139,10 @@ inline KDXHDR& ChartHeader(const KDXINFO& info) {
 inline KDXBAR* ChartBars(const KDXINFO& info, int16_t barCount) {
   return win16::ResolveFar<KDXBAR>(ChartHeader(info).bars, static_cast<DWORD>(barCount));
 }
+// The same from a header already resolved: code that reads both resolves the header once.
+inline KDXBAR* ChartBars(const KDXHDR& h) {
+  return win16::ResolveFar<KDXBAR>(h.bars, static_cast<DWORD>(h.barCount));
+}
 inline KDXBARLAYOUT* BarLayouts(const KDXINFO& info, int16_t barCount) {
   return win16::ResolveFar<KDXBARLAYOUT>(info.layouts, static_cast<DWORD>(barCount));
 }

@@ -54,9 +54,17 @@ BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int16_t* widths) {
   if (m.mode == MM_TEXT) {
     // Device and logical units agree: LogicalX reduces to the magnitude, kept in range. A plain
     // loop over a copy, so the compiler can do many at once.
-    int16_t copy[256];
     size_t n = last - first + 1;
-    std::memcpy(copy, font->widths.data() + first, n * sizeof(int16_t));
+    const int16_t* source = font->widths.data() + first;
+    // Widths are never negative in practice, and then each is its own magnitude.
+    int16_t sign = 0;
+    for (size_t i = 0; i < n; ++i) sign = static_cast<int16_t>(sign | source[i]);
+    if (sign >= 0) {
+      std::memcpy(widths, source, n * sizeof(int16_t));
+      return TRUE;
+    }
+    int16_t copy[256];
+    std::memcpy(copy, source, n * sizeof(int16_t));
     for (size_t i = 0; i < n; ++i) {
       int32_t w = copy[i] < 0 ? -copy[i] : copy[i];
       copy[i] = static_cast<int16_t>(w > 0x7FFF ? 0x7FFF : w);

@@ -1,6 +1,7 @@
 // Module calls: what each one made, and its release when the call ends by an exception.
 #include "win16_layer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <vector>
@@ -22,79 +23,43 @@ struct Frame {
 };
 
 struct Place {
-  uint32_t frame;
+  uint32_t frame;  // kNowhere: not in an open frame
   uint32_t index;
 };
+constexpr uint32_t kNowhere = UINT32_MAX;
 
-// Where each live entry of the open frames is, by kind and value. Open addressing with linear
-// probing and backward-shift deletion: a call that makes and deletes an object per label notes
-// thousands of entries without a heap allocation for each.
-class PlaceMap {
+// Where each live entry of the open frames is. Objects, DCs and blocks have 16-bit handles, so
+// their places are kept in a table per kind indexed by handle: a call that makes and deletes an
+// object per label notes thousands of them at the cost of an array store. Other values (far
+// addresses of procedure instances, few and short-lived) are found by searching the frames.
+class Places {
  public:
-  Place* Find(uint64_t key) {
-    if (slots_.empty()) return nullptr;
-    for (size_t i = Home(key);; i = (i + 1) & mask_) {
-      if (slots_[i].key == key + 1) return &slots_[i].place;
-      if (slots_[i].key == 0) return nullptr;
-    }
+  static bool Indexed(DWORD value) { return value < 0x10000; }
+
+  Place* Find(MadeKind kind, DWORD value) {
+    std::vector<Place>& places = byHandle_[static_cast<int>(kind)];
+    if (value >= places.size() || places[value].frame == kNowhere) return nullptr;
+    return &places[value];
   }
 
-  void Set(uint64_t key, Place place) {
-    if (Place* found = Find(key)) {
-      *found = place;
-      return;
-    }
-    if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
-    size_t i = Home(key);
-    while (slots_[i].key != 0) i = (i + 1) & mask_;
-    slots_[i] = Slot{key + 1, place};
-    ++used_;
+  void Set(MadeKind kind, DWORD value, Place place) {
+    if (!Indexed(value)) return;
+    std::vector<Place>& places = byHandle_[static_cast<int>(kind)];
+    if (value >= places.size()) places.resize(std::max<size_t>(value + 1, places.size() * 2), Place{kNowhere, 0});
+    places[value] = place;
   }
 
-  void Erase(uint64_t key) {
-    if (slots_.empty()) return;
-    size_t i = Home(key);
-    while (slots_[i].key != key + 1) {
-      if (slots_[i].key == 0) return;
-      i = (i + 1) & mask_;
-    }
-    // Pull later entries of the probe chain back over the hole so no chain is cut.
-    for (size_t j = (i + 1) & mask_; slots_[j].key != 0; j = (j + 1) & mask_) {
-      size_t home = Home(slots_[j].key - 1);
-      if (((j - home) & mask_) >= ((j - i) & mask_)) {
-        slots_[i] = slots_[j];
-        i = j;
-      }
-    }
-    slots_[i].key = 0;
-    --used_;
+  void Erase(MadeKind kind, DWORD value) {
+    if (Place* place = Find(kind, value)) place->frame = kNowhere;
   }
 
  private:
-  struct Slot {
-    uint64_t key = 0;  // the key plus one; 0: empty
-    Place place{};
-  };
-
-  size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_; }
-
-  void Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-    mask_ = slots_.size() - 1;
-    used_ = 0;
-    for (const Slot& s : old)
-      if (s.key != 0) Set(s.key - 1, s.place);
-  }
-
-  std::vector<Slot> slots_;
-  size_t mask_ = 0;
-  size_t used_ = 0;
+  std::vector<Place> byHandle_[5];
 };
 
 struct Ledger {
   std::vector<Frame> frames;
-  PlaceMap where;
+  Places where;
   void (*releasers[5])(DWORD, WORD) = {};
 };
 
@@ -103,7 +68,25 @@ Ledger& TheLedger() {
   return ledger;
 }
 
-uint64_t Key(MadeKind kind, DWORD value) { return static_cast<uint64_t>(kind) << 32 | value; }
+// The place of a live entry: from the table, or for a value it does not index, by a search of
+// the frames, newest first.
+bool FindPlace(Ledger& l, MadeKind kind, DWORD value, Place& place) {
+  if (Places::Indexed(value)) {
+    Place* found = l.where.Find(kind, value);
+    if (!found) return false;
+    place = *found;
+    return true;
+  }
+  for (size_t f = l.frames.size(); f-- > 0;) {
+    const std::vector<Entry>& made = l.frames[f].made;
+    for (size_t i = made.size(); i-- > 0;)
+      if (made[i].alive && made[i].kind == kind && made[i].value == value) {
+        place = Place{static_cast<uint32_t>(f), static_cast<uint32_t>(i)};
+        return true;
+      }
+  }
+  return false;
+}
 
 void Release(const Entry& e) {
   auto release = TheLedger().releasers[static_cast<int>(e.kind)];
@@ -128,29 +111,30 @@ void MergeIntoParent(Frame& frame) {
   Ledger& l = TheLedger();
   if (l.frames.empty()) {
     for (const Entry& e : frame.made)
-      if (e.alive) l.where.Erase(Key(e.kind, e.value));
+      if (e.alive) l.where.Erase(e.kind, e.value);
     return;
   }
   Frame& parent = l.frames.back();
   size_t index = l.frames.size() - 1;
   for (const Entry& e : frame.made) {
     if (!e.alive) continue;
-    l.where.Set(Key(e.kind, e.value), Place{static_cast<uint32_t>(index), static_cast<uint32_t>(parent.made.size())});
+    l.where.Set(e.kind, e.value, Place{static_cast<uint32_t>(index), static_cast<uint32_t>(parent.made.size())});
     parent.made.push_back(e);
   }
   parent.saves.insert(parent.saves.end(), frame.saves.begin(), frame.saves.end());
 }
 
+// In place, so the list keeps its memory for the entries still to come.
 void Compact(Ledger& l, size_t index) {
   Frame& frame = l.frames[index];
-  std::vector<Entry> alive;
-  alive.reserve(frame.made.size() - frame.gone);
-  for (const Entry& e : frame.made) {
+  size_t kept = 0;
+  for (size_t i = 0; i < frame.made.size(); ++i) {
+    const Entry e = frame.made[i];
     if (!e.alive) continue;
-    l.where.Set(Key(e.kind, e.value), Place{static_cast<uint32_t>(index), static_cast<uint32_t>(alive.size())});
-    alive.push_back(e);
+    l.where.Set(e.kind, e.value, Place{static_cast<uint32_t>(index), static_cast<uint32_t>(kept)});
+    frame.made[kept++] = e;
   }
-  frame.made = std::move(alive);
+  frame.made.resize(kept);
   frame.gone = 0;
 }
 
@@ -167,7 +151,7 @@ ModuleCall::~ModuleCall() {
     return;
   }
   for (const Entry& e : frame.made)
-    if (e.alive) l.where.Erase(Key(e.kind, e.value));
+    if (e.alive) l.where.Erase(e.kind, e.value);
   ReleaseFrame(std::move(frame));
 }
 
@@ -179,8 +163,7 @@ void NoteMade(MadeKind kind, DWORD value, WORD extra) {
     frame.saves.push_back(Entry{kind, value, extra, true});
     return;
   }
-  l.where.Set(Key(kind, value),
-              Place{static_cast<uint32_t>(l.frames.size() - 1), static_cast<uint32_t>(frame.made.size())});
+  l.where.Set(kind, value, Place{static_cast<uint32_t>(l.frames.size() - 1), static_cast<uint32_t>(frame.made.size())});
   frame.made.push_back(Entry{kind, value, extra, true});
 }
 
@@ -193,10 +176,9 @@ void NoteGone(MadeKind kind, DWORD value, WORD extra) {
       std::erase_if(frame.saves, [&](const Entry& e) { return e.value == value && e.extra >= extra; });
     return;
   }
-  Place* found = l.where.Find(Key(kind, value));
-  if (!found) return;
-  const Place at = *found;
-  l.where.Erase(Key(kind, value));
+  Place at;
+  if (!FindPlace(l, kind, value, at)) return;
+  l.where.Erase(kind, value);
   const size_t index = at.frame, place = at.index;
   Frame& frame = l.frames[index];
   frame.made[place].alive = false;

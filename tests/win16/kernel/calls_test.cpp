@@ -143,6 +143,7 @@ TEST(ModuleCall, ManyCyclesInOneCallStillReleaseExactlyWhatWasLeft) {
 int16_t Shuffled(HDC, Made*, bool) {
   std::mt19937 random(12);
   std::vector<HBRUSH> brushes;
+  std::vector<FARPROC> instances;
   Made inner;
   for (int round = 0; round < 4; ++round) {
     win16::CallModule(+[](HDC, Made* made, bool) -> int16_t {
@@ -153,6 +154,10 @@ int16_t Shuffled(HDC, Made*, bool) {
     std::shuffle(brushes.begin(), brushes.end(), random);
     for (size_t i = 0; i < brushes.size() * 2 / 3; ++i) DeleteObject(brushes[i]);
     brushes.erase(brushes.begin(), brushes.begin() + static_cast<std::ptrdiff_t>(brushes.size() * 2 / 3));
+    for (int i = 0; i < 12; ++i) instances.push_back(MakeProcInstance(Proc, 0));
+    std::shuffle(instances.begin(), instances.end(), random);
+    for (size_t i = 0; i < instances.size() / 2; ++i) FreeProcInstance(instances[i]);
+    instances.erase(instances.begin(), instances.begin() + static_cast<std::ptrdiff_t>(instances.size() / 2));
   }
   throw std::runtime_error("stopped");
 }
