@@ -4,6 +4,7 @@
 #include "win16/gdi/region.h"
 #include "win16_gdi.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -34,6 +35,23 @@ struct Surface {
   uint32_t Map(COLORREF color) const;  // the colour as this surface stores it
   Box Bounds() const { return Box{0, 0, width, height}; }
 };
+
+// n pixels from p set to value. Chart faces and glyph strokes are a few pixels wide: those are
+// stored without fill's set-up.
+inline void FillPixels(uint32_t* p, int32_t n, uint32_t value) {
+  switch (n) {
+    case 8: p[7] = value; [[fallthrough]];
+    case 7: p[6] = value; [[fallthrough]];
+    case 6: p[5] = value; [[fallthrough]];
+    case 5: p[4] = value; [[fallthrough]];
+    case 4: p[3] = value; [[fallthrough]];
+    case 3: p[2] = value; [[fallthrough]];
+    case 2: p[1] = value; [[fallthrough]];
+    case 1: p[0] = value; [[fallthrough]];
+    case 0: return;
+    default: std::fill(p, p + n, value);
+  }
+}
 
 // Memory of a deleted bitmap of about n pixels, empty, or none; what copies of pixels start from.
 std::vector<uint32_t> TakeSparePixels(size_t n);
@@ -92,7 +110,10 @@ T* Get(HANDLE handle) {
   Object* object = FindObject(handle);
   return object ? std::get_if<T>(&object->data) : nullptr;
 }
-Dc* FindDc(HDC handle);
+inline Dc* FindDc(HDC handle) {
+  auto* dc = Get<std::unique_ptr<Dc>>(handle);
+  return dc ? dc->get() : nullptr;
+}
 // Open metafiles that recorded this object free its slot in their object tables (DeleteObject).
 void ForgetMetaFileObject(HGDIOBJ object);
 
