@@ -98,7 +98,10 @@ class ClippedRows final : public RowSink {
       int32_t x0 = std::max(xs[0], clip_.left), x1 = std::min(xs[1], clip_.right);
       if (x0 >= x1 || from >= to) return;
       uint32_t* p = surface_.Row(from) + x0;
-      for (int32_t y = from; y < to; ++y, p += surface_.width) FillPixels(p, x1 - x0, value_);
+      const ptrdiff_t stride = surface_.width;
+      const int32_t n = x1 - x0;
+      const uint32_t value = value_;
+      for (int32_t y = from; y < to; ++y, p += stride) FillPixels(p, n, value);
       return;
     }
     for (int32_t y = from; y < to; ++y) Row(y, xs, count);
