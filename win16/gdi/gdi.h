@@ -100,8 +100,10 @@ struct SlotView {
 };
 extern SlotView objectSlots;
 inline Object* FindObject(HANDLE handle) {
-  size_t slot = static_cast<size_t>(handle - kFirstHandle) / 4;
-  if (handle < kFirstHandle || (handle & 3) != 0 || slot >= objectSlots.count) return nullptr;
+  // A handle below the first wraps to a huge offset, so one bound test serves both ends.
+  uint32_t offset = static_cast<uint32_t>(handle) - kFirstHandle;
+  size_t slot = offset >> 2;
+  if ((offset & 3) != 0 || slot >= objectSlots.count) return nullptr;
   Object& object = objectSlots.slots[slot];
   return object.data.index() == 0 ? nullptr : &object;
 }
