@@ -67,8 +67,12 @@ struct BitmapObject {
   int selectedCount = 0;  // a bitmap is selected into one memory DC at most
 };
 // Kept for the font mapper; fonts are realised when text output arrives.
+// Each logical font made gets its own serial, so a DC's cache knows the font in its slot
+// without comparing the LOGFONT, even when a new font takes a deleted one's handle.
+uint32_t NewFontSerial();
 struct FontObject {
   LOGFONT log;
+  uint32_t serial = NewFontSerial();
 };
 struct PaletteObject {
   WORD entries = 0;
@@ -180,6 +184,9 @@ struct PrintJob {
 // The realised form of the selected font, kept with the device request it was made for: a use
 // whose request (font, mapping, resolution) is unchanged reuses it without asking the engine.
 struct DcFontCache {
+  uint32_t serial = 0;  // the logical font the request was made from
+  int16_t mode = 0;     // and the text scaling of the mapping then
+  int32_t windowExtX = 0, windowExtY = 0, viewportExtX = 0, viewportExtY = 0;
   LOGFONT request{};  // device units, face bytes past the name zeroed
   int16_t dpiX = 0, dpiY = 0;
   const font::RealizedFont* font = nullptr;
