@@ -83,22 +83,6 @@ Region RoundedCorners(const Box& b, int32_t w) {
 
 bool Styled(UINT style) { return style >= PS_DASH && style <= PS_DASHDOTDOT; }
 
-// Chart faces are a few pixels wide: stores without fill's set-up for those.
-inline void FillSpan(uint32_t* p, int32_t n, uint32_t value) {
-  switch (n) {
-    case 8: p[7] = value; [[fallthrough]];
-    case 7: p[6] = value; [[fallthrough]];
-    case 6: p[5] = value; [[fallthrough]];
-    case 5: p[4] = value; [[fallthrough]];
-    case 4: p[3] = value; [[fallthrough]];
-    case 3: p[2] = value; [[fallthrough]];
-    case 2: p[1] = value; [[fallthrough]];
-    case 1: p[0] = value; [[fallthrough]];
-    case 0: return;
-    default: std::fill(p, p + n, value);
-  }
-}
-
 // Rows of a fill painted as they are scanned, cut to a one-box clip: the same pixels as the
 // region anded with the clip, without building either region.
 class ClippedRows final : public RowSink {
@@ -114,7 +98,10 @@ class ClippedRows final : public RowSink {
       int32_t x0 = std::max(xs[0], clip_.left), x1 = std::min(xs[1], clip_.right);
       if (x0 >= x1 || from >= to) return;
       uint32_t* p = surface_.Row(from) + x0;
-      for (int32_t y = from; y < to; ++y, p += surface_.width) FillSpan(p, x1 - x0, value_);
+      const ptrdiff_t stride = surface_.width;
+      const int32_t n = x1 - x0;
+      const uint32_t value = value_;
+      for (int32_t y = from; y < to; ++y, p += stride) FillPixels(p, n, value);
       return;
     }
     for (int32_t y = from; y < to; ++y) Row(y, xs, count);
@@ -126,7 +113,7 @@ class ClippedRows final : public RowSink {
       uint32_t* row = surface_.Row(y);
       for (uint32_t i = 0; i < count; i += 2) {
         int32_t x0 = std::max(xs[i], clip_.left), x1 = std::min(xs[i + 1], clip_.right);
-        if (x0 < x1) FillSpan(row + x0, x1 - x0, value_);
+        if (x0 < x1) FillPixels(row + x0, x1 - x0, value_);
       }
       return;
     }

@@ -4,6 +4,7 @@
 #include "win16/gdi/region.h"
 #include "win16_gdi.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -35,6 +36,23 @@ struct Surface {
   Box Bounds() const { return Box{0, 0, width, height}; }
 };
 
+// n pixels from p set to value. Chart faces and glyph strokes are a few pixels wide: those are
+// stored without fill's set-up.
+inline void FillPixels(uint32_t* p, int32_t n, uint32_t value) {
+  switch (n) {
+    case 8: p[7] = value; [[fallthrough]];
+    case 7: p[6] = value; [[fallthrough]];
+    case 6: p[5] = value; [[fallthrough]];
+    case 5: p[4] = value; [[fallthrough]];
+    case 4: p[3] = value; [[fallthrough]];
+    case 3: p[2] = value; [[fallthrough]];
+    case 2: p[1] = value; [[fallthrough]];
+    case 1: p[0] = value; [[fallthrough]];
+    case 0: return;
+    default: std::fill(p, p + n, value);
+  }
+}
+
 // Memory of a deleted bitmap of about n pixels, empty, or none; what copies of pixels start from.
 std::vector<uint32_t> TakeSparePixels(size_t n);
 
@@ -49,8 +67,12 @@ struct BitmapObject {
   int selectedCount = 0;  // a bitmap is selected into one memory DC at most
 };
 // Kept for the font mapper; fonts are realised when text output arrives.
+// Each logical font made gets its own serial, so a DC's cache knows the font in its slot
+// without comparing the LOGFONT, even when a new font takes a deleted one's handle.
+uint32_t NewFontSerial();
 struct FontObject {
   LOGFONT log;
+  uint32_t serial = NewFontSerial();
 };
 struct PaletteObject {
   WORD entries = 0;
@@ -82,8 +104,10 @@ struct SlotView {
 };
 extern SlotView objectSlots;
 inline Object* FindObject(HANDLE handle) {
-  size_t slot = static_cast<size_t>(handle - kFirstHandle) / 4;
-  if (handle < kFirstHandle || (handle & 3) != 0 || slot >= objectSlots.count) return nullptr;
+  // A handle below the first wraps to a huge offset, so one bound test serves both ends.
+  uint32_t offset = static_cast<uint32_t>(handle) - kFirstHandle;
+  size_t slot = offset >> 2;
+  if ((offset & 3) != 0 || slot >= objectSlots.count) return nullptr;
   Object& object = objectSlots.slots[slot];
   return object.data.index() == 0 ? nullptr : &object;
 }
@@ -92,7 +116,10 @@ T* Get(HANDLE handle) {
   Object* object = FindObject(handle);
   return object ? std::get_if<T>(&object->data) : nullptr;
 }
-Dc* FindDc(HDC handle);
+inline Dc* FindDc(HDC handle) {
+  auto* dc = Get<std::unique_ptr<Dc>>(handle);
+  return dc ? dc->get() : nullptr;
+}
 // Open metafiles that recorded this object free its slot in their object tables (DeleteObject).
 void ForgetMetaFileObject(HGDIOBJ object);
 
@@ -157,6 +184,9 @@ struct PrintJob {
 // The realised form of the selected font, kept with the device request it was made for: a use
 // whose request (font, mapping, resolution) is unchanged reuses it without asking the engine.
 struct DcFontCache {
+  uint32_t serial = 0;  // the logical font the request was made from
+  int16_t mode = 0;     // and the text scaling of the mapping then
+  int32_t windowExtX = 0, windowExtY = 0, viewportExtX = 0, viewportExtY = 0;
   LOGFONT request{};  // device units, face bytes past the name zeroed
   int16_t dpiX = 0, dpiY = 0;
   const font::RealizedFont* font = nullptr;

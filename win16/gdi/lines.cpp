@@ -58,7 +58,9 @@ struct ThinPen {
     int32_t from = a.y < b.y ? a.y : b.y + 1, to = a.y < b.y ? b.y : a.y + 1;
     from = std::max(from, bounds.top);
     to = std::min(to, bounds.bottom);
-    for (int32_t y = from; y < to; ++y) surface.Row(y)[a.x] = color;
+    const ptrdiff_t stride = surface.width;  // held here: the stores could alias the surface's fields
+    uint32_t* pixel = from < to ? surface.Row(from) + a.x : nullptr;
+    for (int32_t y = from; y < to; ++y, pixel += stride) *pixel = color;
     return true;
   }
 

@@ -208,11 +208,6 @@ void RemoveObject(HANDLE handle) {
   if (auto* bitmap = std::get_if<BitmapObject>(&dying)) KeepSparePixels(std::move(bitmap->surface.pixels));
 }
 
-Dc* FindDc(HDC handle) {
-  auto* dc = Get<std::unique_ptr<Dc>>(handle);
-  return dc ? dc->get() : nullptr;
-}
-
 HDC AddDc(std::unique_ptr<Dc> dc) { return AddObject(std::move(dc)); }
 
 HGDIOBJ StockHandle(int16_t index) { return TheTable().stock[index]; }

@@ -55,16 +55,31 @@ int32_t TextLengthToLogicalY(const Mapping& m, int32_t length) {
   return ScaleLength(length, m.windowExtY, m.viewportExtY);
 }
 
+uint32_t NewFontSerial() {
+  static uint32_t serial = 0;
+  return ++serial;
+}
+
 const font::RealizedFont* DcFont(Dc& dc) {
   if (dc.recorder || dc.kind == DeviceKind::Metafile) return nullptr;
   const auto* object = Get<FontObject>(dc.state.font);
   if (!object) object = Get<FontObject>(StockHandle(SYSTEM_FONT));
-  LOGFONT request = DeviceRequest(dc.state.mapping, object->log);
+  const Mapping& m = dc.state.mapping;
   DcFontCache& cache = dc.fontCache;
-  if (cache.font && cache.generation == font::FontCacheGeneration() && cache.dpiX == dc.caps.logPixelsX &&
-      cache.dpiY == dc.caps.logPixelsY &&
-      std::memcmp(&cache.request, &request, sizeof request) == 0)
+  bool current = cache.font && cache.generation == font::FontCacheGeneration() && cache.dpiX == dc.caps.logPixelsX &&
+                 cache.dpiY == dc.caps.logPixelsY;
+  // The same logical font under the same text scaling makes the same request.
+  if (current && cache.serial == object->serial && cache.mode == m.mode && cache.windowExtX == m.windowExtX &&
+      cache.windowExtY == m.windowExtY && cache.viewportExtX == m.viewportExtX && cache.viewportExtY == m.viewportExtY)
     return cache.font;
+  LOGFONT request = DeviceRequest(m, object->log);
+  cache.serial = object->serial;
+  cache.mode = m.mode;
+  cache.windowExtX = m.windowExtX;
+  cache.windowExtY = m.windowExtY;
+  cache.viewportExtX = m.viewportExtX;
+  cache.viewportExtY = m.viewportExtY;
+  if (current && std::memcmp(&cache.request, &request, sizeof request) == 0) return cache.font;
   cache.request = request;
   cache.dpiX = dc.caps.logPixelsX;
   cache.dpiY = dc.caps.logPixelsY;

@@ -124,7 +124,7 @@ void PaintGlyphs(Surface& surface, const Region& clip, const TextRun& run, uint3
       if (simple) {
         x0 = std::max(x0, bounds.left);
         x1 = std::min(x1, bounds.right);
-        if (x0 < x1) std::fill(out + x0, out + x1, color);
+        if (x0 < x1) FillPixels(out + x0, x1 - x0, color);
         continue;
       }
       for (int32_t x = x0; x < x1; ++x)

@@ -130,5 +130,28 @@ TEST(Objects, HandlesOfDifferentObjectsDiffer) {
   DeleteObject(brush);
 }
 
+// Handles that name nothing: below the first, between two, past the table, and deleted.
+TEST(Objects, HandlesThatNameNothingAreRefused) {
+  HPEN pen = CreatePen(PS_SOLID, 0, 0);
+  HPEN deleted = CreatePen(PS_SOLID, 0, 0);
+  DeleteObject(deleted);
+  HDC dc = CreateCompatibleDC(0);
+  const struct {
+    const char* name;
+    HGDIOBJ handle;
+  } cases[] = {{"zero", 0}, {"one", 1}, {"just below the first", 0x000F}, {"between two", static_cast<HGDIOBJ>(pen + 1)},
+               {"past the table", 0xFFFC}, {"the last value", 0xFFFF}, {"deleted", deleted}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LOGPEN log{};
+    EXPECT_EQ(GetObject(c.handle, sizeof log, &log), 0);
+    EXPECT_EQ(SelectObject(dc, c.handle), 0);
+    EXPECT_FALSE(DeleteObject(c.handle));
+    EXPECT_EQ(SelectObject(c.handle, pen), 0) << "as a DC";
+  }
+  DeleteDC(dc);
+  DeleteObject(pen);
+}
+
 }  // namespace
 }  // namespace win16::test

@@ -103,7 +103,11 @@ struct RealizedFont {
 const RealizedFont* RealizeFont(const LOGFONT& lf, int16_t dpiX, int16_t dpiY);
 
 // The glyph of a Windows-1252 code, rendered at the font's escapement on first use.
-const Glyph& GetGlyph(const RealizedFont& font, BYTE code);
+const Glyph& RenderGlyphOnce(const RealizedFont& font, BYTE code);
+inline const Glyph& GetGlyph(const RealizedFont& font, BYTE code) {
+  const std::unique_ptr<Glyph>& glyph = font.glyphs[code];
+  return glyph ? *glyph : RenderGlyphOnce(font, code);
+}
 
 struct TextExtent {
   int32_t cx = 0;  // along the writing direction

@@ -72,7 +72,7 @@ void RenderGlyph(const RealizedFont& font, BYTE code, Glyph& glyph) {
 
 }  // namespace
 
-const Glyph& GetGlyph(const RealizedFont& font, BYTE code) {
+const Glyph& RenderGlyphOnce(const RealizedFont& font, BYTE code) {
   std::unique_ptr<Glyph>& slot = font.glyphs[code];
   if (!slot) {
     slot = std::make_unique<Glyph>();
