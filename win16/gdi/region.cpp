@@ -210,7 +210,25 @@ struct ActiveEdge {
   int64_t q, r, dxq, dxr;
 
   ActiveEdge(const Edge* e, int32_t y) : edge(e) {
+    // An upright edge crosses every row at its own x, with nothing to divide.
+    if (e->dx == 0) {
+      q = e->x0;
+      r = dxq = dxr = 0;
+      return;
+    }
     int64_t num = e->x0 * e->dy + (int64_t(y) - e->y0) * e->dx;
+    // Device coordinates keep these in 32 bits, whose division is the quicker one.
+    if (num > INT32_MIN && num <= INT32_MAX && e->dy <= INT32_MAX && e->dx >= INT32_MIN && e->dx <= INT32_MAX) {
+      int32_t n = static_cast<int32_t>(num), d = static_cast<int32_t>(e->dy), dx = static_cast<int32_t>(e->dx);
+      int32_t quotient = n >= 0 ? n / d + (n % d != 0) : -(-n / d);
+      q = quotient;
+      r = int64_t{quotient} * d - n;
+      int32_t step = dx / d;
+      if (dx % d < 0) --step;
+      dxq = step;
+      dxr = dx - int64_t{step} * d;
+      return;
+    }
     q = CeilDiv(num, e->dy);
     r = q * e->dy - num;
     dxq = e->dx / e->dy;

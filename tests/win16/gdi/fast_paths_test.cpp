@@ -1,6 +1,7 @@
 // Fills and lines under a one-box clip take a direct path; they must paint what the plain
 // region path paints, pixel for pixel.
 #include "tests/win16/gdi/canvas.h"
+#include "win16/gdi/region.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,28 @@ TEST(FastPaths, StraightRunsEqualTheSteppedLine) {
     EXPECT_EQ(copied.pixels().data, merged.pixels().data);
     if (clip) DeleteObject(clip);
     DeleteObject(pen);
+  }
+}
+
+// Edges are stepped in 32 bits where their values fit and in 64 where they do not: a polygon
+// far out along x is the same polygon moved, whichever width its steps took.
+TEST(FastPaths, FarPolygonsScanAsNearOnes) {
+  std::mt19937 random(21);
+  constexpr int32_t kFar = 1 << 28;
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<gdi::IntPoint> near(3 + random() % 6), far;
+    for (gdi::IntPoint& p : near) {
+      p = gdi::IntPoint{static_cast<int32_t>(random() % 60) - 10, static_cast<int32_t>(random() % 60) - 10};
+      far.push_back(gdi::IntPoint{p.x + kFar, p.y});
+    }
+    int32_t count = static_cast<int32_t>(near.size());
+    for (bool winding : {false, true}) {
+      gdi::Region want = gdi::PolygonRegion(near.data(), &count, 1, winding);
+      gdi::Region got = gdi::PolygonRegion(far.data(), &count, 1, winding);
+      got.Offset(-kFar, 0);
+      EXPECT_TRUE(got == want) << (winding ? "winding" : "alternate");
+    }
   }
 }
 

@@ -134,8 +134,8 @@ TEST(Objects, HandlesOfDifferentObjectsDiffer) {
 TEST(Objects, HandlesThatNameNothingAreRefused) {
   HPEN pen = CreatePen(PS_SOLID, 0, 0);
   HPEN deleted = CreatePen(PS_SOLID, 0, 0);
-  DeleteObject(deleted);
   HDC dc = CreateCompatibleDC(0);
+  DeleteObject(deleted);
   const struct {
     const char* name;
     HGDIOBJ handle;
