@@ -169,7 +169,8 @@ TEST(ModuleCall, ObjectsDeletedInAnyOrderAreEachReleasedOnce) {
   EXPECT_EQ(win16::GetLiveCounts(), counts) << win16::DescribeLiveCounts(win16::GetLiveCounts());
   LOGBRUSH log{};
   EXPECT_GT(GetObject(kept, sizeof log, &log), 0);
-  EXPECT_EQ(log.lbColor, RGB(7, 7, 7));
+  const COLORREF colour = log.lbColor;  // a copy: the packed field may lie unaligned
+  EXPECT_EQ(colour, RGB(7, 7, 7));
   DeleteObject(kept);
 }
 
