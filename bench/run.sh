@@ -79,7 +79,7 @@ if [ -n "$results" ]; then
     echo "(Google Benchmark), on CPU $cpu: the script pins its own shell once, so each whole-process"
     echo "figure is the command's start to its end as a pinned shell runs it, kdx and gnuplot alike."
     echo
-    echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) CPUs, $(uname -sr);"
+    echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc --all) CPUs, $(uname -sr);"
     echo "taken $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg)."
     echo
     echo "$table"
