@@ -158,7 +158,6 @@ WIN16_FORWARD(kPng, void, png_set_PLTE, (png_structrp png, png_inforp info, png_
               (png, info, colours, count))
 WIN16_FORWARD(kPng, void, png_set_filter, (png_structrp png, int method, int filters), (png, method, filters))
 WIN16_FORWARD(kPng, void, png_set_compression_level, (png_structrp png, int level), (png, level))
-WIN16_FORWARD(kPng, void, png_set_compression_strategy, (png_structrp png, int strategy), (png, strategy))
 WIN16_FORWARD(kPng, void, png_write_info, (png_structrp png, png_const_inforp info), (png, info))
 WIN16_FORWARD(kPng, void, png_write_row, (png_structrp png, png_const_bytep row), (png, row))
 WIN16_FORWARD(kPng, void, png_write_end, (png_structrp png, png_inforp info), (png, info))

@@ -5,7 +5,6 @@
 #include "win16_gdi_layer.h"
 
 #include <png.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <vector>
@@ -27,8 +26,8 @@ Pixels Cut(const gdi::Surface& surface, const gdi::Box& box) {
 }
 
 // A chart has a few dozen colours: with at most 256 the file is an 8-bit palette image, in the
-// order colours first appear, which deflates fast and comes out small; any other picture is
-// 24-bit RGB. Both decode to the same pixels.
+// order colours first appear, which deflates fast at level 1 and comes out small; any other picture
+// is 24-bit RGB. Both decode to the same pixels.
 struct Palette {
   std::vector<uint32_t> colours;
   // Open addressing over 512 slots, key + 1 so that 0 marks a free slot.
@@ -93,10 +92,7 @@ class PngWriter {
       for (size_t i = 0; i < palette->colours.size(); ++i)
         colours[i] = png_color{GetRValue(palette->colours[i]), GetGValue(palette->colours[i]), GetBValue(palette->colours[i])};
       png_set_PLTE(png_, info_, colours, static_cast<int>(palette->colours.size()));
-      // A chart's rows repeat the row above over most of their width: against it they are runs
-      // of zeros, which run-length deflate takes fastest and makes smallest.
-      png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-      png_set_compression_strategy(png_, Z_RLE);
+      png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     } else {
       png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     }
