@@ -26,10 +26,12 @@ namespace {
 enum Library { kFreeType, kFontconfig, kPng };
 constexpr const char* kNames[] = {"libfreetype.so.6", "libfontconfig.so.1", "libpng16.so.16"};
 
-// A library that cannot be opened ends the program as the dynamic linker would at start-up.
+// A library that cannot be opened ends the program as the dynamic linker would at start-up,
+// keeping what it printed before.
 [[noreturn]] void Missing(const char* what) {
   const char* why = dlerror();
   std::fprintf(stderr, "win16: cannot load %s: %s\n", what, why ? why : "not found");
+  std::fflush(nullptr);
   _exit(127);
 }
 
