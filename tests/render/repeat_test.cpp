@@ -29,15 +29,17 @@ TEST(Repeat, TenThousandPaintsAndClicksLeaveNothingBehind) {
   chart->hdr().hdc = dc;
   // The first calls fill the layer's caches (fonts, glyphs, scratch lists) and take the selector
   // table, which hands out fresh selectors before it reuses freed ones, to its full size: calls
-  // go on until a batch of them leaves the heap as it found it.
+  // go on until two batches in a row leave the heap as they found it (a batch that shrinks it,
+  // as when the allocator starts taking large blocks elsewhere, is not yet settled).
   size_t settled = 0;
-  for (int batch = 0; batch < 40; ++batch) {
+  int calm = 0;
+  for (int batch = 0; batch < 40 && calm < 2; ++batch) {
     for (int i = 0; i < 500; ++i) {
       ASSERT_EQ(SHOWKDX(chart->header()), 0);
       LOCATEKDX(chart->header(), 60, 100);
     }
     size_t now = mallinfo2().uordblks;
-    if (batch > 0 && now <= settled + 2048) break;
+    calm = batch > 0 && now <= settled + 2048 && now + 2048 >= settled ? calm + 1 : 0;
     settled = now;
   }
   win16::LiveCounts counts = win16::GetLiveCounts();

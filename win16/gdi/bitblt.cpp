@@ -72,10 +72,15 @@ bool Blit(Dc& dest, int32_t x, int32_t y, int32_t w, int32_t h, Dc& src, int32_t
   if (dw == 0 || dh == 0 || srcW == 0 || srcH == 0) return true;
   bool mirrorX = to.flipX != from.flipX, mirrorY = to.flipY != from.flipY;
   if (rop == 0xCC && source != target && source->mono == target->mono && !mirrorX && !mirrorY && srcW == dw &&
-      srcH == dh && from.box.left >= 0 && from.box.top >= 0 && from.box.right <= source->width &&
-      from.box.bottom <= source->height) {
-    // The common case, a plain copy from another surface: straight row copies.
-    Region clip = EffectiveClip(dest).Clipped(to.box);
+      srcH == dh) {
+    // The common case, a plain copy from another surface: straight row copies. Source pixels
+    // outside their surface leave the target as it was, so only the part inside is copied.
+    Box inside{std::max(from.box.left, 0), std::max(from.box.top, 0), std::min(from.box.right, source->width),
+               std::min(from.box.bottom, source->height)};
+    if (inside.left >= inside.right || inside.top >= inside.bottom) return true;
+    int32_t shiftX = to.box.left - from.box.left, shiftY = to.box.top - from.box.top;
+    Region clip = EffectiveClip(dest).Clipped(
+        Box{inside.left + shiftX, inside.top + shiftY, inside.right + shiftX, inside.bottom + shiftY});
     for (const Band& band : clip.Bands()) {
       const int32_t* xs = clip.Spans(band);
       for (int32_t row = band.top; row < band.bottom; ++row) {

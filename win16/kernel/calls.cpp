@@ -1,9 +1,10 @@
 // Module calls: what each one made, and its release when the call ends by an exception.
 #include "win16_layer.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <new>
 #include <vector>
 
 namespace win16 {
@@ -23,38 +24,57 @@ struct Frame {
 };
 
 struct Place {
-  uint32_t frame;  // kNowhere: not in an open frame
+  uint32_t frame;
   uint32_t index;
 };
-constexpr uint32_t kNowhere = UINT32_MAX;
 
 // Where each live entry of the open frames is. Objects, DCs and blocks have 16-bit handles, so
 // their places are kept in a table per kind indexed by handle: a call that makes and deletes an
-// object per label notes thousands of them at the cost of an array store. Other values (far
-// addresses of procedure instances, few and short-lived) are found by searching the frames.
+// object per label notes thousands of them at the cost of an array store. Each table has room
+// for every handle of its kind from the start, so it never grows; its pages are zero until a
+// handle is noted there. Other values (far addresses of procedure instances, few and
+// short-lived) are found by searching the frames.
 class Places {
  public:
-  static bool Indexed(DWORD value) { return value < 0x10000; }
+  // Object and DC handles are 4 apart, block handles (selectors) 8; -1: not indexed.
+  static int Shift(MadeKind kind) {
+    switch (kind) {
+      case MadeKind::GdiObject:
+      case MadeKind::DeviceContext: return 2;
+      case MadeKind::GlobalBlock: return 3;
+      default: return -1;
+    }
+  }
+  static bool Indexed(MadeKind kind, DWORD value) { return Shift(kind) >= 0 && value < 0x10000; }
 
-  Place* Find(MadeKind kind, DWORD value) {
-    std::vector<Place>& places = byHandle_[static_cast<int>(kind)];
-    if (value >= places.size() || places[value].frame == kNowhere) return nullptr;
-    return &places[value];
+  bool Find(MadeKind kind, DWORD value, Place& place) const {
+    const Slot* table = tables_[static_cast<int>(kind)];
+    if (!table || !Indexed(kind, value)) return false;
+    const Slot& slot = table[value >> Shift(kind)];
+    if (slot.frameAfter == 0) return false;
+    place = Place{slot.frameAfter - 1, slot.index};
+    return true;
   }
 
   void Set(MadeKind kind, DWORD value, Place place) {
-    if (!Indexed(value)) return;
-    std::vector<Place>& places = byHandle_[static_cast<int>(kind)];
-    if (value >= places.size()) places.resize(std::max<size_t>(value + 1, places.size() * 2), Place{kNowhere, 0});
-    places[value] = place;
+    if (!Indexed(kind, value)) return;
+    Slot*& table = tables_[static_cast<int>(kind)];
+    if (!table) table = static_cast<Slot*>(std::calloc(size_t{0x10000} >> Shift(kind), sizeof(Slot)));
+    if (!table) throw std::bad_alloc();
+    table[value >> Shift(kind)] = Slot{place.frame + 1, place.index};
   }
 
   void Erase(MadeKind kind, DWORD value) {
-    if (Place* place = Find(kind, value)) place->frame = kNowhere;
+    Slot* table = tables_[static_cast<int>(kind)];
+    if (table && Indexed(kind, value)) table[value >> Shift(kind)].frameAfter = 0;
   }
 
  private:
-  std::vector<Place> byHandle_[5];
+  struct Slot {
+    uint32_t frameAfter;  // the frame's index plus one; 0: not in an open frame
+    uint32_t index;
+  };
+  Slot* tables_[5] = {};  // the ledger lives as long as the process
 };
 
 struct Ledger {
@@ -71,12 +91,7 @@ Ledger& TheLedger() {
 // The place of a live entry: from the table, or for a value it does not index, by a search of
 // the frames, newest first.
 bool FindPlace(Ledger& l, MadeKind kind, DWORD value, Place& place) {
-  if (Places::Indexed(value)) {
-    Place* found = l.where.Find(kind, value);
-    if (!found) return false;
-    place = *found;
-    return true;
-  }
+  if (Places::Indexed(kind, value)) return l.where.Find(kind, value, place);
   for (size_t f = l.frames.size(); f-- > 0;) {
     const std::vector<Entry>& made = l.frames[f].made;
     for (size_t i = made.size(); i-- > 0;)

@@ -232,5 +232,35 @@ TEST(FastPaths, FarPolygonsScanAsNearOnes) {
   }
 }
 
+// A plain copy whose source reaches past its bitmap, or lies wholly outside it, copies the
+// pixels that are there and leaves the rest of the target as it was, under any clip.
+TEST(FastPaths, CopyFromPartlyOutsideItsSourceCopiesWhatIsThere) {
+  std::mt19937 random(8);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    int16_t sw = static_cast<int16_t>(1 + random() % 20), sh = static_cast<int16_t>(1 + random() % 20);
+    Canvas source(sw, sh), target(kSize, kSize);
+    Scramble(target, random);
+    for (int16_t y = 0; y < sh; ++y)
+      for (int16_t x = 0; x < sw; ++x) SetPixel(source.dc(), x, y, RGB(random() % 256, random() % 256, 7));
+    auto c = [&](int range) { return static_cast<int16_t>(static_cast<int>(random() % (2 * range)) - range / 2); };
+    int16_t x = c(kSize), y = c(kSize), w = static_cast<int16_t>(random() % kSize), h = static_cast<int16_t>(random() % kSize);
+    int16_t sx = c(40), sy = c(40);
+    HRGN clip = RandomClip(random, static_cast<int>(random() % 4));
+    SelectClipRgn(target.dc(), clip);
+    Pixels before = target.pixels(), from = source.pixels();
+    EXPECT_TRUE(BitBlt(target.dc(), x, y, w, h, source.dc(), sx, sy, SRCCOPY));
+    Pixels got = target.pixels();
+    for (int py = 0; py < kSize; ++py)
+      for (int px = 0; px < kSize; ++px) {
+        int qx = px - x + sx, qy = py - y + sy;
+        bool copied = px >= x && px < x + w && py >= y && py < y + h && qx >= 0 && qx < sw && qy >= 0 && qy < sh &&
+                      (!clip || PtInRegion(clip, static_cast<int16_t>(px), static_cast<int16_t>(py)));
+        ASSERT_EQ(got.at(px, py), copied ? from.at(qx, qy) : before.at(px, py)) << "at (" << px << ", " << py << ")";
+      }
+    if (clip) DeleteObject(clip);
+  }
+}
+
 }  // namespace
 }  // namespace win16::test
