@@ -4,8 +4,11 @@
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace win16::gdi {
@@ -226,8 +229,28 @@ std::vector<uint32_t> TakeSparePixels(size_t n) {
   return {};
 }
 
+namespace {
+
+// Fresh memory of a large bitmap has its pages mapped in one call before it is first written,
+// instead of one fault per page as the fill reaches it.
+void MapPagesAhead(std::vector<uint32_t>& pixels, size_t n) {
+  constexpr size_t kLarge = size_t{1} << 18;  // pixels: 1 MB
+  if (n < kLarge || pixels.capacity() >= n) return;
+  pixels.reserve(n);
+#ifdef MADV_POPULATE_WRITE
+  const uintptr_t page = 4096;
+  uintptr_t begin = (reinterpret_cast<uintptr_t>(pixels.data()) + page - 1) & ~(page - 1);
+  uintptr_t end = reinterpret_cast<uintptr_t>(pixels.data() + n) & ~(page - 1);
+  // Only a hint: where the kernel does not know it, the fill faults the pages in as before.
+  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
+}
+
+}  // namespace
+
 Surface::Surface(int32_t w, int32_t h, bool monochrome, uint32_t fill)
     : width(w), height(h), mono(monochrome), pixels(TakeSparePixels(static_cast<size_t>(w) * h)) {
+  MapPagesAhead(pixels, static_cast<size_t>(w) * h);
   pixels.assign(static_cast<size_t>(w) * h, Map(fill));
 }
 
