@@ -178,7 +178,7 @@ std::vector<IntPoint> AnticlockwisePath(const Region& outline, const Box& box) {
 bool DrawPolygons(Dc& dc, const POINT* points, const int16_t* counts, int16_t polygons) {
   Box area = DcArea(dc);
   // Kept between calls, so a face allocates nothing; drawing a polygon never draws another.
-  static std::vector<IntPoint> device, closed;
+  static std::vector<IntPoint> device;
   static std::vector<int32_t> sizes;
   device.clear();
   sizes.clear();
@@ -193,9 +193,7 @@ bool DrawPolygons(Dc& dc, const POINT* points, const int16_t* counts, int16_t po
   FillPolygons(dc, device.data(), sizes.data(), polygons);
   const IntPoint* p = device.data();
   for (int32_t size : sizes) {
-    closed.assign(p, p + size);
-    closed.push_back(p[0]);
-    DrawPolyline(dc, closed.data(), static_cast<int32_t>(closed.size()));
+    DrawPolyline(dc, p, size, true);
     p += size;
   }
   return true;

@@ -285,7 +285,8 @@ bool WritePixelsPng(const uint32_t* data, int32_t width, int32_t height, const s
                     std::string* error = nullptr);
 
 // Pen output in surface coordinates. Each segment paints its first pixel and not its last.
-void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count);
+// With `close`, the outline also runs from the last point back to the first.
+void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count, bool close = false);
 // Pixels painted one after another with the thin pen's style, one style step each.
 void DrawPenPath(Dc& dc, const IntPoint* pixels, int32_t count);
 // Fills with the selected brush, then outlines each polygon with the pen; points are logical.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace win16::gdi {
 namespace {
@@ -170,14 +171,24 @@ void DrawPenPath(Dc& dc, const IntPoint* pixels, int32_t count) {
   for (int32_t i = 0; i < count; ++i) thin.Plot(pixels[i].x, pixels[i].y);
 }
 
-void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count) {
+void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count, bool close) {
+  if (count < 2) return;
+  // Closed, the outline runs on from the last point back to the first.
+  int32_t n = close ? count + 1 : count;
+  auto at = [&](int32_t i) { return i < count ? points[i] : points[0]; };
   if (dc.vector) {
-    if (count >= 2) dc.vector->Polyline(dc, points, count);
+    if (!close) {
+      dc.vector->Polyline(dc, points, count);
+      return;
+    }
+    std::vector<IntPoint> closed(points, points + count);
+    closed.push_back(points[0]);
+    dc.vector->Polyline(dc, closed.data(), n);
     return;
   }
   auto* pen = Get<PenObject>(dc.state.pen);
   Surface* surface = DcSurface(dc);
-  if (!pen || !surface || pen->log.lopnStyle == PS_NULL || count < 2) return;
+  if (!pen || !surface || pen->log.lopnStyle == PS_NULL) return;
   const Region& clip = EffectiveClip(dc);
   if (clip.Empty()) return;
   int32_t width = PenWidthToDevice(dc.state.mapping, pen->log.lopnWidth.x);
@@ -189,19 +200,20 @@ void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count) {
                  dc.state.bkMode == OPAQUE, dash};
     if (dash) thin.dashLeft = dash->lengths[0];
     thin.boxClip = clip.IsBox();
-    for (int32_t i = 0; i + 1 < count; ++i) thin.Segment(points[i], points[i + 1]);
+    for (int32_t i = 0; i + 1 < n; ++i) thin.Segment(at(i), at(i + 1));
     return;
   }
   // Odd widths centre the stroke on the pixel centres, even ones on the pixel corners. Windows
   // rounds the ends and joins with the pen's own shape: its ellipse w pixels across.
   double shift = (width & 1) ? 0.5 : 0.0, r = width / 2.0;
   Region stroke;
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t left = points[i].x - width / 2, top = points[i].y - width / 2;
+  for (int32_t i = 0; i < n; ++i) {
+    IntPoint a = at(i);
+    int32_t left = a.x - width / 2, top = a.y - width / 2;
     Region part = EllipseRegion(Box{left, top, left + width, top + width});
-    if (i + 1 < count) {
-      part = Region::Combine(part, StrokeRegion(points[i].x + shift, points[i].y + shift, points[i + 1].x + shift,
-                                                points[i + 1].y + shift, r), RegionOp::Or);
+    if (i + 1 < n) {
+      IntPoint b = at(i + 1);
+      part = Region::Combine(part, StrokeRegion(a.x + shift, a.y + shift, b.x + shift, b.y + shift, r), RegionOp::Or);
     }
     stroke = i == 0 ? std::move(part) : Region::Combine(stroke, part, RegionOp::Or);
   }

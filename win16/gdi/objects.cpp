@@ -30,8 +30,8 @@ Table& TheTable();
 
 HANDLE SlotHandle(size_t slot) { return static_cast<HANDLE>(kFirstHandle + slot * 4); }
 
-void MarkFree(Table& table, size_t slot, bool isFree) {
-  if (table.free.size() <= slot / 64) table.free.resize(slot / 64 + 1, 0);
+// The free bits cover every slot there can be from the start (2 KB), so marking never grows them.
+inline void MarkFree(Table& table, size_t slot, bool isFree) {
   uint64_t bit = uint64_t{1} << (slot % 64);
   table.free[slot / 64] = isFree ? table.free[slot / 64] | bit : table.free[slot / 64] & ~bit;
 }
@@ -92,6 +92,7 @@ void MakeStock(Table& table) {
     table.slots.push_back(Object{std::move(stock[i]), true, 0});
     table.stock[i] = SlotHandle(table.slots.size() - 1);
   }
+  table.free.assign(kMaxSlots / 64 + 1, 0);
   table.next = table.slots.size();
   objectSlots = SlotView{table.slots.data(), table.slots.size()};
 }

@@ -264,7 +264,7 @@ void ScanPolygon(const IntPoint* points, const int32_t* counts, int32_t polygons
   for (int32_t poly = 0; poly < polygons; ++poly) {
     int32_t n = counts[poly];
     for (int32_t i = 0; i < n; ++i) {
-      IntPoint a = p[i], b = p[(i + 1) % n];
+      IntPoint a = p[i], b = i + 1 < n ? p[i + 1] : p[0];
       if (a.y == b.y) continue;
       int32_t direction = a.y < b.y ? 1 : -1;
       if (direction < 0) std::swap(a, b);
