@@ -196,6 +196,16 @@ void NoteGone(MadeKind kind, DWORD value, WORD extra) {
   l.where.Erase(kind, value);
   const size_t index = at.frame, place = at.index;
   Frame& frame = l.frames[index];
+  // The newest entry going, as when a call makes and deletes a pen per face, leaves the list,
+  // with any released ones it uncovers.
+  if (place + 1 == frame.made.size()) {
+    frame.made.pop_back();
+    while (!frame.made.empty() && !frame.made.back().alive) {
+      frame.made.pop_back();
+      --frame.gone;
+    }
+    return;
+  }
   frame.made[place].alive = false;
   // A call that makes and deletes a font per label keeps its list to what is alive.
   if (++frame.gone > 64 && frame.gone * 2 > frame.made.size()) Compact(l, index);
