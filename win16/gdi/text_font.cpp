@@ -72,6 +72,17 @@ const font::RealizedFont* DcFont(Dc& dc) {
   if (current && cache.serial == object->serial && cache.mode == m.mode && cache.windowExtX == m.windowExtX &&
       cache.windowExtY == m.windowExtY && cache.viewportExtX == m.viewportExtX && cache.viewportExtY == m.viewportExtY)
     return cache.font;
+  // The last font realised for a raster DC: a font measured on one DC and drawn on another of
+  // the same resolution and scaling is realised once.
+  static DcFontCache last;
+  bool raster = !dc.vector;
+  if (raster && last.font && last.generation == font::FontCacheGeneration() && last.serial == object->serial &&
+      last.dpiX == dc.caps.logPixelsX && last.dpiY == dc.caps.logPixelsY && last.mode == m.mode &&
+      last.windowExtX == m.windowExtX && last.windowExtY == m.windowExtY && last.viewportExtX == m.viewportExtX &&
+      last.viewportExtY == m.viewportExtY) {
+    cache = last;
+    return cache.font;
+  }
   LOGFONT request = DeviceRequest(m, object->log);
   cache.serial = object->serial;
   cache.mode = m.mode;
@@ -79,12 +90,14 @@ const font::RealizedFont* DcFont(Dc& dc) {
   cache.windowExtY = m.windowExtY;
   cache.viewportExtX = m.viewportExtX;
   cache.viewportExtY = m.viewportExtY;
-  if (current && std::memcmp(&cache.request, &request, sizeof request) == 0) return cache.font;
-  cache.request = request;
-  cache.dpiX = dc.caps.logPixelsX;
-  cache.dpiY = dc.caps.logPixelsY;
-  cache.font = dc.vector ? dc.vector->Font(request) : font::RealizeFont(request, cache.dpiX, cache.dpiY);
-  cache.generation = font::FontCacheGeneration();
+  if (!current || std::memcmp(&cache.request, &request, sizeof request) != 0) {
+    cache.request = request;
+    cache.dpiX = dc.caps.logPixelsX;
+    cache.dpiY = dc.caps.logPixelsY;
+    cache.font = raster ? font::RealizeFont(request, cache.dpiX, cache.dpiY) : dc.vector->Font(request);
+    cache.generation = font::FontCacheGeneration();
+  }
+  if (raster) last = cache;
   return cache.font;
 }
 

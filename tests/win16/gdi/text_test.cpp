@@ -278,6 +278,24 @@ TEST(TextMetrics, TheDcFollowsItsSlotAndItsMapping) {
   ASSERT_EQ(large, small) << "the handle came round again";
   SelectObject(dc, large);
   EXPECT_EQ(height(), font::RealizeFont(MakeLogFont("Arial", -40), 96, 96)->metrics.tmHeight);
+  // The same font on a DC of another resolution is realised for that resolution: the default
+  // height is 12 points there.
+  HFONT twelve = MakeFont("Arial", 0);
+  SelectObject(dc, twelve);
+  EXPECT_EQ(height(), font::RealizeFont(MakeLogFont("Arial", 0), 96, 96)->metrics.tmHeight);
+  HDC printer = CreateDC("PSCRIPT", "Printer", "unused.png", nullptr);
+  ASSERT_NE(printer, 0);
+  int16_t dpiX = GetDeviceCaps(printer, LOGPIXELSX), dpiY = GetDeviceCaps(printer, LOGPIXELSY);
+  ASSERT_NE(dpiY, 96);
+  HGDIOBJ printerFont = SelectObject(printer, twelve);
+  TEXTMETRIC onPrinter{};
+  GetTextMetrics(printer, &onPrinter);
+  EXPECT_EQ(+onPrinter.tmHeight, font::RealizeFont(MakeLogFont("Arial", 0), dpiX, dpiY)->metrics.tmHeight);
+  EXPECT_EQ(height(), font::RealizeFont(MakeLogFont("Arial", 0), 96, 96)->metrics.tmHeight) << "the first DC keeps its own";
+  SelectObject(printer, printerFont);
+  DeleteDC(printer);
+  SelectObject(dc, large);
+  DeleteObject(twelve);
   SelectObject(dc, stock);
   DeleteObject(large);
 }
