@@ -96,6 +96,7 @@ struct Object {
 // 4 apart from kFirstHandle up, as local-heap offsets would be.
 constexpr WORD kFirstHandle = 0x0010;
 HANDLE AddObject(ObjectData data, bool stock = false);
+HANDLE AddFontObject(const FontObject& font);  // made in its slot
 void RemoveObject(HANDLE handle);
 // Where the table's slots are now; every call looks its handles up, so the lookup is inline.
 struct SlotView {

@@ -157,25 +157,31 @@ void KeepSparePixels(std::vector<uint32_t>&& pixels) {
 
 }  // namespace
 
-HANDLE AddObject(ObjectData data, bool stock) {
+namespace {
+
+// The slot a new object goes into, or null when the creation budget or the table refuses one.
+Object* NewSlot(bool stock, size_t& slot) {
   Table& table = TheTable();
   if (!stock && creationBudget >= 0) {
     if (creationBudget > 0) {
       --creationBudget;
     } else if (creationFailures != 0) {
       if (creationFailures > 0) --creationFailures;
-      return 0;
+      return nullptr;
     }
   }
-  bool isDc = IsDcData(data);
-  size_t slot = FindFreeSlot(table);
+  slot = FindFreeSlot(table);
   if (slot == table.slots.size()) {
-    if (slot >= kMaxSlots) return 0;
+    if (slot >= kMaxSlots) return nullptr;
     table.slots.emplace_back();
     objectSlots = SlotView{table.slots.data(), table.slots.size()};
   }
-  Object& object = table.slots[slot];
-  object.data = std::move(data);
+  return &table.slots[slot];
+}
+
+// The object now in the slot: marked taken, counted and noted for the module call.
+HANDLE Taken(Object& object, size_t slot, bool stock, bool isDc) {
+  Table& table = TheTable();
   object.stock = stock;
   object.selections = 0;
   MarkFree(table, slot, false);
@@ -186,6 +192,29 @@ HANDLE AddObject(ObjectData data, bool stock) {
   }
   return SlotHandle(slot);
 }
+
+// Pens, brushes and fonts are made in their slot.
+template <class T>
+HANDLE AddPlainObject(const T& value) {
+  size_t slot;
+  Object* object = NewSlot(false, slot);
+  if (!object) return 0;
+  object->data.emplace<T>(value);
+  return Taken(*object, slot, false, false);
+}
+
+}  // namespace
+
+HANDLE AddObject(ObjectData data, bool stock) {
+  size_t slot;
+  Object* object = NewSlot(stock, slot);
+  if (!object) return 0;
+  bool isDc = IsDcData(data);
+  object->data = std::move(data);
+  return Taken(*object, slot, stock, isDc);
+}
+
+HANDLE AddFontObject(const FontObject& font) { return AddPlainObject(font); }
 
 void RemoveObject(HANDLE handle) {
   Object* object = FindObject(handle);
@@ -334,7 +363,7 @@ HPEN CreatePen(int16_t style, int16_t width, COLORREF color) {
 
 HPEN CreatePenIndirect(const LOGPEN* pen) {
   if (!pen || pen->lopnStyle > PS_INSIDEFRAME) return 0;
-  return AddObject(PenObject{*pen});
+  return AddPlainObject(PenObject{*pen});
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
@@ -358,7 +387,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
       break;
     default: return 0;  // pattern brushes need DIBs, which KDX never makes
   }
-  return AddObject(BrushObject{log});
+  return AddPlainObject(BrushObject{log});
 }
 
 namespace {

@@ -131,7 +131,7 @@ HFONT CreateFontIndirect(const LOGFONT* font) {
   FontObject object{*font};
   // A face name that fills the array is cut to leave its terminating zero.
   object.log.lfFaceName[LF_FACESIZE - 1] = 0;
-  return AddObject(object);
+  return AddFontObject(object);
 }
 
 int16_t GetTextFace(HDC hdc, int16_t count, char* face) {

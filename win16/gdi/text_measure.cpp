@@ -3,6 +3,7 @@
 
 #include "win16/gdi/font/font_engine.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,9 @@ int16_t LogicalY(const Mapping& m, int32_t device) {
   int32_t v = TextLengthToLogicalY(m, device);
   return static_cast<int16_t>(v > 0x7FFF ? 0x7FFF : v);
 }
+
+// Device and logical units agree: each length is its magnitude, kept in range.
+int16_t Magnitude(int16_t v) { return static_cast<int16_t>(v >= 0 ? v : (v == INT16_MIN ? 0x7FFF : -v)); }
 
 const font::RealizedFont* MeasuringFont(HDC hdc, Dc** dc) {
   *dc = FindDc(hdc);
@@ -34,6 +38,18 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics) {
   if (!font || !metrics) return FALSE;
   const Mapping& m = dc->state.mapping;
   TEXTMETRIC tm = font->metrics;
+  if (m.mode == MM_TEXT) {
+    tm.tmHeight = Magnitude(tm.tmHeight);
+    tm.tmAscent = Magnitude(tm.tmAscent);
+    tm.tmDescent = Magnitude(tm.tmDescent);
+    tm.tmInternalLeading = Magnitude(tm.tmInternalLeading);
+    tm.tmExternalLeading = Magnitude(tm.tmExternalLeading);
+    tm.tmAveCharWidth = Magnitude(tm.tmAveCharWidth);
+    tm.tmMaxCharWidth = Magnitude(tm.tmMaxCharWidth);
+    tm.tmOverhang = Magnitude(tm.tmOverhang);
+    *metrics = tm;
+    return TRUE;
+  }
   tm.tmHeight = LogicalY(m, tm.tmHeight);
   tm.tmAscent = LogicalY(m, tm.tmAscent);
   tm.tmDescent = LogicalY(m, tm.tmDescent);
