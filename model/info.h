@@ -131,18 +131,24 @@ static_assert(offsetof(KDXINFO, boxes) == 862 && offsetof(KDXINFO, drawOrder) ==
 // One selector addresses at most 64 KB, so the block must fit one segment.
 static_assert(sizeof(KDXINFO) == 16868 && sizeof(KDXINFO) < 0x10000);
 
-// The records a call works on, resolved through their far pointers (a bad range faults).
+// The records a call works on, resolved through their far pointers (a bad range faults). They
+// are read at every face and label, so each is resolved again only when its pointer or size or
+// any segment has changed since.
 inline KDXHDR& ChartHeader(const KDXINFO& info) {
-  return *win16::ResolveFar<KDXHDR>(info.header);
+  static win16::CachedRange header;
+  return *static_cast<KDXHDR*>(header.Resolve(info.header, sizeof(KDXHDR)));
+}
+// The bars from a header already resolved.
+inline KDXBAR* ChartBars(const KDXHDR& h) {
+  static win16::CachedRange bars;
+  return static_cast<KDXBAR*>(bars.Resolve(h.bars, static_cast<DWORD>(sizeof(KDXBAR)) * static_cast<DWORD>(h.barCount)));
 }
 // Only for a chart with bars: barCount records from KDXHDR.bars.
 inline KDXBAR* ChartBars(const KDXINFO& info, int16_t barCount) {
   return win16::ResolveFar<KDXBAR>(ChartHeader(info).bars, static_cast<DWORD>(barCount));
 }
-// The same from a header already resolved: code that reads both resolves the header once.
-inline KDXBAR* ChartBars(const KDXHDR& h) {
-  return win16::ResolveFar<KDXBAR>(h.bars, static_cast<DWORD>(h.barCount));
-}
 inline KDXBARLAYOUT* BarLayouts(const KDXINFO& info, int16_t barCount) {
-  return win16::ResolveFar<KDXBARLAYOUT>(info.layouts, static_cast<DWORD>(barCount));
+  static win16::CachedRange layouts;
+  return static_cast<KDXBARLAYOUT*>(
+      layouts.Resolve(info.layouts, static_cast<DWORD>(sizeof(KDXBARLAYOUT)) * static_cast<DWORD>(barCount)));
 }

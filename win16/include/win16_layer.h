@@ -47,6 +47,32 @@ T* ResolveFar(FARPTR address, DWORD count = 1) {
   return static_cast<T*>(ResolveFarRange(address, static_cast<DWORD>(sizeof(T)) * count));
 }
 
+// Changes whenever a segment's memory is freed, replaced, shrunk or discarded.
+extern uint32_t segmentGeneration;
+
+// A far range resolved once and then reused while it and every segment stay as they were: for
+// records a call reads at every step. A range that has gone bad faults as ResolveFarRange does.
+class CachedRange {
+ public:
+  void* Resolve(FARPTR address, DWORD bytes) {
+    if (!host_ || address != address_ || bytes != bytes_ || generation_ != segmentGeneration) {
+      host_ = nullptr;
+      void* host = ResolveFarRange(address, bytes);
+      address_ = address;
+      bytes_ = bytes;
+      generation_ = segmentGeneration;
+      host_ = host;
+    }
+    return host_;
+  }
+
+ private:
+  void* host_ = nullptr;
+  FARPTR address_ = 0;
+  DWORD bytes_ = 0;
+  uint32_t generation_ = 0;
+};
+
 // Blocks GlobalAlloc may still give before it fails, as a full memory fails it, and how many
 // allocations then fail before it works again (-1: all); blocks -1 lifts the limit. For tests.
 void SetGlobalAllocBudget(int blocks, int failures = -1);

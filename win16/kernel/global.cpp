@@ -26,6 +26,7 @@ HGLOBAL HandleOfSelector(WORD selector, const win16::Segment& s) {
 }
 
 bool FillBlock(win16::Segment& s, DWORD bytes, UINT flags) {
+  ++win16::segmentGeneration;  // the block's memory is replaced
   s.data.reset(new (std::nothrow) BYTE[bytes]);
   if (!s.data) return false;
   std::memset(s.data.get(), (flags & GMEM_ZEROINIT) ? 0 : kUnclearedByte, bytes);
@@ -102,6 +103,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
   if (bytes > kMaxBlock) return 0;
   if (bytes == 0) {
     if (!(s->flags & GMEM_MOVEABLE) || s->lockCount) return 0;
+    ++win16::segmentGeneration;
     s->data.reset();
     s->size = 0;
     s->discarded = true;

@@ -62,9 +62,12 @@ WORD AllocateSelector(bool code) {
   return SelectorOfIndex(index);
 }
 
+uint32_t segmentGeneration = 1;
+
 void ReleaseSelector(WORD selector) {
   Segment* s = FindSegment(selector);
   if (!s) return;
+  ++segmentGeneration;
   *s = Segment{};
   Table().freed.push_back(selector >> 3);
 }

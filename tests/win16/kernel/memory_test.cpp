@@ -105,6 +105,33 @@ TEST(FarPointers, BadRangesFault) {
   EXPECT_THROW(win16::ResolveFarRange(p, 1), win16::ProtectionFault) << "freed block";
 }
 
+// A cached range is the plain resolution for as long as nothing changes, and follows a block
+// that is reallocated, shrunk, discarded or freed as a fresh resolution would, faults included.
+TEST(FarPointers, ACachedRangeFollowsItsBlock) {
+  win16::FaultTrap trap;
+  win16::CachedRange cached;
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 64);
+  FARPTR p = GlobalLock(h);
+  GlobalUnlock(h);
+  HGLOBAL other = GlobalAlloc(GMEM_MOVEABLE, 16);
+  EXPECT_EQ(cached.Resolve(p, 32), win16::ResolveFarRange(p, 32));
+  EXPECT_EQ(cached.Resolve(p + 8, 32), win16::ResolveFarRange(p + 8, 32)) << "another address";
+  EXPECT_THROW(cached.Resolve(p, 65), win16::ProtectionFault) << "another size";
+  GlobalFree(other);
+  EXPECT_EQ(cached.Resolve(p, 32), win16::ResolveFarRange(p, 32)) << "after another block went";
+  ASSERT_EQ(GlobalReAlloc(h, 25000, GMEM_MOVEABLE), h);
+  EXPECT_EQ(cached.Resolve(p, 32), win16::ResolveFarRange(p, 32)) << "reallocated";
+  ASSERT_EQ(GlobalReAlloc(h, 16, GMEM_MOVEABLE), h);
+  EXPECT_THROW(cached.Resolve(p, 32), win16::ProtectionFault) << "shrunk below the range";
+  ASSERT_EQ(GlobalReAlloc(h, 64, GMEM_MOVEABLE), h);
+  EXPECT_EQ(cached.Resolve(p, 32), win16::ResolveFarRange(p, 32));
+  ASSERT_EQ(GlobalReAlloc(h, 0, GMEM_MOVEABLE), h);
+  EXPECT_THROW(cached.Resolve(p, 32), win16::ProtectionFault) << "discarded";
+  GlobalFree(h);
+  EXPECT_THROW(cached.Resolve(p, 32), win16::ProtectionFault) << "freed";
+  EXPECT_THROW(cached.Resolve(p, 32), win16::ProtectionFault) << "and again";
+}
+
 TEST(FarPointers, FaultNamesModuleAndAddress) {
   win16::FaultTrap trap;
   FarBlock block(16);
