@@ -204,8 +204,11 @@ bool WriteBitmapPngOnCanvas(HBITMAP bitmap, int16_t width, int16_t height, int16
   int32_t y0 = std::max<int32_t>(y, 0), y1 = std::min<int32_t>(y + from.height, height);
   std::vector<uint32_t> blank(static_cast<size_t>(std::max<int16_t>(width, 0)), background & 0x00FFFFFF);
   std::vector<uint32_t> line = blank;
+  // Rows the bitmap spans from edge to edge are its own; others are put together in `line`.
+  const bool spans = x == 0 && from.width == width;
   auto rows = [&](int32_t row) -> const uint32_t* {
     if (row < y0 || row >= y1 || x0 >= x1) return blank.data();
+    if (spans) return from.Row(row - y);
     std::copy(from.Row(row - y) + (x0 - x), from.Row(row - y) + (x1 - x), line.begin() + x0);
     return line.data();
   };
