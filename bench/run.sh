@@ -46,6 +46,9 @@ inproc() {
 render200=$(median_ms "$kdx" render "$here/kdx_bars200.json" "$tmp/200.png" 567)
 render20=$(median_ms "$kdx" render "$here/kdx_bars20.json" "$tmp/20.png" 567)
 defaults=$(median_ms "$kdx" defaults)
+# What starting any process costs here at the moment: on a shared host it moves, and every
+# whole-process figure moves with it.
+floor=$(median_ms /bin/true)
 rss=$(peak_mib "$kdx" render "$here/kdx_bars200.json" "$tmp/200.png" 567)
 peer="gnuplot not installed"
 if command -v gnuplot >/dev/null; then
@@ -67,7 +70,7 @@ table=$(cat <<TABLE
 | \`kdx defaults\` (start-up floor) | $defaults ms | 2 ms |
 | peak resident size of \`kdx render\`, 200 bars | $rss MiB | 10 MiB |
 
-Same run, same data: $peer.
+Same run, same data: $peer; an empty process (\`/bin/true\`) $floor ms.
 TABLE
 )
 echo "$table"
