@@ -66,10 +66,10 @@ struct BitmapObject {
   Surface surface;
   int selectedCount = 0;  // a bitmap is selected into one memory DC at most
 };
-// Kept for the font mapper; fonts are realised when text output arrives.
 // Each logical font made gets its own serial, so a DC's cache knows the font in its slot
 // without comparing the LOGFONT, even when a new font takes a deleted one's handle.
 uint32_t NewFontSerial();
+// Kept for the font mapper; fonts are realised when text output arrives.
 struct FontObject {
   LOGFONT log;
   uint32_t serial = NewFontSerial();

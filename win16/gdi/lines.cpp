@@ -65,47 +65,17 @@ struct ThinPen {
     return true;
   }
 
-  // A solid run in copy mode whose ends lie inside a box clip: every step lies in the box too,
-  // so the steps below are taken without testing each pixel.
-  bool InsideRun(IntPoint a, IntPoint b) {
-    if (dash || !boxClip || rop2 != R2_COPYPEN) return false;
-    if (std::min(a.x, b.x) < bounds.left || std::max(a.x, b.x) >= bounds.right || std::min(a.y, b.y) < bounds.top ||
-        std::max(a.y, b.y) >= bounds.bottom)
-      return false;
-    int32_t dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
-    int32_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-    ptrdiff_t rowStep = sy * static_cast<ptrdiff_t>(surface.width);
-    int32_t err = dx + dy, x = a.x, y = a.y;
-    uint32_t* pixel = surface.Row(a.y) + a.x;
-    if (dx >= -dy) {
-      while (x != b.x || y != b.y) {
-        *pixel = color;
-        int32_t e2 = 2 * err;
-        if (e2 >= dy) err += dy, x += sx, pixel += sx;
-        if (e2 < dx || (e2 == dx && sy < 0)) err += dx, y += sy, pixel += rowStep;
-      }
-    } else {
-      while (x != b.x || y != b.y) {
-        *pixel = color;
-        int32_t e2 = 2 * err;
-        if (e2 > dy || (e2 == dy && sx < 0)) err += dy, x += sx, pixel += sx;
-        if (e2 <= dx) err += dx, y += sy, pixel += rowStep;
-      }
-    }
-    return true;
-  }
-
-  // Paints the start pixel and every step up to, but not including, the end pixel.
-  void Segment(IntPoint a, IntPoint b) {
-    if (StraightRun(a, b) || InsideRun(a, b)) return;
+  // The start pixel and every step up to, but not including, the end pixel, each handed to
+  // `put`. Where the line passes exactly between two pixels, Windows takes the upper or the left one.
+  template <class Put>
+  static void Steps(IntPoint a, IntPoint b, Put put) {
     int32_t dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
     int32_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     int32_t err = dx + dy;
     int32_t x = a.x, y = a.y;
-    // Where the line passes exactly between two pixels, Windows takes the upper or the left one.
     bool shallow = dx >= -dy;
     while (x != b.x || y != b.y) {
-      Plot(x, y);
+      put(x, y);
       int32_t e2 = 2 * err;
       if (shallow ? e2 >= dy : e2 > dy || (e2 == dy && sx < 0)) {
         err += dy;
@@ -116,6 +86,25 @@ struct ThinPen {
         y += sy;
       }
     }
+  }
+
+  // A solid run in copy mode whose ends lie inside a box clip: every step lies in the box too,
+  // so the steps are stored without testing each pixel.
+  bool InsideRun(IntPoint a, IntPoint b) {
+    if (dash || !boxClip || rop2 != R2_COPYPEN) return false;
+    if (std::min(a.x, b.x) < bounds.left || std::max(a.x, b.x) >= bounds.right || std::min(a.y, b.y) < bounds.top ||
+        std::max(a.y, b.y) >= bounds.bottom)
+      return false;
+    uint32_t* pixels = surface.pixels.data();  // held here: the stores could alias the surface's fields
+    const size_t stride = static_cast<size_t>(surface.width);
+    const uint32_t value = color;
+    Steps(a, b, [&](int32_t x, int32_t y) { pixels[static_cast<size_t>(y) * stride + x] = value; });
+    return true;
+  }
+
+  void Segment(IntPoint a, IntPoint b) {
+    if (StraightRun(a, b) || InsideRun(a, b)) return;
+    Steps(a, b, [this](int32_t x, int32_t y) { Plot(x, y); });
   }
 };
 

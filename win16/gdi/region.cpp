@@ -155,9 +155,6 @@ struct Edge {
   int32_t direction;  // +1 downward, -1 upward
 };
 
-// ceil(n / d) for d > 0.
-int64_t CeilDiv(int64_t n, int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
-
 struct Crossing {
   int32_t x;
   int32_t direction;
@@ -218,22 +215,22 @@ struct ActiveEdge {
     }
     int64_t num = e->x0 * e->dy + (int64_t(y) - e->y0) * e->dx;
     // Device coordinates keep these in 32 bits, whose division is the quicker one.
-    if (num > INT32_MIN && num <= INT32_MAX && e->dy <= INT32_MAX && e->dx >= INT32_MIN && e->dx <= INT32_MAX) {
-      int32_t n = static_cast<int32_t>(num), d = static_cast<int32_t>(e->dy), dx = static_cast<int32_t>(e->dx);
-      int32_t quotient = n >= 0 ? n / d + (n % d != 0) : -(-n / d);
-      q = quotient;
-      r = int64_t{quotient} * d - n;
-      int32_t step = dx / d;
-      if (dx % d < 0) --step;
-      dxq = step;
-      dxr = dx - int64_t{step} * d;
-      return;
-    }
-    q = CeilDiv(num, e->dy);
-    r = q * e->dy - num;
-    dxq = e->dx / e->dy;
-    if (e->dx % e->dy < 0) --dxq;
-    dxr = e->dx - dxq * e->dy;
+    if (num > INT32_MIN && num <= INT32_MAX && e->dy <= INT32_MAX && e->dx >= INT32_MIN && e->dx <= INT32_MAX)
+      Start<int32_t>(num, e->dy, e->dx);
+    else
+      Start<int64_t>(num, e->dy, e->dx);
+  }
+  // q = ceil(num / dy), r = q dy - num; dxq = floor(dx / dy), dxr = dx - dxq dy.
+  template <class Int>
+  void Start(int64_t num64, int64_t dy64, int64_t dx64) {
+    Int n = static_cast<Int>(num64), d = static_cast<Int>(dy64), dx = static_cast<Int>(dx64);
+    Int quotient = n >= 0 ? n / d + (n % d != 0) : -(-n / d);
+    q = quotient;
+    r = int64_t{quotient} * d - n;
+    Int step = dx / d;
+    if (dx % d < 0) --step;
+    dxq = step;
+    dxr = dx - int64_t{step} * d;
   }
   void Step() {
     q += dxq;

@@ -60,29 +60,38 @@ uint32_t NewFontSerial() {
   return ++serial;
 }
 
+namespace {
+
+// Whether `cache` holds a font of the engine's current generation made for this resolution.
+bool Current(const DcFontCache& cache, const Dc& dc) {
+  return cache.font && cache.generation == font::FontCacheGeneration() && cache.dpiX == dc.caps.logPixelsX &&
+         cache.dpiY == dc.caps.logPixelsY;
+}
+
+// And for this logical font under this text scaling, which make the same request again.
+bool Holds(const DcFontCache& cache, const Dc& dc, uint32_t serial, const Mapping& m) {
+  return Current(cache, dc) && cache.serial == serial && cache.mode == m.mode && cache.windowExtX == m.windowExtX &&
+         cache.windowExtY == m.windowExtY && cache.viewportExtX == m.viewportExtX && cache.viewportExtY == m.viewportExtY;
+}
+
+}  // namespace
+
 const font::RealizedFont* DcFont(Dc& dc) {
   if (dc.recorder || dc.kind == DeviceKind::Metafile) return nullptr;
   const auto* object = Get<FontObject>(dc.state.font);
   if (!object) object = Get<FontObject>(StockHandle(SYSTEM_FONT));
   const Mapping& m = dc.state.mapping;
   DcFontCache& cache = dc.fontCache;
-  bool current = cache.font && cache.generation == font::FontCacheGeneration() && cache.dpiX == dc.caps.logPixelsX &&
-                 cache.dpiY == dc.caps.logPixelsY;
-  // The same logical font under the same text scaling makes the same request.
-  if (current && cache.serial == object->serial && cache.mode == m.mode && cache.windowExtX == m.windowExtX &&
-      cache.windowExtY == m.windowExtY && cache.viewportExtX == m.viewportExtX && cache.viewportExtY == m.viewportExtY)
-    return cache.font;
+  if (Holds(cache, dc, object->serial, m)) return cache.font;
   // The last font realised for a raster DC: a font measured on one DC and drawn on another of
   // the same resolution and scaling is realised once.
   static DcFontCache last;
   bool raster = !dc.vector;
-  if (raster && last.font && last.generation == font::FontCacheGeneration() && last.serial == object->serial &&
-      last.dpiX == dc.caps.logPixelsX && last.dpiY == dc.caps.logPixelsY && last.mode == m.mode &&
-      last.windowExtX == m.windowExtX && last.windowExtY == m.windowExtY && last.viewportExtX == m.viewportExtX &&
-      last.viewportExtY == m.viewportExtY) {
+  if (raster && Holds(last, dc, object->serial, m)) {
     cache = last;
     return cache.font;
   }
+  bool current = Current(cache, dc);
   LOGFONT request = DeviceRequest(m, object->log);
   cache.serial = object->serial;
   cache.mode = m.mode;

@@ -38,26 +38,18 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics) {
   if (!font || !metrics) return FALSE;
   const Mapping& m = dc->state.mapping;
   TEXTMETRIC tm = font->metrics;
-  if (m.mode == MM_TEXT) {
-    tm.tmHeight = Magnitude(tm.tmHeight);
-    tm.tmAscent = Magnitude(tm.tmAscent);
-    tm.tmDescent = Magnitude(tm.tmDescent);
-    tm.tmInternalLeading = Magnitude(tm.tmInternalLeading);
-    tm.tmExternalLeading = Magnitude(tm.tmExternalLeading);
-    tm.tmAveCharWidth = Magnitude(tm.tmAveCharWidth);
-    tm.tmMaxCharWidth = Magnitude(tm.tmMaxCharWidth);
-    tm.tmOverhang = Magnitude(tm.tmOverhang);
-    *metrics = tm;
-    return TRUE;
-  }
-  tm.tmHeight = LogicalY(m, tm.tmHeight);
-  tm.tmAscent = LogicalY(m, tm.tmAscent);
-  tm.tmDescent = LogicalY(m, tm.tmDescent);
-  tm.tmInternalLeading = LogicalY(m, tm.tmInternalLeading);
-  tm.tmExternalLeading = LogicalY(m, tm.tmExternalLeading);
-  tm.tmAveCharWidth = LogicalX(m, tm.tmAveCharWidth);
-  tm.tmMaxCharWidth = LogicalX(m, tm.tmMaxCharWidth);
-  tm.tmOverhang = LogicalX(m, tm.tmOverhang);
+  // In device units each length is its magnitude, without asking the mapping.
+  const bool device = m.mode == MM_TEXT;
+  auto y = [&](int16_t v) { return device ? Magnitude(v) : LogicalY(m, v); };
+  auto x = [&](int16_t v) { return device ? Magnitude(v) : LogicalX(m, v); };
+  tm.tmHeight = y(tm.tmHeight);
+  tm.tmAscent = y(tm.tmAscent);
+  tm.tmDescent = y(tm.tmDescent);
+  tm.tmInternalLeading = y(tm.tmInternalLeading);
+  tm.tmExternalLeading = y(tm.tmExternalLeading);
+  tm.tmAveCharWidth = x(tm.tmAveCharWidth);
+  tm.tmMaxCharWidth = x(tm.tmMaxCharWidth);
+  tm.tmOverhang = x(tm.tmOverhang);
   *metrics = tm;
   return TRUE;
 }
@@ -68,24 +60,17 @@ BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int16_t* widths) {
   if (!font || !widths || first > last || last > 255) return FALSE;
   const Mapping& m = dc->state.mapping;
   if (m.mode == MM_TEXT) {
-    // Device and logical units agree: LogicalX reduces to the magnitude, kept in range. A plain
-    // loop over a copy, so the compiler can do many at once.
+    // Device and logical units agree: each width is its magnitude. Widths are never negative in
+    // practice, and then they are copied as they are.
     size_t n = last - first + 1;
     const int16_t* source = font->widths.data() + first;
-    // Widths are never negative in practice, and then each is its own magnitude.
     int16_t sign = 0;
     for (size_t i = 0; i < n; ++i) sign = static_cast<int16_t>(sign | source[i]);
     if (sign >= 0) {
       std::memcpy(widths, source, n * sizeof(int16_t));
       return TRUE;
     }
-    int16_t copy[256];
-    std::memcpy(copy, source, n * sizeof(int16_t));
-    for (size_t i = 0; i < n; ++i) {
-      int32_t w = copy[i] < 0 ? -copy[i] : copy[i];
-      copy[i] = static_cast<int16_t>(w > 0x7FFF ? 0x7FFF : w);
-    }
-    std::memcpy(widths, copy, n * sizeof(int16_t));
+    for (size_t i = 0; i < n; ++i) widths[i] = Magnitude(source[i]);
     return TRUE;
   }
   for (UINT code = first; code <= last; ++code) widths[code - first] = LogicalX(m, font->widths[code]);

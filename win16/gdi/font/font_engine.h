@@ -41,15 +41,15 @@ constexpr int16_t kWeightNormal = 400;
 constexpr int16_t kWeightBold = 700;
 constexpr BYTE kAnsiCharSet = 0;
 
-// One glyph as drawn, in device pixels, y growing downward. The bitmap's top-left pixel lies at
-// (penX + left, penY - top) for a pen on the baseline; coverage is 0 or 255 (Windows 3.1 draws
-// glyphs bilevel) so a caller may blend it or treat it as a mask.
 // A run of inked pixels on one row of a glyph's bitmap, [left, right).
 struct InkSpan {
   int16_t row = 0;
   int16_t left = 0;
   int16_t right = 0;
 };
+// One glyph as drawn, in device pixels, y growing downward. The bitmap's top-left pixel lies at
+// (penX + left, penY - top) for a pen on the baseline; coverage is 0 or 255 (Windows 3.1 draws
+// glyphs bilevel) so a caller may blend it or treat it as a mask.
 struct Glyph {
   int16_t left = 0;
   int16_t top = 0;
