@@ -101,6 +101,8 @@ CPP
     (cd "$build" && cpack -G DEB -B "$work/cpack" >/dev/null) || fail "cpack failed"
     deb=$(ls "$work"/cpack/kdx_*.deb)
     dpkg-deb -f "$deb" Depends | grep -q "libfreetype6" || fail "no runtime dependencies declared: $(dpkg-deb -f "$deb" Depends)"
+    # The layer opens its PNG compressor on first use, so no linker sees it either.
+    dpkg-deb -f "$deb" Depends | grep -q "libisal2" || fail "the PNG writer's ISA-L is not declared"
     # cairo is needed by the vector printer's module alone, which nothing links.
     dpkg-deb -f "$deb" Depends | grep -q "libcairo2" || fail "the vector printer's cairo is not declared"
     root=$work/root

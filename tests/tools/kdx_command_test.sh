@@ -158,9 +158,9 @@ check 2 "'$kdx' edit named.json" stderr "--script"
 # The viewer without a display.
 check 1 "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '$kdx' view '$chart'" stderr "no display"
 
-# FreeType, fontconfig and libpng are opened on first use: a command that needs none of them runs
+# FreeType, fontconfig and ISA-L are opened on first use: a command that needs none of them runs
 # where they cannot be loaded, and one that draws says which it cannot load, writing nothing.
-mkdir -p broken && : >broken/libfreetype.so.6 && : >broken/libfontconfig.so.1 && : >broken/libpng16.so.16
+mkdir -p broken && : >broken/libfreetype.so.6 && : >broken/libfontconfig.so.1 && : >broken/libisal.so.2
 check 0 "LD_LIBRARY_PATH=broken '$kdx' defaults" stdout "KDXHDR" no-stderr
 check 127 "LD_LIBRARY_PATH=broken '$kdx' render '$chart' unloaded.png" stderr "cannot load lib"
 [ -e unloaded.png ] && { echo "FAIL: a PNG was written without the libraries"; failures=$((failures + 1)); }

@@ -1,4 +1,4 @@
-// FreeType, fontconfig and libpng, opened when the layer first realises a font or writes a PNG:
+// FreeType, fontconfig and ISA-L, opened when the layer first realises a font or writes a PNG:
 // a program that draws no text and writes no picture does not pay for loading them at start-up.
 // Each function the layer calls is defined here under its own name and forwards to the library's;
 // the linker's export list keeps these names inside the layer.
@@ -18,13 +18,14 @@
 #include FT_SYNTHESIS_H
 #include FT_TRIGONOMETRY_H
 #include FT_TRUETYPE_TABLES_H
-#include <png.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 
 namespace {
 
 // The libraries by their ABI names, found as the dynamic linker finds a program's libraries.
-enum Library { kFreeType, kFontconfig, kPng };
-constexpr const char* kNames[] = {"libfreetype.so.6", "libfontconfig.so.1", "libpng16.so.16"};
+enum Library { kFreeType, kFontconfig, kIsal };
+constexpr const char* kNames[] = {"libfreetype.so.6", "libfontconfig.so.1", "libisal.so.2"};
 
 // A library that cannot be opened ends the program as the dynamic linker would at start-up,
 // keeping what it printed before.
@@ -52,10 +53,10 @@ void* Handle(Library library) {
       static void* const handle = Open(kFontconfig);
       return handle;
     }
-    case kPng:
+    case kIsal:
       break;
   }
-  static void* const handle = Open(kPng);
+  static void* const handle = Open(kIsal);
   return handle;
 }
 
@@ -144,22 +145,7 @@ extern "C" FcObjectSet* FcObjectSetBuild(const char* first, ...) {
   return objects;
 }
 
-WIN16_FORWARD(kPng, png_structp, png_create_write_struct,
-              (png_const_charp version, png_voidp errorData, png_error_ptr error, png_error_ptr warning),
-              (version, errorData, error, warning))
-WIN16_FORWARD(kPng, png_infop, png_create_info_struct, (png_const_structrp png), (png))
-WIN16_FORWARD(kPng, void, png_destroy_write_struct, (png_structpp png, png_infopp info), (png, info))
-WIN16_FORWARD(kPng, jmp_buf*, png_set_longjmp_fn, (png_structrp png, png_longjmp_ptr jump, size_t size),
-              (png, jump, size))
-WIN16_FORWARD(kPng, void, png_init_io, (png_structrp png, png_FILE_p file), (png, file))
-WIN16_FORWARD(kPng, void, png_set_IHDR,
-              (png_const_structrp png, png_inforp info, png_uint_32 width, png_uint_32 height, int depth, int type,
-               int interlace, int compression, int filter),
-              (png, info, width, height, depth, type, interlace, compression, filter))
-WIN16_FORWARD(kPng, void, png_set_PLTE, (png_structrp png, png_inforp info, png_const_colorp colours, int count),
-              (png, info, colours, count))
-WIN16_FORWARD(kPng, void, png_set_filter, (png_structrp png, int method, int filters), (png, method, filters))
-WIN16_FORWARD(kPng, void, png_set_compression_level, (png_structrp png, int level), (png, level))
-WIN16_FORWARD(kPng, void, png_write_info, (png_structrp png, png_const_inforp info), (png, info))
-WIN16_FORWARD(kPng, void, png_write_row, (png_structrp png, png_const_bytep row), (png, row))
-WIN16_FORWARD(kPng, void, png_write_end, (png_structrp png, png_inforp info), (png, info))
+WIN16_FORWARD(kIsal, void, isal_deflate_init, (isal_zstream * stream), (stream))
+WIN16_FORWARD(kIsal, int, isal_deflate, (isal_zstream * stream), (stream))
+WIN16_FORWARD(kIsal, uint32_t, crc32_gzip_refl, (uint32_t crc, const unsigned char* data, uint64_t size),
+              (crc, data, size))

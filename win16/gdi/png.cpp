@@ -4,9 +4,15 @@
 #include "win16/gdi/display.h"
 #include "win16_gdi_layer.h"
 
-#include <png.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace win16 {
@@ -26,8 +32,7 @@ Pixels Cut(const gdi::Surface& surface, const gdi::Box& box) {
 }
 
 // A chart has a few dozen colours: with at most 256 the file is an 8-bit palette image, in the
-// order colours first appear, which deflates fast at level 1 and comes out small; any other picture
-// is 24-bit RGB. Both decode to the same pixels.
+// order colours first appear; any other picture is 24-bit RGB. Both decode to the same pixels.
 struct Palette {
   std::vector<uint32_t> colours;
   // Open addressing over 512 slots, key + 1 so that 0 marks a free slot.
@@ -50,67 +55,186 @@ struct Palette {
   }
 };
 
-// True with every colour of the picture in `palette`, false when there are more than 256.
-bool CollectPalette(const uint32_t* data, size_t count, Palette& palette) {
-  uint32_t last = 0xFFFFFFFF;
-  for (size_t i = 0; i < count; ++i) {
-    if (data[i] == last) continue;
-    last = data[i];
-    if (palette.Find(last) < 0) return false;
+// Where the run of pixels equal to data[x] ends, at most at `end`. Charts are long runs of a few
+// colours, so rows are compared four pixels at a time.
+inline size_t RunEnd(const uint32_t* data, size_t x, size_t end) {
+  const uint32_t colour = data[x++];
+#if defined(__SSE2__)
+  const __m128i same = _mm_set1_epi32(static_cast<int>(colour));
+  for (; x + 4 <= end; x += 4) {
+    __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + x));
+    unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(four, same)));
+    if (equal != 0xFFFF) return x + (static_cast<unsigned>(__builtin_ctz(~equal)) >> 2);
+  }
+#endif
+  while (x < end && data[x] == colour) ++x;
+  return x;
+}
+
+// The row's palette indices; false when it brings a 257th colour.
+bool IndexRow(const uint32_t* from, size_t width, Palette& palette, uint8_t* to) {
+  uint32_t lastColour = 0;
+  int lastIndex = -1;
+  for (size_t x = 0; x < width;) {
+    size_t end = RunEnd(from, x, width);
+    // Text and thin lines alternate two colours: the one before the last run is often the next.
+    int index = lastIndex >= 0 && from[x] == lastColour ? lastIndex : palette.Find(from[x]);
+    if (index < 0) return false;
+    if (x > 0) {
+      lastColour = from[x - 1];
+      lastIndex = to[x - 1];
+    }
+    if (end - x > 8) {
+      std::memset(to + x, index, end - x);
+      x = end;
+    } else {
+      for (; x < end; ++x) to[x] = static_cast<uint8_t>(index);
+    }
   }
   return true;
 }
 
-// Owns the file and libpng's structures; closing happens in the destructor whatever failed.
-class PngWriter {
+// The zlib stream of a PNG's rows, deflated by ISA-L at its fast level: several times faster than
+// zlib's fastest on charts, and smaller. Rows are handed over in batches of about `kBatch` bytes.
+class Deflater {
  public:
-  explicit PngWriter(const std::string& fileName) : file_(std::fopen(fileName.c_str(), "wb")) {
-    if (!file_) return;
-    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png_) info_ = png_create_info_struct(png_);
-  }
-  ~PngWriter() {
-    if (png_) png_destroy_write_struct(&png_, info_ ? &info_ : nullptr);
-    if (file_) std::fclose(file_);
-  }
-  PngWriter(const PngWriter&) = delete;
-  PngWriter& operator=(const PngWriter&) = delete;
+  static constexpr size_t kBatch = 32 * 1024;
 
-  bool Opened() const { return file_ && png_ && info_; }
-
-  // libpng reports errors by longjmp; nothing with a destructor lives in this frame. `row` is the
-  // caller's buffer of one row of bytes in the image's format; `fill(y)` fills it.
-  template <class Fill>
-  bool Write(int32_t width, int32_t height, const Palette* palette, png_bytep row, Fill& fill) {
-    if (setjmp(png_jmpbuf(png_))) return false;
-    png_init_io(png_, file_);
-    png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (palette) {
-      png_color colours[256];
-      for (size_t i = 0; i < palette->colours.size(); ++i)
-        colours[i] = png_color{GetRValue(palette->colours[i]), GetGValue(palette->colours[i]), GetBValue(palette->colours[i])};
-      png_set_PLTE(png_, info_, colours, static_cast<int>(palette->colours.size()));
-      png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    } else {
-      png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    }
-    png_set_compression_level(png_, 1);
-    png_write_info(png_, info_);
-    for (int32_t y = 0; y < height; ++y) {
-      fill(y);
-      png_write_row(png_, row);
-    }
-    png_write_end(png_, nullptr);
-    return std::fflush(file_) == 0;
+  Deflater() : stream_(std::make_unique<isal_zstream>()), levelBuffer_(ISAL_DEF_LVL1_MIN) {
+    isal_deflate_init(stream_.get());
+    stream_->level = 1;
+    stream_->level_buf = levelBuffer_.data();
+    stream_->level_buf_size = static_cast<uint32_t>(levelBuffer_.size());
+    stream_->gzip_flag = IGZIP_ZLIB;
+    batch_.reserve(kBatch * 2);
   }
+
+  // Room for one more row of `size` bytes after its filter byte; Row() fills it.
+  uint8_t* AddRow(uint8_t filter, size_t size) {
+    if (batch_.size() + 1 + size > kBatch && !batch_.empty()) Deflate(false);
+    batch_.push_back(filter);
+    batch_.resize(batch_.size() + size);
+    return batch_.data() + batch_.size() - size;
+  }
+
+  // The whole stream, or false when ISA-L refused it.
+  bool Finish() {
+    Deflate(true);
+    return ok_;
+  }
+  const std::vector<uint8_t>& Output() const { return out_; }
 
  private:
-  FILE* file_;
-  png_structp png_ = nullptr;
-  png_infop info_ = nullptr;
+  void Deflate(bool last) {
+    stream_->next_in = batch_.data();
+    stream_->avail_in = static_cast<uint32_t>(batch_.size());
+    stream_->end_of_stream = last ? 1 : 0;
+    while (ok_ && (stream_->avail_in > 0 || (last && stream_->internal_state.state != ZSTATE_END))) {
+      size_t used = out_.size() - free_;
+      // The output grows by at least as much as a batch deflates to when nothing repeats.
+      if (free_ < kBatch + 1024) {
+        out_.resize(std::max(out_.size() * 2, used + kBatch * 2));
+        free_ = out_.size() - used;
+      }
+      stream_->next_out = out_.data() + used;
+      stream_->avail_out = static_cast<uint32_t>(free_);
+      ok_ = isal_deflate(stream_.get()) == COMP_OK;
+      free_ = stream_->avail_out;
+    }
+    batch_.clear();
+    if (last) out_.resize(out_.size() - free_);
+  }
+
+  std::unique_ptr<isal_zstream> stream_;
+  std::vector<uint8_t> levelBuffer_;
+  std::vector<uint8_t> batch_;
+  std::vector<uint8_t> out_;
+  size_t free_ = 0;
+  bool ok_ = true;
 };
+
+void PutBigEndian(std::vector<uint8_t>& to, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) to.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// One chunk: length, type, data, and the CRC-32 of type and data.
+bool WriteChunk(FILE* file, const char (&type)[5], const uint8_t* data, size_t size) {
+  std::vector<uint8_t> head;
+  PutBigEndian(head, static_cast<uint32_t>(size));
+  head.insert(head.end(), type, type + 4);
+  uint32_t crc = crc32_gzip_refl(0, head.data() + 4, 4);
+  crc = crc32_gzip_refl(crc, data, size);
+  std::vector<uint8_t> tail;
+  PutBigEndian(tail, crc);
+  return std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
+         (size == 0 || std::fwrite(data, 1, size, file) == size) && std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
+}
+
+// The rows of a palette picture, each but the first as the difference to the row above (PNG's
+// "up" filter), which turns what repeats down a chart into zeros. False at a 257th colour.
+template <class Rows>
+bool DeflateIndexed(Rows& rows, size_t width, int32_t height, Palette& palette, Deflater& deflater) {
+  std::vector<uint8_t> above(width), here(width);
+  // The row above as it was given: a row the same as it needs no mapping and filters to zeros.
+  std::vector<uint32_t> last(width);
+  for (int32_t y = 0; y < height; ++y) {
+    const uint32_t* from = rows(y);
+    uint8_t* to = deflater.AddRow(y == 0 ? 0 : 2, width);
+    if (y > 0 && std::memcmp(from, last.data(), width * sizeof(uint32_t)) == 0) {
+      std::memset(to, 0, width);
+      continue;
+    }
+    if (!IndexRow(from, width, palette, here.data())) return false;
+    if (y == 0) {
+      std::memcpy(to, here.data(), width);
+    } else {
+      for (size_t x = 0; x < width; ++x) to[x] = static_cast<uint8_t>(here[x] - above[x]);
+    }
+    std::memcpy(last.data(), from, width * sizeof(uint32_t));
+    above.swap(here);
+  }
+  return true;
+}
+
+// The rows of any other picture as RGB, each byte as the difference to the same channel of the
+// pixel to its left (PNG's "sub" filter).
+template <class Rows>
+void DeflateRgb(Rows& rows, size_t width, int32_t height, Deflater& deflater) {
+  for (int32_t y = 0; y < height; ++y) {
+    const uint32_t* from = rows(y);
+    uint8_t* to = deflater.AddRow(1, width * 3);
+    uint8_t left[3] = {0, 0, 0};
+    for (size_t x = 0; x < width; ++x) {
+      const uint8_t rgb[3] = {GetRValue(from[x]), GetGValue(from[x]), GetBValue(from[x])};
+      for (int c = 0; c < 3; ++c) {
+        to[x * 3 + c] = static_cast<uint8_t>(rgb[c] - left[c]);
+        left[c] = rgb[c];
+      }
+    }
+  }
+}
+
+bool WriteFile(const std::string& fileName, int32_t width, int32_t height, const Palette* palette,
+               const std::vector<uint8_t>& data) {
+  FILE* file = std::fopen(fileName.c_str(), "wb");
+  if (!file) return false;
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> header;
+  PutBigEndian(header, static_cast<uint32_t>(width));
+  PutBigEndian(header, static_cast<uint32_t>(height));
+  // 8 bits, palette (3) or RGB (2), deflate, adaptive filtering by row, not interlaced.
+  header.insert(header.end(), {8, static_cast<uint8_t>(palette ? 3 : 2), 0, 0, 0});
+  bool ok = std::fwrite(kSignature, 1, sizeof kSignature, file) == sizeof kSignature &&
+            WriteChunk(file, "IHDR", header.data(), header.size());
+  if (ok && palette) {
+    std::vector<uint8_t> colours;
+    for (uint32_t c : palette->colours) colours.insert(colours.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+    ok = WriteChunk(file, "PLTE", colours.data(), colours.size());
+  }
+  ok = ok && WriteChunk(file, "IDAT", data.data(), data.size()) && WriteChunk(file, "IEND", nullptr, 0);
+  ok = std::fflush(file) == 0 && ok;
+  return std::fclose(file) == 0 && ok;
+}
 
 }  // namespace
 
@@ -134,6 +258,8 @@ Pixels GetDCPixels(HDC hdc) {
 namespace {
 
 // A PNG of width x height pixels whose row y is `rows(y)`, a pointer to `width` COLORREF values.
+// The palette is complete only after the last row, and the file holds it before the rows, so the
+// rows are deflated in memory first; a picture of more than 256 colours starts over as RGB.
 template <class Rows>
 bool WriteRowsPng(Rows& rows, int32_t width, int32_t height, const std::string& fileName, std::string* error) {
   if (width <= 0 || height <= 0) {
@@ -142,28 +268,13 @@ bool WriteRowsPng(Rows& rows, int32_t width, int32_t height, const std::string& 
   }
   size_t w = static_cast<size_t>(width);
   Palette palette;
-  bool indexed = true;
-  for (int32_t y = 0; y < height && indexed; ++y) indexed = CollectPalette(rows(y), w, palette);
-  std::vector<png_byte> row(w * (indexed ? 1 : 3));
-  auto fill = [&](int32_t y) {
-    const uint32_t* from = rows(y);
-    if (indexed) {
-      uint32_t last = 0xFFFFFFFF;
-      png_byte at = 0;
-      for (size_t x = 0; x < w; ++x) {
-        if (from[x] != last) at = static_cast<png_byte>(palette.Find(last = from[x]));
-        row[x] = at;
-      }
-      return;
-    }
-    for (size_t x = 0; x < w; ++x) {
-      row[x * 3] = GetRValue(from[x]);
-      row[x * 3 + 1] = GetGValue(from[x]);
-      row[x * 3 + 2] = GetBValue(from[x]);
-    }
-  };
-  PngWriter writer(fileName);
-  if (!writer.Opened() || !writer.Write(width, height, indexed ? &palette : nullptr, row.data(), fill)) {
+  auto deflater = std::make_unique<Deflater>();
+  bool indexed = DeflateIndexed(rows, w, height, palette, *deflater);
+  if (!indexed) {
+    deflater = std::make_unique<Deflater>();
+    DeflateRgb(rows, w, height, *deflater);
+  }
+  if (!deflater->Finish() || !WriteFile(fileName, width, height, indexed ? &palette : nullptr, deflater->Output())) {
     if (error) *error = "cannot write " + fileName;
     return false;
   }

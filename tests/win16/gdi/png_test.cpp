@@ -38,6 +38,19 @@ Pixels WithColours(int16_t width, int16_t height, int colours) {
   return p;
 }
 
+// Bands of rows: each row is repeated, and every third band is the one two bands up, so rows
+// equal the row above, differ from it, or equal an earlier row only.
+Pixels Bands(int16_t width, int16_t height) {
+  Pixels p;
+  p.width = width;
+  p.height = height;
+  for (int y = 0; y < height; ++y) {
+    int band = y / 2 % 3 == 2 ? y / 2 - 2 : y / 2;
+    for (int x = 0; x < width; ++x) p.data.push_back(RGB(static_cast<BYTE>(band * 11), static_cast<BYTE>((x + band) / 5 % 4 * 60), 7));
+  }
+  return p;
+}
+
 TEST(Png, FilesDecodeToThePixelsWritten) {
   struct Case {
     const char* name;
@@ -49,6 +62,11 @@ TEST(Png, FilesDecodeToThePixelsWritten) {
   const char* rows[] = {"######", "#.....", "####..", "#.....", "#....."};
   for (const char* row : rows)
     for (int x = 0; x < 6; ++x) f.data.push_back(row[x] == '#' ? RGB(255, 0, 0) : RGB(0, 0, 255));
+  // Dots on a ground, as text and thin lines make: a colour comes back after one other.
+  Pixels dots{40, 6, {}};
+  for (int i = 0; i < 40 * 6; ++i) dots.data.push_back(i % 40 % 3 == 1 ? RGB(200, 0, static_cast<BYTE>(i / 40 + i % 2)) : RGB(255, 255, 255));
+  Pixels late = WithColours(400, 300, 256);
+  late.data.back() = RGB(1, 2, 3);
   const Case cases[] = {
       {"an F in two colours", f, true},
       {"one pixel", Pixels{1, 1, {RGB(1, 2, 3)}}, true},
@@ -56,6 +74,11 @@ TEST(Png, FilesDecodeToThePixelsWritten) {
       {"256 colours", WithColours(64, 64, 256), true},
       {"257 colours", WithColours(64, 64, 257), false},
       {"a gradient of thousands", WithColours(300, 200, 5000), false},
+      // Far more than one batch of rows, deflating to more than the output's first size.
+      {"a large picture that hardly repeats", WithColours(1500, 300, 200), true},
+      {"a 257th colour in the last pixel", late, false},
+      {"dots on a ground", dots, true},
+      {"rows repeated and recurring", Bands(90, 60), true},
   };
   std::string name = testing::TempDir() + "kdx_png_test.png";
   for (const Case& c : cases) {
