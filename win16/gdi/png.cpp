@@ -96,20 +96,23 @@ bool IndexRow(const uint32_t* from, size_t width, Palette& palette, uint8_t* to)
 
 // The zlib stream of a PNG's rows, deflated by ISA-L at its fast level: several times faster than
 // zlib's fastest on charts, and smaller. Rows are handed over in batches of about `kBatch` bytes.
+// ISA-L initialises its state and tables itself, so none of its memory is cleared here first:
+// pages that are never written are never touched.
 class Deflater {
  public:
   static constexpr size_t kBatch = 32 * 1024;
 
-  Deflater() : stream_(std::make_unique<isal_zstream>()), levelBuffer_(ISAL_DEF_LVL1_MIN) {
+  Deflater()
+      : stream_(new isal_zstream), levelBuffer_(new uint8_t[ISAL_DEF_LVL1_MIN]), out_(new uint8_t[kBatch]), capacity_(kBatch) {
     isal_deflate_init(stream_.get());
     stream_->level = 1;
-    stream_->level_buf = levelBuffer_.data();
-    stream_->level_buf_size = static_cast<uint32_t>(levelBuffer_.size());
+    stream_->level_buf = levelBuffer_.get();
+    stream_->level_buf_size = ISAL_DEF_LVL1_MIN;
     stream_->gzip_flag = IGZIP_ZLIB;
     batch_.reserve(kBatch * 2);
   }
 
-  // Room for one more row of `size` bytes after its filter byte; Row() fills it.
+  // Room for one more row of `size` bytes after its filter byte, for the caller to fill.
   uint8_t* AddRow(uint8_t filter, size_t size) {
     if (batch_.size() + 1 + size > kBatch && !batch_.empty()) Deflate(false);
     batch_.push_back(filter);
@@ -122,7 +125,8 @@ class Deflater {
     Deflate(true);
     return ok_;
   }
-  const std::vector<uint8_t>& Output() const { return out_; }
+  const uint8_t* Output() const { return out_.get(); }
+  size_t OutputSize() const { return used_; }
 
  private:
   void Deflate(bool last) {
@@ -130,26 +134,28 @@ class Deflater {
     stream_->avail_in = static_cast<uint32_t>(batch_.size());
     stream_->end_of_stream = last ? 1 : 0;
     while (ok_ && (stream_->avail_in > 0 || (last && stream_->internal_state.state != ZSTATE_END))) {
-      size_t used = out_.size() - free_;
-      // The output grows by at least as much as a batch deflates to when nothing repeats.
-      if (free_ < kBatch + 1024) {
-        out_.resize(std::max(out_.size() * 2, used + kBatch * 2));
-        free_ = out_.size() - used;
+      // Twice the room when less than a batch is left: a batch that does not repeat deflates to
+      // about its own size.
+      if (capacity_ - used_ < kBatch) {
+        std::unique_ptr<uint8_t[]> more(new uint8_t[capacity_ * 2]);
+        std::memcpy(more.get(), out_.get(), used_);
+        out_ = std::move(more);
+        capacity_ *= 2;
       }
-      stream_->next_out = out_.data() + used;
-      stream_->avail_out = static_cast<uint32_t>(free_);
+      stream_->next_out = out_.get() + used_;
+      stream_->avail_out = static_cast<uint32_t>(capacity_ - used_);
       ok_ = isal_deflate(stream_.get()) == COMP_OK;
-      free_ = stream_->avail_out;
+      used_ = capacity_ - stream_->avail_out;
     }
     batch_.clear();
-    if (last) out_.resize(out_.size() - free_);
   }
 
   std::unique_ptr<isal_zstream> stream_;
-  std::vector<uint8_t> levelBuffer_;
+  std::unique_ptr<uint8_t[]> levelBuffer_;
   std::vector<uint8_t> batch_;
-  std::vector<uint8_t> out_;
-  size_t free_ = 0;
+  std::unique_ptr<uint8_t[]> out_;
+  size_t capacity_;
+  size_t used_ = 0;
   bool ok_ = true;
 };
 
@@ -215,7 +221,7 @@ void DeflateRgb(Rows& rows, size_t width, int32_t height, Deflater& deflater) {
 }
 
 bool WriteFile(const std::string& fileName, int32_t width, int32_t height, const Palette* palette,
-               const std::vector<uint8_t>& data) {
+               const uint8_t* data, size_t size) {
   FILE* file = std::fopen(fileName.c_str(), "wb");
   if (!file) return false;
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -231,7 +237,7 @@ bool WriteFile(const std::string& fileName, int32_t width, int32_t height, const
     for (uint32_t c : palette->colours) colours.insert(colours.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
     ok = WriteChunk(file, "PLTE", colours.data(), colours.size());
   }
-  ok = ok && WriteChunk(file, "IDAT", data.data(), data.size()) && WriteChunk(file, "IEND", nullptr, 0);
+  ok = ok && WriteChunk(file, "IDAT", data, size) && WriteChunk(file, "IEND", nullptr, 0);
   ok = std::fflush(file) == 0 && ok;
   return std::fclose(file) == 0 && ok;
 }
@@ -274,7 +280,7 @@ bool WriteRowsPng(Rows& rows, int32_t width, int32_t height, const std::string& 
     deflater = std::make_unique<Deflater>();
     DeflateRgb(rows, w, height, *deflater);
   }
-  if (!deflater->Finish() || !WriteFile(fileName, width, height, indexed ? &palette : nullptr, deflater->Output())) {
+  if (!deflater->Finish() || !WriteFile(fileName, width, height, indexed ? &palette : nullptr, deflater->Output(), deflater->OutputSize())) {
     if (error) *error = "cannot write " + fileName;
     return false;
   }
