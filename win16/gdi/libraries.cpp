@@ -136,6 +136,24 @@ WIN16_FORWARD(kFontconfig, FcResult, FcPatternGetCharSet,
               (const FcPattern* pattern, const char* object, int n, FcCharSet** value), (pattern, object, n, value))
 WIN16_FORWARD(kFontconfig, FcBool, FcCharSetHasChar, (const FcCharSet* set, FcChar32 c), (set, c))
 
+WIN16_FORWARD(kFontconfig, FcFontSet*, FcConfigGetFonts, (FcConfig * config, FcSetName set), (config, set))
+WIN16_FORWARD(kFontconfig, FcFontSet*, FcFontSetCreate, (void), ())
+WIN16_FORWARD(kFontconfig, FcBool, FcFontSetAdd, (FcFontSet * set, FcPattern* font), (set, font))
+WIN16_FORWARD(kFontconfig, FcPattern*, FcFontSetMatch,
+              (FcConfig * config, FcFontSet** sets, int count, FcPattern* pattern, FcResult* result),
+              (config, sets, count, pattern, result))
+WIN16_FORWARD(kFontconfig, void, FcPatternReference, (FcPattern * pattern), (pattern))
+WIN16_FORWARD(kFontconfig, FcResult, FcPatternGetBool, (const FcPattern* pattern, const char* object, int n, FcBool* value),
+              (pattern, object, n, value))
+WIN16_FORWARD(kFontconfig, FcResult, FcPatternGetWithBinding,
+              (const FcPattern* pattern, const char* object, int n, FcValue* value, FcValueBinding* binding),
+              (pattern, object, n, value, binding))
+WIN16_FORWARD(kFontconfig, void, FcPatternIterStart, (const FcPattern* pattern, FcPatternIter* iter), (pattern, iter))
+WIN16_FORWARD(kFontconfig, FcBool, FcPatternIterNext, (const FcPattern* pattern, FcPatternIter* iter), (pattern, iter))
+WIN16_FORWARD(kFontconfig, FcBool, FcPatternIterIsValid, (const FcPattern* pattern, FcPatternIter* iter), (pattern, iter))
+WIN16_FORWARD(kFontconfig, const char*, FcPatternIterGetObject, (const FcPattern* pattern, FcPatternIter* iter),
+              (pattern, iter))
+
 // The one variadic function goes through its va_list form.
 extern "C" FcObjectSet* FcObjectSetBuild(const char* first, ...) {
   va_list rest;

@@ -175,12 +175,18 @@ const FontEnumEntry* EnumeratedFont(const char* faceName, int16_t dpiX, int16_t 
 struct FontEngineCounts {
   uint32_t fontsRealized = 0;
   uint32_t fontconfigQueries = 0;
+  uint32_t familyMatches = 0;  // matches decided among one family's fonts
   uint32_t facesOpened = 0;
   uint32_t glyphsRendered = 0;
   uint32_t cacheFlushes = 0;  // times the cache was emptied for holding more than its budget
   size_t glyphBytes = 0;      // rendered glyph pixels the cache holds now
 };
 FontEngineCounts GetFontEngineCounts();
+
+// For the suite: every family of the outline fonts, also written in other case and spacing, in
+// each weight and slant, matched as the mapper matches an exact family and as fontconfig matches
+// over all fonts; where the two chose different files, one line each. `compared` counts the cases.
+std::vector<std::string> FamilyMatchDifferences(int* compared);
 
 // The cache holds rendered glyphs up to this many bytes, and up to this many fonts (each with
 // its open face); realising a new font beyond either empties the cache first, so fonts of ever

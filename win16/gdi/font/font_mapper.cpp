@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <tuple>
 
@@ -179,21 +181,151 @@ int IntegerOf(FcPattern* p, const char* object, int fallback) {
   return fallback;
 }
 
+// A family name as fontconfig compares family names: without blanks, letters in one case.
+// Empty for a name outside ASCII, whose case fontconfig folds by tables of its own.
+std::string FamilyKey(const char* name) {
+  std::string key;
+  for (const char* c = name; *c; ++c) {
+    if (static_cast<unsigned char>(*c) >= 0x80) return {};
+    if (*c != ' ') key += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  }
+  return key;
+}
+
+// The fonts of a configuration by family, in the configuration's order, so that a match asking
+// for one family can compare that family's few fonts instead of all of them.
+class FamilyIndex {
+ public:
+  explicit FamilyIndex(FcConfig* config) {
+    for (FcSetName name : {FcSetSystem, FcSetApplication}) {
+      FcFontSet* set = FcConfigGetFonts(config, name);
+      for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern* font = set->fonts[i];
+        fonts_.push_back(font);
+        int position = static_cast<int>(fonts_.size()) - 1;
+        FcChar8* family = nullptr;
+        for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &family) == FcResultMatch; ++n) {
+          std::string key = FamilyKey(reinterpret_cast<const char*>(family));
+          std::vector<int>& list = key.empty() ? unusual_ : byFamily_[key];
+          if (list.empty() || list.back() != position) list.push_back(position);
+        }
+      }
+    }
+  }
+
+  // Every font fontconfig counts as `family` (and perhaps a font with a name outside ASCII that
+  // it does not), in order; empty when no font has the name as it is written in ASCII.
+  std::vector<FcPattern*> Candidates(const std::string& key) const {
+    std::vector<FcPattern*> out;
+    auto it = byFamily_.find(key);
+    if (it == byFamily_.end()) return out;
+    std::vector<int> positions;
+    std::merge(it->second.begin(), it->second.end(), unusual_.begin(), unusual_.end(), std::back_inserter(positions));
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    for (int p : positions) out.push_back(fonts_[static_cast<size_t>(p)]);
+    return out;
+  }
+
+ private:
+  std::vector<FcPattern*> fonts_;
+  std::map<std::string, std::vector<int>> byFamily_;
+  std::vector<int> unusual_;
+};
+
+const FamilyIndex& IndexOf(FcConfig* config) {
+  static std::map<FcConfig*, std::unique_ptr<FamilyIndex>> indexes;
+  std::unique_ptr<FamilyIndex>& index = indexes[config];
+  if (!index) index = std::make_unique<FamilyIndex>(config);
+  return *index;
+}
+
+// The objects a prepared pattern may hold whose comparison cannot outrank the family's, or that
+// take no part in matching: fontconfig compares a strongly bound family before all of these
+// but "scalable" and "variable", which are checked font by font.
+bool RanksBelowFamily(const char* object) {
+  static constexpr const char* kObjects[] = {
+      FC_FAMILY, FC_FAMILYLANG, FC_STYLELANG, FC_FULLNAMELANG, FC_SLANT, FC_WEIGHT, FC_WIDTH, FC_SIZE,
+      FC_PIXEL_SIZE, FC_HINT_STYLE, FC_HINTING, FC_VERTICAL_LAYOUT, FC_AUTOHINT, FC_GLOBAL_ADVANCE, FC_OUTLINE,
+      FC_DPI, FC_SCALE, FC_LANG, FC_FONTVERSION, FC_EMBEDDED_BITMAP, FC_DECORATIVE, FC_NAMELANG, FC_PRGNAME,
+      FC_SYMBOL, FC_ORDER, FC_SCALABLE, FC_VARIABLE};
+  for (const char* known : kObjects) {
+    if (std::strcmp(object, known) == 0) return true;
+  }
+  return false;
+}
+
+// True when the font scores as well as any font can on `object`: it has the pattern's one value
+// or no value at all (fontconfig compares only what both have).
+bool AgreesOn(FcPattern* pattern, FcPattern* font, const char* object) {
+  FcBool wanted = FcFalse, has = FcFalse;
+  if (FcPatternGetBool(pattern, object, 0, &wanted) != FcResultMatch) return true;
+  if (FcPatternGetBool(font, object, 0, &has) != FcResultMatch) return true;
+  return has == wanted && FcPatternGetBool(font, object, 1, &has) != FcResultMatch;
+}
+
+// FcFontMatch's answer, found among the fonts of the one family the pattern names. That family's
+// fonts score nothing on the family and the best possible on everything compared before it, so
+// they outrank every other font, and the best of them is fontconfig's choice over all fonts.
+// Where the pattern or a font leaves any doubt of that, all fonts are compared as usual.
+FcPattern* MatchFamily(FcConfig* config, FcPattern* pattern) {
+  auto everything = [&] {
+    FcResult result = FcResultNoMatch;
+    return FcFontMatch(config, pattern, &result);
+  };
+  FcValue value;
+  FcValueBinding binding;
+  if (FcPatternGetWithBinding(pattern, FC_FAMILY, 0, &value, &binding) != FcResultMatch ||
+      value.type != FcTypeString || binding != FcValueBindingStrong ||
+      FcPatternGetWithBinding(pattern, FC_FAMILY, 1, &value, &binding) == FcResultMatch)
+    return everything();
+  FcPatternGetWithBinding(pattern, FC_FAMILY, 0, &value, &binding);
+  const std::string key = FamilyKey(reinterpret_cast<const char*>(value.u.s));
+  // The iterator stays on the last object when it runs out; only Next says it did.
+  FcPatternIter iter;
+  FcPatternIterStart(pattern, &iter);
+  bool more = FcPatternIterIsValid(pattern, &iter);
+  for (; more; more = FcPatternIterNext(pattern, &iter)) {
+    const char* object = FcPatternIterGetObject(pattern, &iter);
+    if (!object || !RanksBelowFamily(object)) return everything();
+  }
+  std::vector<FcPattern*> fonts = key.empty() ? std::vector<FcPattern*>{} : IndexOf(config).Candidates(key);
+  if (fonts.empty()) return everything();
+  for (FcPattern* font : fonts) {
+    if (!AgreesOn(pattern, font, FC_SCALABLE) || !AgreesOn(pattern, font, FC_VARIABLE)) return everything();
+  }
+  FcFontSetRef set(FcFontSetCreate());
+  for (FcPattern* font : fonts) {
+    FcPatternReference(font);
+    FcFontSetAdd(set.get(), font);
+  }
+  FcFontSet* sets[] = {set.get()};
+  FcResult result = FcResultNoMatch;
+  ++Counts().familyMatches;
+  return FcFontSetMatch(config, sets, 1, pattern, &result);
+}
+
+// What the mapper asks fontconfig for an outline family, ready to match.
+FcPattern* OutlinePattern(FcConfig* config, const char* family, bool bold, bool italic) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  return pattern;
+}
+
 // The file fontconfig matches; false when it has none. `exact` asks that the family be the one
 // named, not a substitute, since only the full configuration knows the user's substitutes.
 bool MatchOutline(FcConfig* config, const FaceEntry& entry, bool exact, FontChoice& choice) {
   if (!config) return false;
-  FcPatternRef pattern(FcPatternCreate());
-  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(entry.fileFamily));
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, choice.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern.get(), FC_SLANT, choice.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
-  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
+  FcPatternRef pattern(OutlinePattern(config, entry.fileFamily, choice.bold, choice.italic));
   ++Counts().fontconfigQueries;
   FcResult result = FcResultNoMatch;
-  FcPatternRef match(FcFontMatch(config, pattern.get(), &result));
+  // Only an exact family can be found among that family's fonts; a substitute is anyone's.
+  FcPatternRef match(exact ? MatchFamily(config, pattern.get()) : FcFontMatch(config, pattern.get(), &result));
   if (!match.get()) return false;
   std::string file = StringOf(match.get(), FC_FILE);
   std::string family = StringOf(match.get(), FC_FAMILY);
@@ -418,6 +550,42 @@ bool LookUpFace(const char* faceName, FaceStyle& style) {
   style.styled = parsed.bold || parsed.italic;
   style.raster = parsed.entry->raster;
   return true;
+}
+
+std::vector<std::string> FamilyMatchDifferences(int* compared) {
+  std::vector<std::string> differences;
+  *compared = 0;
+  FcConfig* config = QuickOutlineConfiguration();
+  if (!config) return differences;
+  std::vector<std::string> families;
+  FcFontSet* set = FcConfigGetFonts(config, FcSetSystem);
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcChar8* family = nullptr;
+    for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n) {
+      std::string name = reinterpret_cast<const char*>(family);
+      families.push_back(name);
+      std::string other;
+      for (char c : name) other += c == ' ' ? "  " : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+      families.push_back(other);
+    }
+  }
+  families.push_back("No Such Family");
+  std::sort(families.begin(), families.end());
+  families.erase(std::unique(families.begin(), families.end()), families.end());
+  for (const std::string& family : families) {
+    for (int style = 0; style < 4; ++style) {
+      FcPatternRef pattern(OutlinePattern(config, family.c_str(), style & 1, style & 2));
+      FcResult result = FcResultNoMatch;
+      FcPatternRef all(FcFontMatch(config, pattern.get(), &result));
+      FcPatternRef mine(MatchFamily(config, pattern.get()));
+      auto name = [](FcPattern* p) { return p ? StringOf(p, FC_FILE) + ":" + std::to_string(IntegerOf(p, FC_INDEX, 0)) : "none"; };
+      ++*compared;
+      if (name(all.get()) != name(mine.get()))
+        differences.push_back(family + (style & 1 ? " bold" : "") + (style & 2 ? " italic" : "") + ": " + name(mine.get()) +
+                              " instead of " + name(all.get()));
+    }
+  }
+  return differences;
 }
 
 }  // namespace win16::font

@@ -270,6 +270,18 @@ TEST(FontMetrics, RasterFacesPickAStrikeWithoutScaling) {
   }
 }
 
+// An exact family is matched among that family's fonts only; over every family installed, in
+// every weight and slant and written in other case and spacing, that picks fontconfig's file.
+TEST(FontMapper, AFamilyMatchedAmongItsOwnFontsIsFontconfigsChoice) {
+  int compared = 0;
+  uint32_t before = GetFontEngineCounts().familyMatches;
+  std::vector<std::string> differences = FamilyMatchDifferences(&compared);
+  EXPECT_GT(compared, 8 * 4) << "the Liberation fonts at least";
+  // Families that are installed are matched among their own fonts, not over all of them.
+  EXPECT_GT(GetFontEngineCounts().familyMatches - before, static_cast<uint32_t>(compared / 2));
+  EXPECT_TRUE(differences.empty()) << differences.front();
+}
+
 TEST(FontCache, SameLogFontSamePointerAndNoWorkOnAHit) {
   LOGFONT lf = MakeLogFont("Arial", -17);
   const RealizedFont* first = RealizeFont(lf, 96, 96);
