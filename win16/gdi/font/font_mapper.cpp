@@ -12,6 +12,8 @@
 #include <string_view>
 #include <tuple>
 
+#include <sys/stat.h>
+
 namespace win16::font {
 
 namespace {
@@ -109,7 +111,16 @@ constexpr const char* kQuickConfiguration =
     "<?xml version=\"1.0\"?><fontconfig>"
     "<dir>/usr/share/fonts</dir><dir>/usr/local/share/fonts</dir><dir prefix=\"xdg\">fonts</dir>"
     "<dir>~/.fonts</dir><cachedir>/var/cache/fontconfig</cachedir>"
-    "<cachedir prefix=\"xdg\">fontconfig</cachedir><cachedir>~/.fontconfig</cachedir>%s</fontconfig>";
+    "<cachedir prefix=\"xdg\">fontconfig</cachedir>%s%s</fontconfig>";
+// The old per-user cache folder: fontconfig looks in every cache folder for each font folder and
+// writes new caches into the one before it, so one that does not exist only costs those looks.
+constexpr const char* kOldUserCache = "<cachedir>~/.fontconfig</cachedir>";
+
+bool OldUserCacheExists() {
+  const char* home = std::getenv("HOME");
+  struct stat st;
+  return home && stat((std::string(home) + "/.fontconfig").c_str(), &st) == 0;
+}
 // Matching an outline font compares scalability before the family, so no bitmap strike can win
 // where a scalable font exists; leaving the strikes out makes each match a fraction of the work.
 constexpr const char* kRejectBitmaps =
@@ -129,7 +140,8 @@ class FontConfiguration {
       config_ = FcConfigCreate();
       if (!config_) return;
       char text[1024];
-      std::snprintf(text, sizeof text, kQuickConfiguration, kind == Configuration::QuickOutline ? kRejectBitmaps : "");
+      std::snprintf(text, sizeof text, kQuickConfiguration, OldUserCacheExists() ? kOldUserCache : "",
+                    kind == Configuration::QuickOutline ? kRejectBitmaps : "");
       if (!FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(text), FcTrue)) {
         FcConfigDestroy(config_);
         config_ = nullptr;
