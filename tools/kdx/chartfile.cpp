@@ -286,6 +286,28 @@ class JsonPath {
   std::vector<Level> levels_;
 };
 
+// True when no object or array in the text opens inside `limit` others (strings aside); text
+// that is not JSON may pass, the parser finds that.
+bool NestedWithin(const std::string& text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (depth >= limit) return false;
+      ++depth;
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
 // The parser's reason without its exception tag, and short: it may quote the token it read.
 std::string JsonReason(const json::exception& e) {
   std::string what = e.what();
@@ -389,14 +411,26 @@ KDXLEGEND& Chart::legend(int16_t i) const {
 
 std::unique_ptr<Chart> ParseChart(const std::string& text, const std::string& fileName) {
   Reader reader(fileName);
-  JsonPath path;
   json doc;
-  try {
-    doc = json::parse(text, [&](int depth, json::parse_event_t event, json& parsed) {
-      return path.Follow(reader, depth, event, parsed);
-    });
-  } catch (const json::exception& e) {
-    reader.Fail(path.Key(), "not valid JSON: " + JsonReason(e));
+  // A well-formed file is parsed once without following the path; any other is parsed again
+  // following it, which names the key of what is wrong.
+  bool parsed = false;
+  if (NestedWithin(text, JsonPath::kMaxDepth)) {
+    try {
+      doc = json::parse(text);
+      parsed = true;
+    } catch (const json::exception&) {
+    }
+  }
+  if (!parsed) {
+    JsonPath path;
+    try {
+      doc = json::parse(text, [&](int depth, json::parse_event_t event, json& value) {
+        return path.Follow(reader, depth, event, value);
+      });
+    } catch (const json::exception& e) {
+      reader.Fail(path.Key(), "not valid JSON: " + JsonReason(e));
+    }
   }
   if (!doc.is_object()) reader.Fail("", "expected an object at the top");
   auto arrayOf = [&](const char* key, int max) -> const json* {
