@@ -320,11 +320,14 @@ TEST_F(Command, NumbersOnTheCommandLineAreWholeNumbersInRange) {
 // An install that lost the vector printer's module still renders PNGs and refuses PDF and SVG
 // with a message, writing nothing.
 TEST_F(Command, AMissingVectorModuleIsAClearError) {
+  // The install's layout: kdx finds its libraries where the install puts them, and only there.
   std::string bin = std::string(KDX_COMMAND).substr(0, std::string(KDX_COMMAND).find_last_of('/'));
-  ASSERT_EQ(std::system(("mkdir '" + dir_ + "/bare' && cp -L '" KDX_COMMAND "' '" + bin + "/libwin16.so.1' '" + bin +
-                         "/libkdx.so.1' '" + dir_ + "/bare/'").c_str()),
+  std::string lib = dir_ + "/bare/bin/" KDX_LIB_FROM_BIN;
+  ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/bare/bin' '" + lib + "' && cp -L '" KDX_COMMAND "' '" + dir_ +
+                         "/bare/bin/' && cp -L '" + bin + "/libwin16.so.1' '" + bin + "/libkdx.so.1' '" + lib + "/'")
+                            .c_str()),
             0);
-  std::string kdx = "'" + dir_ + "/bare/kdx'";
+  std::string kdx = "'" + dir_ + "/bare/bin/kdx'";
   auto run = [&](const std::string& args, std::string* error) {
     std::string command = "cd '" + dir_ + "' && env -u LD_LIBRARY_PATH " + kdx + " " + args + " >/dev/null 2>err.txt";
     int status = std::system(command.c_str());
