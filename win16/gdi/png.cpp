@@ -56,22 +56,26 @@ struct Palette {
 };
 
 // Where the run of pixels equal to data[x] ends, at most at `end`. Charts are long runs of a few
-// colours, so rows are compared four pixels at a time.
+// colours, so rows are compared eight pixels at a time.
 inline size_t RunEnd(const uint32_t* data, size_t x, size_t end) {
   const uint32_t colour = data[x++];
 #if defined(__SSE2__)
   const __m128i same = _mm_set1_epi32(static_cast<int>(colour));
-  for (; x + 4 <= end; x += 4) {
-    __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + x));
-    unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(four, same)));
-    if (equal != 0xFFFF) return x + (static_cast<unsigned>(__builtin_ctz(~equal)) >> 2);
+  for (; x + 8 <= end; x += 8) {
+    __m128i low = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + x)), same);
+    __m128i high = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + x + 4)), same);
+    unsigned equal = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(low))) |
+                     static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(high))) << 4;
+    if (equal != 0xFF) return x + static_cast<unsigned>(__builtin_ctz(~equal));
   }
 #endif
   while (x < end && data[x] == colour) ++x;
   return x;
 }
 
-// The row's palette indices; false when it brings a 257th colour.
+// The row's palette indices into `to`, which has room for kIndexSlack bytes past the row; false
+// when the row brings a 257th colour.
+constexpr size_t kIndexSlack = 8;
 bool IndexRow(const uint32_t* from, size_t width, Palette& palette, uint8_t* to) {
   uint32_t lastColour = 0;
   int lastIndex = -1;
@@ -84,12 +88,14 @@ bool IndexRow(const uint32_t* from, size_t width, Palette& palette, uint8_t* to)
       lastColour = from[x - 1];
       lastIndex = to[x - 1];
     }
-    if (end - x > 8) {
+    if (end - x > kIndexSlack) {
       std::memset(to + x, index, end - x);
-      x = end;
     } else {
-      for (; x < end; ++x) to[x] = static_cast<uint8_t>(index);
+      // A short run is stored as eight bytes at once; the next run writes over what is past it.
+      uint64_t eight = 0x0101010101010101ull * static_cast<uint8_t>(index);
+      std::memcpy(to + x, &eight, sizeof eight);
     }
+    x = end;
   }
   return true;
 }
@@ -180,7 +186,7 @@ bool WriteChunk(FILE* file, const char (&type)[5], const uint8_t* data, size_t s
 // "up" filter), which turns what repeats down a chart into zeros. False at a 257th colour.
 template <class Rows>
 bool DeflateIndexed(Rows& rows, size_t width, int32_t height, Palette& palette, Deflater& deflater) {
-  std::vector<uint8_t> above(width), here(width);
+  std::vector<uint8_t> above(width + kIndexSlack), here(width + kIndexSlack);
   // The row above as it was given: a row the same as it needs no mapping and filters to zeros.
   std::vector<uint32_t> last(width);
   for (int32_t y = 0; y < height; ++y) {
