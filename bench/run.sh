@@ -46,6 +46,15 @@ inproc() {
 render200=$(median_ms "$kdx" render "$here/kdx_bars200.json" "$tmp/200.png" 567)
 render20=$(median_ms "$kdx" render "$here/kdx_bars20.json" "$tmp/20.png" 567)
 defaults=$(median_ms "$kdx" defaults)
+# kdx flushes each file to disk before it renames it into place; the same run into a folder kept
+# in memory, where the flush costs nothing, tells that wait from kdx's own work.
+flush=""
+shm=$(mktemp -d -p /dev/shm 2>/dev/null || true)
+if [ -n "$shm" ]; then
+  inmemory=$(median_ms "$kdx" render "$here/kdx_bars20.json" "$shm/20.png" 567)
+  rm -rf "$shm"
+  flush=" (into a folder in memory, with no disk to flush to: $inmemory ms)"
+fi
 # What starting any process costs here at the moment: on a shared host it moves, and every
 # whole-process figure moves with it.
 floor=$(median_ms /bin/true)
@@ -66,7 +75,7 @@ table=$(cat <<TABLE
 | writing that printer page as PNG (\`EndPage\`) | $(inproc BM_EndPage200Printer) | 60 ms |
 | \`LOCATEKDX\` miss over 1,800 entries | $(inproc BM_LocateMiss200) | 50 µs |
 | \`kdx render\` of that chart to PNG, whole process | $render200 ms | 10 ms |
-| \`kdx render\`, 20 bars, whole process | $render20 ms | 6 ms |
+| \`kdx render\`, 20 bars, whole process | $render20 ms$flush | 6 ms |
 | \`kdx defaults\` (start-up floor) | $defaults ms | 2 ms |
 | peak resident size of \`kdx render\`, 200 bars | $rss MiB | 10 MiB |
 
