@@ -73,29 +73,86 @@ inline size_t RunEnd(const uint32_t* data, size_t x, size_t end) {
   return x;
 }
 
-// The row's palette indices into `to`, which has room for kIndexSlack bytes past the row; false
-// when the row brings a 257th colour.
+// The palette indices of pixels [begin, end) of a row into `to`, which has room for kIndexSlack
+// bytes past `end`; false when they bring a 257th colour.
 constexpr size_t kIndexSlack = 8;
-bool IndexRow(const uint32_t* from, size_t width, Palette& palette, uint8_t* to) {
+bool IndexSpan(const uint32_t* from, size_t begin, size_t end, Palette& palette, uint8_t* to) {
   uint32_t lastColour = 0;
   int lastIndex = -1;
-  for (size_t x = 0; x < width;) {
-    size_t end = RunEnd(from, x, width);
+  for (size_t x = begin; x < end;) {
+    size_t runEnd = RunEnd(from, x, end);
     // Text and thin lines alternate two colours: the one before the last run is often the next.
     int index = lastIndex >= 0 && from[x] == lastColour ? lastIndex : palette.Find(from[x]);
     if (index < 0) return false;
-    if (x > 0) {
+    if (x > begin) {
       lastColour = from[x - 1];
       lastIndex = to[x - 1];
     }
-    if (end - x > kIndexSlack) {
-      std::memset(to + x, index, end - x);
+    if (runEnd - x > kIndexSlack) {
+      std::memset(to + x, index, runEnd - x);
     } else {
-      // A short run is stored as eight bytes at once; the next run writes over what is past it.
+      // A short run is stored as eight bytes at once; what follows writes over what is past it.
       uint64_t eight = 0x0101010101010101ull * static_cast<uint8_t>(index);
       std::memcpy(to + x, &eight, sizeof eight);
     }
-    x = end;
+    x = runEnd;
+  }
+  return true;
+}
+
+#if defined(__SSE2__)
+// Which of the eight pixels at x equal the ones above them, one bit each.
+inline unsigned EqualAbove(const uint32_t* row, const uint32_t* above, size_t x) {
+  auto four = [&](size_t at) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + at));
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))));
+  };
+  return four(x) | four(x + 4) << 4;
+}
+#else
+inline unsigned EqualAbove(const uint32_t* row, const uint32_t* above, size_t x) {
+  unsigned bits = 0;
+  for (unsigned i = 0; i < 8; ++i) bits |= (row[x + i] == above[x + i] ? 1u : 0u) << i;
+  return bits;
+}
+#endif
+
+// Where the stretch of pixels equal to those above them that starts at x ends.
+inline size_t SameAboveEnd(const uint32_t* row, const uint32_t* above, size_t x, size_t end) {
+  for (; x + 8 <= end; x += 8) {
+    unsigned equal = EqualAbove(row, above, x);
+    if (equal != 0xFF) return x + static_cast<unsigned>(__builtin_ctz(~equal));
+  }
+  while (x < end && row[x] == above[x]) ++x;
+  return x;
+}
+
+// Where the stretch that differs from the row above, starting at x, ends: at the first eight
+// pixels in a row that equal those above them, so that a stray equal pixel does not split it.
+inline size_t ChangedEnd(const uint32_t* row, const uint32_t* above, size_t x, size_t end) {
+  while (x + 8 <= end) {
+    unsigned equal = EqualAbove(row, above, x);
+    if (equal == 0xFF) return x;
+    // Past the last differing pixel of the eight.
+    x += 32 - static_cast<unsigned>(__builtin_clz(~equal & 0xFF));
+  }
+  return end;
+}
+
+// A row below another: where it equals the row above it takes that row's indices, which filter
+// to zeros; only what changed is looked up. `here` and `above` are indices, `to` the filtered row.
+bool IndexRowBelow(const uint32_t* from, const uint32_t* last, const uint8_t* above, size_t width, Palette& palette,
+                   uint8_t* here, uint8_t* to) {
+  for (size_t x = 0; x < width;) {
+    size_t same = SameAboveEnd(from, last, x, width);
+    std::memcpy(here + x, above + x, same - x);
+    std::memset(to + x, 0, same - x);
+    if (same == width) break;
+    size_t changed = ChangedEnd(from, last, same, width);
+    if (!IndexSpan(from, same, changed, palette, here)) return false;
+    for (size_t i = same; i < changed; ++i) to[i] = static_cast<uint8_t>(here[i] - above[i]);
+    x = changed;
   }
   return true;
 }
@@ -187,20 +244,16 @@ bool WriteChunk(FILE* file, const char (&type)[5], const uint8_t* data, size_t s
 template <class Rows>
 bool DeflateIndexed(Rows& rows, size_t width, int32_t height, Palette& palette, Deflater& deflater) {
   std::vector<uint8_t> above(width + kIndexSlack), here(width + kIndexSlack);
-  // The row above as it was given: a row the same as it needs no mapping and filters to zeros.
+  // The row above as it was given, since `rows` may hand each row over in one buffer.
   std::vector<uint32_t> last(width);
   for (int32_t y = 0; y < height; ++y) {
     const uint32_t* from = rows(y);
     uint8_t* to = deflater.AddRow(y == 0 ? 0 : 2, width);
-    if (y > 0 && std::memcmp(from, last.data(), width * sizeof(uint32_t)) == 0) {
-      std::memset(to, 0, width);
-      continue;
-    }
-    if (!IndexRow(from, width, palette, here.data())) return false;
     if (y == 0) {
+      if (!IndexSpan(from, 0, width, palette, here.data())) return false;
       std::memcpy(to, here.data(), width);
-    } else {
-      for (size_t x = 0; x < width; ++x) to[x] = static_cast<uint8_t>(here[x] - above[x]);
+    } else if (!IndexRowBelow(from, last.data(), above.data(), width, palette, here.data(), to)) {
+      return false;
     }
     std::memcpy(last.data(), from, width * sizeof(uint32_t));
     above.swap(here);
