@@ -10,9 +10,12 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 namespace win16::font {
@@ -92,15 +95,27 @@ FT_Matrix RotationOf(int16_t angle) {
           static_cast<FT_Fixed>(d.downY)};
 }
 
-void MapGlyphIndices(FontSource& source, bool outline) {
-  FT_Face face = source.face.get();
-  FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-  for (int code = 0; code < 256; ++code) {
-    uint32_t c = Cp1252ToUnicode(static_cast<BYTE>(code));
-    // Below the first character Windows draws the default one, which for outlines is .notdef.
-    bool drawable = c != 0 && (code >= kFirstChar || !outline);
-    source.glyphIndex[code] = drawable ? FT_Get_Char_Index(face, c) : 0;
+void MapGlyphIndices(FontSource& source, bool outline, const FontChoice& choice) {
+  // The map depends on the file alone, and fonts of one file at several sizes are common.
+  using Key = std::tuple<std::string, int, bool>;
+  static std::map<Key, std::array<FT_UInt, 256>> maps;
+  Key key{choice.file, choice.index, outline};
+  auto it = maps.find(key);
+  if (it == maps.end()) {
+    FT_Face face = source.face.get();
+    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    std::array<FT_UInt, 256> map{};
+    for (int code = 0; code < 256; ++code) {
+      uint32_t c = Cp1252ToUnicode(static_cast<BYTE>(code));
+      // Below the first character Windows draws the default one, which for outlines is .notdef.
+      bool drawable = c != 0 && (code >= kFirstChar || !outline);
+      map[static_cast<size_t>(code)] = drawable ? FT_Get_Char_Index(face, c) : 0;
+    }
+    it = maps.emplace(std::move(key), map).first;
+  } else {
+    FT_Select_Charmap(source.face.get(), FT_ENCODING_UNICODE);
   }
+  std::copy(it->second.begin(), it->second.end(), source.glyphIndex);
 }
 
 // Outline widths are the design advances scaled and rounded: those are what the metric-compatible
@@ -240,7 +255,7 @@ void RealizeOutline(RealizedFont& font, const FontChoice& choice, int pixelHeigh
   FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(scale.ppemX), static_cast<FT_UInt>(scale.ppemY));
   source.emboldenOutline = choice.bold && !choice.fileBold;
   bool slant = choice.italic && !choice.fileItalic;
-  MapGlyphIndices(source, true);
+  MapGlyphIndices(source, true, choice);
   MeasureOutlineWidths(font, scale.ppemY);
   SetOutlineMetrics(font, scale, hhea);
   font.trueType = FT_IS_SFNT(face) != 0;
@@ -271,7 +286,7 @@ void RealizeRaster(RealizedFont& font, const FontChoice& choice) {
   // Windows makes a bold raster font by drawing each glyph twice, one pixel apart.
   source.emboldenBitmap = choice.bold && !choice.fileBold;
   int overhang = source.emboldenBitmap ? 1 : 0;
-  MapGlyphIndices(source, false);
+  MapGlyphIndices(source, false, choice);
   MeasureRasterWidths(font, overhang);
 
   TEXTMETRIC& tm = font.metrics;
