@@ -14,6 +14,7 @@
 #include FT_BDF_H
 #include FT_GLYPH_H
 #include FT_MODULE_H
+#include FT_SIZES_H
 #include FT_ADVANCES_H
 #include FT_SYNTHESIS_H
 #include FT_TRIGONOMETRY_H
@@ -84,6 +85,9 @@ WIN16_FORWARD(kFreeType, FT_Error, FT_Property_Set,
 WIN16_FORWARD(kFreeType, FT_Error, FT_New_Face, (FT_Library library, const char* path, FT_Long index, FT_Face* face),
               (library, path, index, face))
 WIN16_FORWARD(kFreeType, FT_Error, FT_Done_Face, (FT_Face face), (face))
+WIN16_FORWARD(kFreeType, FT_Error, FT_New_Size, (FT_Face face, FT_Size* size), (face, size))
+WIN16_FORWARD(kFreeType, FT_Error, FT_Done_Size, (FT_Size size), (size))
+WIN16_FORWARD(kFreeType, FT_Error, FT_Activate_Size, (FT_Size size), (size))
 WIN16_FORWARD(kFreeType, FT_Error, FT_Select_Charmap, (FT_Face face, FT_Encoding encoding), (face, encoding))
 WIN16_FORWARD(kFreeType, FT_UInt, FT_Get_Char_Index, (FT_Face face, FT_ULong code), (face, code))
 WIN16_FORWARD(kFreeType, FT_Error, FT_Get_Advance, (FT_Face face, FT_UInt glyph, FT_Int32 flags, FT_Fixed* advance),

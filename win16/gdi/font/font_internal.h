@@ -7,7 +7,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRIGONOMETRY_H
+#include FT_SIZES_H
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,16 +82,35 @@ class FcObjectSetRef {
   FcObjectSet* s_;
 };
 
-// The face and the drawing choices made when the font was realised.
+// The face and the drawing choices made when the font was realised. Fonts of one file share
+// its face; each has a size of its own, which Use() makes current with the font's transform.
 class FontSource {
  public:
-  FreeTypeFace face;
+  FontSource(std::shared_ptr<FreeTypeFace> face, FT_Size size) : face_(std::move(face)), size_(size) {}
+  ~FontSource() { if (size_) FT_Done_Size(size_); }
+  FontSource(const FontSource&) = delete;
+  FontSource& operator=(const FontSource&) = delete;
+
+  // The face at this font's size and turn, for anything that loads glyphs or reads sized metrics.
+  FT_Face Use() const {
+    FT_Face face = face_->get();
+    if (face->size != size_) FT_Activate_Size(size_);
+    FT_Set_Transform(face, rotated ? const_cast<FT_Matrix*>(&rotation) : nullptr, nullptr);
+    return face;
+  }
+  // The face for what its size does not change: its flags, tables, index and character maps.
+  FT_Face Face() const { return face_->get(); }
+
   FT_UInt glyphIndex[256] = {};
   FT_Matrix rotation{0x10000, 0, 0, 0x10000};
   bool rotated = false;
   bool emboldenOutline = false;  // the file has no bold style: FreeType emboldens outlines
   bool slantOutline = false;     // the file has no italic style: FreeType slants outlines
   bool emboldenBitmap = false;   // a bitmap face without bold: each row ORed one pixel right
+
+ private:
+  std::shared_ptr<FreeTypeFace> face_;  // released after the size, which it owns too
+  FT_Size size_;
 };
 
 // The Unicode character of a Windows-1252 code; 0 for the five codes the page leaves undefined.

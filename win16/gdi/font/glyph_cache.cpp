@@ -49,7 +49,7 @@ void RenderGlyph(const RealizedFont& font, BYTE code, Glyph& glyph) {
     return;
   }
   FontSource& source = *font.source;
-  FT_Face face = source.face.get();
+  FT_Face face = source.Use();
   bool outline = FT_IS_SCALABLE(face) != 0;
   FT_Int32 flags = outline ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT;
   if (FT_Load_Glyph(face, source.glyphIndex[code], flags) != 0) return;

@@ -102,7 +102,7 @@ void MapGlyphIndices(FontSource& source, bool outline, const FontChoice& choice)
   Key key{choice.file, choice.index, outline};
   auto it = maps.find(key);
   if (it == maps.end()) {
-    FT_Face face = source.face.get();
+    FT_Face face = source.Face();
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);
     std::array<FT_UInt, 256> map{};
     for (int code = 0; code < 256; ++code) {
@@ -113,7 +113,7 @@ void MapGlyphIndices(FontSource& source, bool outline, const FontChoice& choice)
     }
     it = maps.emplace(std::move(key), map).first;
   } else {
-    FT_Select_Charmap(source.face.get(), FT_ENCODING_UNICODE);
+    FT_Select_Charmap(source.Face(), FT_ENCODING_UNICODE);
   }
   std::copy(it->second.begin(), it->second.end(), source.glyphIndex);
 }
@@ -122,17 +122,18 @@ void MapGlyphIndices(FontSource& source, bool outline, const FontChoice& choice)
 // faces share with the faces they replace, where their hinting differs.
 void MeasureOutlineWidths(RealizedFont& font, int32_t ppemY) {
   FontSource& source = *font.source;
+  FT_Face face = source.Use();
   int16_t emboldening = source.emboldenOutline ? static_cast<int16_t>((ppemY + 12) / 24) : 0;
   for (int code = 0; code < 256; ++code) {
     FT_Fixed advance = 0;
-    FT_Get_Advance(source.face.get(), source.glyphIndex[code], FT_LOAD_NO_HINTING, &advance);
+    FT_Get_Advance(face, source.glyphIndex[code], FT_LOAD_NO_HINTING, &advance);
     font.widths[code] = Clamp16(static_cast<int32_t>((advance + 0x8000) >> 16) + emboldening);
   }
 }
 
 void MeasureRasterWidths(RealizedFont& font, int overhang) {
   FontSource& source = *font.source;
-  FT_Face face = source.face.get();
+  FT_Face face = source.Use();
   for (int code = 0; code < 256; ++code) {
     int16_t width = 0;
     if (FT_Load_Glyph(face, source.glyphIndex[code], FT_LOAD_DEFAULT) == 0)
@@ -243,12 +244,11 @@ void SetOutlineTransform(RealizedFont& font, bool slant) {
   }
   source.rotation = matrix;
   source.rotated = font.escapement != 0 || slant;
-  if (source.rotated) FT_Set_Transform(source.face.get(), &source.rotation, nullptr);
 }
 
 void RealizeOutline(RealizedFont& font, const FontChoice& choice, int pixelHeight) {
   FontSource& source = *font.source;
-  FT_Face face = source.face.get();
+  FT_Face face = source.Use();
   const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   const TT_HoriHeader* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
   OutlineScale scale = ScaleOutline(face, os2, font, pixelHeight);
@@ -278,7 +278,7 @@ int16_t BdfInteger(FT_Face face, const char* name, int16_t fallback) {
 
 void RealizeRaster(RealizedFont& font, const FontChoice& choice) {
   FontSource& source = *font.source;
-  FT_Face face = source.face.get();
+  FT_Face face = source.Use();
   if (face->num_fixed_sizes > 0) FT_Select_Size(face, 0);
   int32_t ascent = static_cast<int32_t>(face->size->metrics.ascender >> 6);
   int32_t descent = static_cast<int32_t>(-face->size->metrics.descender >> 6);
@@ -341,6 +341,20 @@ void RealizeEmpty(RealizedFont& font, int pixelHeight) {
   std::snprintf(font.faceName, sizeof font.faceName, "%s", "System");
 }
 
+// The face of the chosen file, opened once while any font of that file lives; null when FreeType
+// cannot open it.
+std::shared_ptr<FreeTypeFace> SharedFace(const FontChoice& choice) {
+  static std::map<std::pair<std::string, int>, std::weak_ptr<FreeTypeFace>> faces;
+  std::weak_ptr<FreeTypeFace>& entry = faces[{choice.file, choice.index}];
+  if (std::shared_ptr<FreeTypeFace> open = entry.lock()) return open;
+  ++Counts().facesOpened;
+  FT_Face face = nullptr;
+  if (FT_New_Face(Library(), choice.file.c_str(), choice.index, &face) != 0) return nullptr;
+  auto open = std::make_shared<FreeTypeFace>(face);
+  entry = open;
+  return open;
+}
+
 std::unique_ptr<RealizedFont> Realize(const LOGFONT& lf, int16_t dpiX, int16_t dpiY) {
   auto font = std::make_unique<RealizedFont>();
   font->request = lf;
@@ -349,17 +363,14 @@ std::unique_ptr<RealizedFont> Realize(const LOGFONT& lf, int16_t dpiX, int16_t d
   ++Counts().fontsRealized;
   int pixelHeight = lf.lfHeight != 0 ? lf.lfHeight : -RoundDiv(int64_t{kDefaultPointSize} * dpiY, 72);
   FontChoice choice;
-  FT_Face face = nullptr;
-  if (ChooseFont(lf, pixelHeight, choice)) {
-    ++Counts().facesOpened;
-    if (FT_New_Face(Library(), choice.file.c_str(), choice.index, &face) != 0) face = nullptr;
-  }
-  if (!face) {
+  std::shared_ptr<FreeTypeFace> shared = ChooseFont(lf, pixelHeight, choice) ? SharedFace(choice) : nullptr;
+  FT_Size size = nullptr;
+  if (!shared || FT_New_Size(shared->get(), &size) != 0) {
     RealizeEmpty(*font, pixelHeight);
     return font;
   }
-  font->source = std::make_unique<FontSource>();
-  font->source->face = FreeTypeFace(face);
+  FT_Face face = shared->get();
+  font->source = std::make_unique<FontSource>(std::move(shared), size);
   if (choice.raster || !FT_IS_SCALABLE(face)) {
     RealizeRaster(*font, choice);
   } else {

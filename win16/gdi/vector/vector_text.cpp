@@ -37,7 +37,7 @@ Fonts& TheFonts() {
   return fonts;
 }
 
-bool IsBitmapFace(const font::RealizedFont& f) { return f.source && !FT_IS_SCALABLE(f.source->face.get()); }
+bool IsBitmapFace(const font::RealizedFont& f) { return f.source && !FT_IS_SCALABLE(f.source->Face()); }
 
 // v * num / den rounded half away from zero; a length that was not 0 stays at least 1.
 int32_t Scale(int32_t v, int32_t num, int32_t den) {
@@ -105,7 +105,7 @@ void DestroyFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
 // A cairo face on a FreeType face of its own: cairo sets sizes on the faces it draws with, and
 // the layer's faces keep the sizes they were realised at.
 cairo_font_face_t* CairoFace(const font::RealizedFont& outline) {
-  FT_Face layerFace = outline.source->face.get();
+  FT_Face layerFace = outline.source->Face();
   bool embolden = outline.source->emboldenOutline;
   std::string key = outline.filePath + "#" + std::to_string(layerFace->face_index) + (embolden ? "+bold" : "");
   Fonts& fonts = TheFonts();
@@ -167,7 +167,7 @@ bool ShowText(cairo_t* cr, Dc& dc, const font::RealizedFont& font, const font::T
   cairo_font_face_t* face = CairoFace(*outline);
   if (!face) return false;
 
-  FT_Face ft = outline->source->face.get();
+  FT_Face ft = outline->source->Use();
   double ppemX = ft->size->metrics.x_ppem, ppemY = ft->size->metrics.y_ppem;
   bool slant = outline->metrics.tmItalic && !(ft->style_flags & FT_STYLE_FLAG_ITALIC);
   double shear = slant ? -0.2 * ppemY : 0;  // the layer's made-up italic
