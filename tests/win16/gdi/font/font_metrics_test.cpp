@@ -1,5 +1,6 @@
 // Realised fonts: Windows 3.1 metrics against FreeType's own figures, the mapper, the cache.
 #include "tests/win16/gdi/font/font_test_util.h"
+#include "win16/gdi/font/font_internal.h"
 #include "win16.h"
 #include "win16_gdi_layer.h"
 
@@ -7,6 +8,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
+#include FT_SYNTHESIS_H
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -280,6 +284,54 @@ TEST(FontMapper, AFamilyMatchedAmongItsOwnFontsIsFontconfigsChoice) {
   // Families that are installed are matched among their own fonts, not over all of them.
   EXPECT_GT(GetFontEngineCounts().familyMatches - before, static_cast<uint32_t>(compared / 2));
   EXPECT_TRUE(differences.empty()) << differences.front();
+}
+
+// Fonts of one file share a face, each at its own size and turn: glyphs rendered with several of
+// them in turn are those of a face of their own, set to that font's size and transform alone.
+TEST(FontCache, FontsSharingAFaceDrawAsFontsWithFacesOfTheirOwn) {
+  const LOGFONT requests[] = {MakeLogFont("Arial", -9), MakeLogFont("Arial", -41), MakeLogFont("Arial", -9, 900),
+                              MakeLogFont("Arial", -23, 450), MakeLogFont("Arial", -30, 0, 0, 1)};
+  std::vector<const RealizedFont*> fonts;
+  for (const LOGFONT& lf : requests) fonts.push_back(RealizeFont(lf, 96, 96));
+  uint32_t opened = GetFontEngineCounts().facesOpened;
+  EXPECT_EQ(RealizeFont(MakeLogFont("Arial", -12), 96, 96)->source->Face(), fonts[0]->source->Face())
+      << "a font of a file already open shares its face";
+  EXPECT_EQ(GetFontEngineCounts().facesOpened, opened);
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_UInt version = TT_INTERPRETER_VERSION_35;
+  FT_Property_Set(library, "truetype", "interpreter-version", &version);
+  for (BYTE code : {'A', 'g', 'W', '9', '%'}) {
+    for (const RealizedFont* font : fonts) {
+      SCOPED_TRACE(std::string(1, static_cast<char>(code)) + " at " + std::to_string(font->request.lfHeight) + ", " +
+                   std::to_string(font->request.lfEscapement));
+      const Glyph& glyph = GetGlyph(*font, code);
+      const FontSource& source = *font->source;
+      FT_Face own = nullptr;
+      ASSERT_EQ(FT_New_Face(library, font->filePath.c_str(), source.Face()->face_index, &own), 0);
+      // A negative height is the em in pixels.
+      FT_UInt em = static_cast<FT_UInt>(-font->request.lfHeight);
+      FT_Set_Pixel_Sizes(own, em, em);
+      FT_Matrix rotation = source.rotation;
+      FT_Set_Transform(own, source.rotated ? &rotation : nullptr, nullptr);
+      ASSERT_EQ(FT_Load_Glyph(own, source.glyphIndex[code], FT_LOAD_TARGET_MONO), 0);
+      if (source.emboldenOutline) FT_GlyphSlot_Embolden(own->glyph);
+      ASSERT_EQ(FT_Render_Glyph(own->glyph, FT_RENDER_MODE_MONO), 0);
+      const FT_Bitmap& bitmap = own->glyph->bitmap;
+      EXPECT_EQ(glyph.left, own->glyph->bitmap_left);
+      EXPECT_EQ(glyph.top, own->glyph->bitmap_top);
+      ASSERT_EQ(glyph.width, static_cast<int16_t>(bitmap.width));
+      ASSERT_EQ(glyph.height, static_cast<int16_t>(bitmap.rows));
+      for (unsigned y = 0; y < bitmap.rows; ++y) {
+        for (unsigned x = 0; x < bitmap.width; ++x) {
+          bool on = (bitmap.buffer[y * static_cast<unsigned>(bitmap.pitch) + x / 8] >> (7 - x % 8)) & 1;
+          EXPECT_EQ(glyph.coverage[y * bitmap.width + x] != 0, on) << x << ", " << y;
+        }
+      }
+      FT_Done_Face(own);
+    }
+  }
+  FT_Done_FreeType(library);
 }
 
 TEST(FontCache, SameLogFontSamePointerAndNoWorkOnAHit) {
