@@ -140,18 +140,21 @@ inline size_t ChangedEnd(const uint32_t* row, const uint32_t* above, size_t x, s
   return end;
 }
 
-// A row below another: where it equals the row above it takes that row's indices, which filter
-// to zeros; only what changed is looked up. `here` and `above` are indices, `to` the filtered row.
-bool IndexRowBelow(const uint32_t* from, const uint32_t* last, const uint8_t* above, size_t width, Palette& palette,
-                   uint8_t* here, uint8_t* to) {
+// A row below another, filtered against it into `to`, which arrives zeroed: the filter of every
+// pixel equal to the one above. Only what changed is looked up, into `scratch`, and written into
+// the row's indices and into `last`, the row above as it was given, which then hold this row.
+bool IndexRowBelow(const uint32_t* from, uint32_t* last, uint8_t* indices, uint8_t* scratch, size_t width,
+                   Palette& palette, uint8_t* to) {
   for (size_t x = 0; x < width;) {
     size_t same = SameAboveEnd(from, last, x, width);
-    std::memcpy(here + x, above + x, same - x);
-    std::memset(to + x, 0, same - x);
     if (same == width) break;
     size_t changed = ChangedEnd(from, last, same, width);
-    if (!IndexSpan(from, same, changed, palette, here)) return false;
-    for (size_t i = same; i < changed; ++i) to[i] = static_cast<uint8_t>(here[i] - above[i]);
+    if (!IndexSpan(from, same, changed, palette, scratch)) return false;
+    for (size_t i = same; i < changed; ++i) {
+      to[i] = static_cast<uint8_t>(scratch[i] - indices[i]);
+      indices[i] = scratch[i];
+    }
+    std::memcpy(last + same, from + same, (changed - same) * sizeof(uint32_t));
     x = changed;
   }
   return true;
@@ -175,7 +178,7 @@ class Deflater {
     batch_.reserve(kBatch * 2);
   }
 
-  // Room for one more row of `size` bytes after its filter byte, for the caller to fill.
+  // Room for one more row of `size` bytes after its filter byte, zeroed, for the caller to fill.
   uint8_t* AddRow(uint8_t filter, size_t size) {
     if (batch_.size() + 1 + size > kBatch && !batch_.empty()) Deflate(false);
     batch_.push_back(filter);
@@ -243,20 +246,20 @@ bool WriteChunk(FILE* file, const char (&type)[5], const uint8_t* data, size_t s
 // "up" filter), which turns what repeats down a chart into zeros. False at a 257th colour.
 template <class Rows>
 bool DeflateIndexed(Rows& rows, size_t width, int32_t height, Palette& palette, Deflater& deflater) {
-  std::vector<uint8_t> above(width + kIndexSlack), here(width + kIndexSlack);
+  std::vector<uint8_t> indices(width + kIndexSlack), scratch(width + kIndexSlack);
   // The row above as it was given, since `rows` may hand each row over in one buffer.
   std::vector<uint32_t> last(width);
   for (int32_t y = 0; y < height; ++y) {
     const uint32_t* from = rows(y);
     uint8_t* to = deflater.AddRow(y == 0 ? 0 : 2, width);
     if (y == 0) {
-      if (!IndexSpan(from, 0, width, palette, here.data())) return false;
-      std::memcpy(to, here.data(), width);
-    } else if (!IndexRowBelow(from, last.data(), above.data(), width, palette, here.data(), to)) {
+      if (!IndexSpan(from, 0, width, palette, indices.data())) return false;
+      std::memcpy(to, indices.data(), width);
+      std::memcpy(last.data(), from, width * sizeof(uint32_t));
+    } else if (std::memcmp(from, last.data(), width * sizeof(uint32_t)) != 0 &&
+               !IndexRowBelow(from, last.data(), indices.data(), scratch.data(), width, palette, to)) {
       return false;
     }
-    std::memcpy(last.data(), from, width * sizeof(uint32_t));
-    above.swap(here);
   }
   return true;
 }
