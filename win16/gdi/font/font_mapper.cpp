@@ -269,10 +269,14 @@ bool RanksBelowFamily(const char* object) {
 // True when the font scores as well as any font can on `object`: it has the pattern's one value
 // or no value at all (fontconfig compares only what both have).
 bool AgreesOn(FcPattern* pattern, FcPattern* font, const char* object) {
+  auto absent = [](FcResult r) { return r == FcResultNoMatch || r == FcResultNoId; };
   FcBool wanted = FcFalse, has = FcFalse;
-  if (FcPatternGetBool(pattern, object, 0, &wanted) != FcResultMatch) return true;
-  if (FcPatternGetBool(font, object, 0, &has) != FcResultMatch) return true;
-  return has == wanted && FcPatternGetBool(font, object, 1, &has) != FcResultMatch;
+  FcResult asked = FcPatternGetBool(pattern, object, 0, &wanted);
+  if (absent(asked)) return true;
+  if (asked != FcResultMatch || !absent(FcPatternGetBool(pattern, object, 1, &has))) return false;
+  FcResult held = FcPatternGetBool(font, object, 0, &has);
+  if (absent(held)) return true;
+  return held == FcResultMatch && has == wanted && absent(FcPatternGetBool(font, object, 1, &has));
 }
 
 // FcFontMatch's answer, found among the fonts of the one family the pattern names. That family's
