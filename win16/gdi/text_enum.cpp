@@ -60,14 +60,7 @@ void ToLogical(const Mapping& m, LOGFONT& lf, TEXTMETRIC& tm) {
   auto y = [&m](int16_t v) { return static_cast<int16_t>(TextLengthToLogicalY(m, v) * (v < 0 ? -1 : 1)); };
   lf.lfHeight = y(lf.lfHeight);
   lf.lfWidth = x(lf.lfWidth);
-  tm.tmHeight = y(tm.tmHeight);
-  tm.tmAscent = y(tm.tmAscent);
-  tm.tmDescent = y(tm.tmDescent);
-  tm.tmInternalLeading = y(tm.tmInternalLeading);
-  tm.tmExternalLeading = y(tm.tmExternalLeading);
-  tm.tmAveCharWidth = x(tm.tmAveCharWidth);
-  tm.tmMaxCharWidth = x(tm.tmMaxCharWidth);
-  tm.tmOverhang = x(tm.tmOverhang);
+  font::MapMetricLengths(tm, x, y);
 }
 
 const char* StyleName(const TEXTMETRIC& tm) {

@@ -42,14 +42,7 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics) {
   const bool device = m.mode == MM_TEXT;
   auto y = [&](int16_t v) { return device ? Magnitude(v) : LogicalY(m, v); };
   auto x = [&](int16_t v) { return device ? Magnitude(v) : LogicalX(m, v); };
-  tm.tmHeight = y(tm.tmHeight);
-  tm.tmAscent = y(tm.tmAscent);
-  tm.tmDescent = y(tm.tmDescent);
-  tm.tmInternalLeading = y(tm.tmInternalLeading);
-  tm.tmExternalLeading = y(tm.tmExternalLeading);
-  tm.tmAveCharWidth = x(tm.tmAveCharWidth);
-  tm.tmMaxCharWidth = x(tm.tmMaxCharWidth);
-  tm.tmOverhang = x(tm.tmOverhang);
+  win16::font::MapMetricLengths(tm, x, y);
   *metrics = tm;
   return TRUE;
 }

@@ -159,6 +159,20 @@ struct RgbImage {
 void FillQuad(RgbImage& image, const DeviceQuad& quad, COLORREF color);
 void DrawTextRun(RgbImage& image, const TextRun& run, COLORREF color);
 
+// The lengths of text metrics, heights through `y` and widths through `x`: how a font's metrics
+// in device pixels become those of a DC's mapping.
+template <class X, class Y>
+void MapMetricLengths(TEXTMETRIC& tm, X x, Y y) {
+  tm.tmHeight = y(tm.tmHeight);
+  tm.tmAscent = y(tm.tmAscent);
+  tm.tmDescent = y(tm.tmDescent);
+  tm.tmInternalLeading = y(tm.tmInternalLeading);
+  tm.tmExternalLeading = y(tm.tmExternalLeading);
+  tm.tmAveCharWidth = x(tm.tmAveCharWidth);
+  tm.tmMaxCharWidth = x(tm.tmMaxCharWidth);
+  tm.tmOverhang = x(tm.tmOverhang);
+}
+
 // One font for EnumFonts / EnumFontFamilies.
 struct FontEnumEntry {
   LOGFONT logFont{};
