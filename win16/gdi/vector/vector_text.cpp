@@ -66,14 +66,8 @@ const font::RealizedFont* ScaledStrike(const font::RealizedFont& strike) {
   scaled->request = strike.request;
   scaled->dpiX = scaled->dpiY = kUnitsPerInch;
   TEXTMETRIC tm = strike.metrics;  // packed: its fields are scaled one by one, never by address
-  tm.tmHeight = ToUnits(tm.tmHeight);
-  tm.tmAscent = ToUnits(tm.tmAscent);
-  tm.tmDescent = ToUnits(tm.tmDescent);
-  tm.tmInternalLeading = ToUnits(tm.tmInternalLeading);
-  tm.tmExternalLeading = ToUnits(tm.tmExternalLeading);
-  tm.tmAveCharWidth = ToUnits(tm.tmAveCharWidth);
-  tm.tmMaxCharWidth = ToUnits(tm.tmMaxCharWidth);
-  tm.tmOverhang = ToUnits(tm.tmOverhang);
+  auto units = [](int16_t v) { return ToUnits(v); };
+  font::MapMetricLengths(tm, units, units);
   tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = kUnitsPerInch;
   scaled->metrics = tm;
   for (int code = 0; code < 256; ++code) scaled->widths[code] = ToUnits(strike.widths[code]);
