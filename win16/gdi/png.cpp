@@ -299,9 +299,9 @@ bool WriteFile(const std::string& fileName, int32_t width, int32_t height, const
     for (uint32_t c : palette->colours) colours.insert(colours.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
     ok = WriteChunk(file, "PLTE", colours.data(), colours.size());
   }
-  // A chunk holds less than 2 GiB; the rows' stream may be split across chunks anywhere.
+  // A chunk holds less than 2 GiB; the rows' stream (never empty) may be split anywhere.
   constexpr size_t kMaxChunk = size_t(1) << 30;
-  for (size_t at = 0; ok && (at < size || at == 0); at += kMaxChunk)
+  for (size_t at = 0; ok && at < size; at += kMaxChunk)
     ok = WriteChunk(file, "IDAT", data + at, std::min(kMaxChunk, size - at));
   ok = ok && WriteChunk(file, "IEND", nullptr, 0);
   ok = std::fflush(file) == 0 && ok;
