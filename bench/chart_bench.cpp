@@ -2,7 +2,7 @@
 // `kdx render CHART OUT.png 567` draws it, on a 300-dpi A4 page, that page written as PNG, and
 // LOCATEKDX misses over every entry.
 #include "kdx/kdx.h"
-#include "tools/kdx/chartfile.h"
+#include "frontend/chartfile.h"
 #include "win16_gdi_layer.h"
 
 #include <benchmark/benchmark.h>
@@ -14,8 +14,8 @@
 
 namespace {
 
-std::unique_ptr<kdxtool::Chart> BenchChart(const char* name) {
-  return kdxtool::LoadChartFile(std::string(KDX_SOURCE_DIR "/bench/") + name);
+std::unique_ptr<kdxfront::Chart> BenchChart(const char* name) {
+  return kdxfront::LoadChartFile(std::string(KDX_SOURCE_DIR "/bench/") + name);
 }
 
 std::string TempPng() {

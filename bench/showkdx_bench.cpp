@@ -1,7 +1,7 @@
 // SHOWKDX on a display target: a chart of 200 bars with labels, and LOCATEKDX misses that
 // examine every entry of its position block.
 #include "kdx/kdx.h"
-#include "tools/kdx/chartfile.h"
+#include "frontend/chartfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +42,7 @@ struct Target {
 
 void BM_ShowKdx200Bars(benchmark::State& state) {
   Target target;
-  auto chart = kdxtool::ParseChart(TwoHundredBars(), "bench");
+  auto chart = kdxfront::ParseChart(TwoHundredBars(), "bench");
   chart->hdr().hdc = target.dc;
   for (auto _ : state) {
     if (SHOWKDX(chart->header()) != 0) state.SkipWithError("SHOWKDX failed");
@@ -58,7 +58,7 @@ void BM_ShowKdxMetafileManyLabels(benchmark::State& state) {
   const std::string json = R"({"axisV": {"minimum": 0, "maximum": )" + std::to_string(state.range(0)) +
                            R"(, "majorStep": 1, "minorStep": 1, "printValues": 1},
                               "bars": [{"position": 10, "low": 1, "high": 5, "open": 2, "close": 4}]})";
-  auto chart = kdxtool::ParseChart(json, "bench");
+  auto chart = kdxfront::ParseChart(json, "bench");
   for (auto _ : state) {
     HDC dc = CreateMetaFile(nullptr);
     chart->hdr().hdc = dc;
@@ -72,7 +72,7 @@ BENCHMARK(BM_ShowKdxMetafileManyLabels)->Arg(500)->Arg(4000)->Unit(benchmark::kM
 
 void BM_LocateMiss(benchmark::State& state) {
   Target target;
-  auto chart = kdxtool::ParseChart(TwoHundredBars(), "bench");
+  auto chart = kdxfront::ParseChart(TwoHundredBars(), "bench");
   chart->hdr().hdc = target.dc;
   SHOWKDX(chart->header());
   for (auto _ : state) benchmark::DoNotOptimize(LOCATEKDX(chart->header(), 2, 2));

@@ -1,7 +1,7 @@
 // The 200-bar chart printed as PDF and SVG on the vector printer, with the 300-dpi raster
 // printer's PNG page beside them; each reports the size of the file it wrote.
 #include "kdx/kdx.h"
-#include "tools/kdx/chartfile.h"
+#include "frontend/chartfile.h"
 #include "win16_gdi_layer.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +18,7 @@ std::string OutputName(const char* extension) {
 }
 
 // One page of the chart through a printer driver, as a host prints it.
-bool PrintOnce(const kdxtool::Chart& chart, const char* driver, const std::string& out) {
+bool PrintOnce(const kdxfront::Chart& chart, const char* driver, const std::string& out) {
   HDC dc = CreateDC(driver, "KDX", out.c_str(), nullptr);
   DOCINFO info{sizeof(DOCINFO), 0, 0};
   bool ok = StartDoc(dc, &info) > 0 && StartPage(dc) > 0;
@@ -31,7 +31,7 @@ bool PrintOnce(const kdxtool::Chart& chart, const char* driver, const std::strin
 }
 
 void PrintChart(benchmark::State& state, const char* driver, const char* extension) {
-  auto chart = kdxtool::LoadChartFile(KDX_SOURCE_DIR "/bench/kdx_bars200.json");
+  auto chart = kdxfront::LoadChartFile(KDX_SOURCE_DIR "/bench/kdx_bars200.json");
   std::string out = OutputName(extension);
   for (auto _ : state) {
     if (!PrintOnce(*chart, driver, out)) state.SkipWithError("printing failed");

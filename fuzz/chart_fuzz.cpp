@@ -2,7 +2,7 @@
 // same text, never a fault, with nothing left behind.
 #include "fuzz/support.h"
 #include "kdx/kdx.h"
-#include "tools/kdx/chartfile.h"
+#include "frontend/chartfile.h"
 
 #include <cstdlib>
 #include <string>
@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   win16::FaultTrap trap;
   win16::ClearMessageBoxLog();
   try {
-    auto chart = kdxtool::ParseChart(std::string(reinterpret_cast<const char*>(data), size), "fuzz");
+    auto chart = kdxfront::ParseChart(std::string(reinterpret_cast<const char*>(data), size), "fuzz");
     // What the writer makes of a chart, the reader takes back unchanged.
-    const std::string text = kdxtool::ChartToJson(*chart);
-    if (kdxtool::ChartToJson(*kdxtool::ParseChart(text, "written")) != text) std::abort();
+    const std::string text = kdxfront::ChartToJson(*chart);
+    if (kdxfront::ChartToJson(*kdxfront::ParseChart(text, "written")) != text) std::abort();
     HDC screen = GetDC(0);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 320, 240);
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
-  } catch (const kdxtool::ChartFileError&) {
+  } catch (const kdxfront::ChartFileError&) {
   }
   fuzz::CheckBaseline("chart_fuzz");
   return 0;

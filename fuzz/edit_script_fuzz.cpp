@@ -3,7 +3,7 @@
 // is left behind, however the run ended.
 #include "fuzz/support.h"
 #include "kdx/kdx.h"
-#include "tools/kdx/chartfile.h"
+#include "frontend/chartfile.h"
 
 #include <cstdlib>
 #include <string>
@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   if (size > 4096 || !script.Parse(std::string(reinterpret_cast<const char*>(data), size), &error)) return 0;
   {
-    auto chart = kdxtool::ParseChart(kChart, "chart");
-    const std::string before = kdxtool::ChartToJson(*chart);
+    auto chart = kdxfront::ParseChart(kChart, "chart");
+    const std::string before = kdxfront::ChartToJson(*chart);
     win16::ClearMessageBoxLog();
     int16_t result = -1;
     try {
@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const win16::ScriptError&) {
     }
     // Cancelled means every record as it was.
-    if (result == 0 && kdxtool::ChartToJson(*chart) != before) std::abort();
+    if (result == 0 && kdxfront::ChartToJson(*chart) != before) std::abort();
     // Whatever was typed, the records read back as a chart file.
-    kdxtool::ParseChart(kdxtool::ChartToJson(*chart), "edited");
+    kdxfront::ParseChart(kdxfront::ChartToJson(*chart), "edited");
   }
   win16::ClearMessageBoxLog();
   fuzz::CheckBaseline("edit_script_fuzz");

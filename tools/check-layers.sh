@@ -18,9 +18,12 @@ layers=(
   "render"
   "tools/rc"
 )
-# Hosts see the public headers only: the layer's API and KDX's one header.
-hosts=(tools/kdx examples/host)
+# Hosts see the public headers only: the layer's API and KDX's one header. The faces over the
+# front end (the command, the service, the Python module) see the front end too.
+hosts=(frontend examples/host tools/kdx tools/serve python)
 public=(win16/include include/kdx)
+faces=(tools/kdx tools/serve python)
+front=frontend
 # Include paths that name no folder of their own, as the build's include directories resolve them.
 include_dirs=(win16/include include)
 
@@ -64,6 +67,14 @@ is_public() {
   return 1
 }
 
+# What a host may include: the public headers, and for a face the front end.
+may_include() {
+  is_public "$2" && return 0
+  [ "$2" = "$front" ] || return 1
+  for folder in "${faces[@]}"; do [ "$1" = "$folder" ] && return 0; done
+  return 1
+}
+
 faults=0
 declare -A edges
 while IFS= read -r file; do
@@ -75,7 +86,7 @@ while IFS= read -r file; do
     [ -n "$to" ] && [ "$to" != "$from" ] || continue
     edges["$from -> $to"]=1
     if is_host "$from"; then
-      is_public "$to" || { echo "$file:$line: a host includes $name from $to, not a public header"; faults=$((faults + 1)); }
+      may_include "$from" "$to" || { echo "$file:$line: a host includes $name from $to, not a public header"; faults=$((faults + 1)); }
     elif [ "${rank[$to]}" -gt "${rank[$from]}" ]; then
       echo "$file:$line: $from includes $name from $to, which lies above it"; faults=$((faults + 1))
     elif [ "${rank[$to]}" -eq "${rank[$from]}" ]; then

@@ -6,7 +6,7 @@
 #include "kdx/kdx.h"
 #include "library/services.h"
 #include "model/info.h"
-#include "tools/kdx/chartfile.h"
+#include "frontend/chartfile.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
@@ -24,7 +24,7 @@ using DialogProc = int16_t (*)(HWND, UINT, WPARAM, LPARAM);
 class EditorChart {
  public:
   explicit EditorChart(const std::string& json)
-      : chart_(kdxtool::ParseChart(json, "test.json")), info_(AllocGlobal(sizeof(KDXINFO))) {
+      : chart_(kdxfront::ParseChart(json, "test.json")), info_(AllocGlobal(sizeof(KDXINFO))) {
     block().header = chart_->header();
     block().editAxis = axisH();
     block().editTitle = mainTitle();
@@ -57,7 +57,7 @@ class EditorChart {
   }
 
  private:
-  std::unique_ptr<kdxtool::Chart> chart_;
+  std::unique_ptr<kdxfront::Chart> chart_;
   FARPTR info_;
 };
 

@@ -3,7 +3,7 @@
 #include "edit/plumbing.h"
 #include "kdx/kdx.h"
 #include "tests/support/far_block.h"
-#include "tools/kdx/chartfile.h"
+#include "frontend/chartfile.h"
 #include "win16_layer.h"
 
 #include <gtest/gtest.h>
@@ -27,20 +27,20 @@ std::vector<BYTE> Bytes(FARPTR p, DWORD n) {
 
 struct Snapshot {
   std::vector<BYTE> header, bars, legends;
-  explicit Snapshot(const kdxtool::Chart& c)
+  explicit Snapshot(const kdxfront::Chart& c)
       : header(Bytes(c.header(), sizeof(KDXHDR))),
         bars(Bytes(c.hdr().bars, sizeof(KDXBAR) * static_cast<DWORD>(c.hdr().barCount))),
         legends(Bytes(c.hdr().legends, sizeof(KDXLEGEND) * static_cast<DWORD>(c.hdr().legendCount))) {}
   bool operator==(const Snapshot&) const = default;
 };
 
-int16_t Edit(const kdxtool::Chart& chart, ScriptDriver& script) {
+int16_t Edit(const kdxfront::Chart& chart, ScriptDriver& script) {
   win16::InputDriverScope scope(script);
   return EDITKDX(chart.header());
 }
 
 TEST(EditKdx, OkKeepsTheEdits) {
-  auto chart = kdxtool::ParseChart(kChart, "c.json");
+  auto chart = kdxfront::ParseChart(kChart, "c.json");
   win16::LiveCounts before = win16::GetLiveCounts();
   ScriptDriver script;
   script.ExpectCaption("Edit High-Low Bar Chart Parameters")
@@ -62,7 +62,7 @@ TEST(EditKdx, OkKeepsTheEdits) {
 }
 
 TEST(EditKdx, CancelRestoresEveryByte) {
-  auto chart = kdxtool::ParseChart(kChart, "c.json");
+  auto chart = kdxfront::ParseChart(kChart, "c.json");
   Snapshot original(*chart);
   win16::LiveCounts before = win16::GetLiveCounts();
   ScriptDriver script;
@@ -95,7 +95,7 @@ TEST(EditKdx, RangeChecksKeepTheDialogOpen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto chart = kdxtool::ParseChart(kChart, "c.json");
+    auto chart = kdxfront::ParseChart(kChart, "c.json");
     win16::ClearMessageBoxLog();
     ScriptDriver script;
     script.SetText(c.id, c.value).Click(IDOK).Answer(IDOK).ExpectFocus(c.id).Click(IDCANCEL);
@@ -121,7 +121,7 @@ TEST(EditKdx, ColoursFromTheChooser) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto chart = kdxtool::ParseChart(R"({"barBackColor": "0x000000FF"})", "c");
+    auto chart = kdxfront::ParseChart(R"({"barBackColor": "0x000000FF"})", "c");
     ScriptDriver script;
     script.Click(IDC_HEADER_BAR_BACK);
     if (c.pick) script.PickColor(c.colour);
@@ -133,7 +133,7 @@ TEST(EditKdx, ColoursFromTheChooser) {
 }
 
 TEST(EditKdx, ChangingTheBarAxisExchangesTheAxes) {
-  auto chart = kdxtool::ParseChart(R"({"axisH": {"title": "Day", "maximum": 50}, "axisV": {"title": "Price"}})", "c");
+  auto chart = kdxfront::ParseChart(R"({"axisH": {"title": "Day", "maximum": 50}, "axisV": {"title": "Price"}})", "c");
   ScriptDriver script;
   script.Click(IDC_HEADER_BARS_V).Click(IDOK);
   EXPECT_EQ(Edit(*chart, script), 1);
@@ -148,7 +148,7 @@ TEST(EditKdx, ChangingTheBarAxisExchangesTheAxes) {
 }
 
 TEST(EditKdx, EmptyArraysDisableTheirButtons) {
-  auto chart = kdxtool::ParseChart("{}", "c");
+  auto chart = kdxfront::ParseChart("{}", "c");
   ScriptDriver script;
   script.ExpectEnabled(IDC_HEADER_BARS, false).ExpectEnabled(IDC_HEADER_LEGEND, false).ExpectEnabled(
       IDC_HEADER_X_AXIS, true);
@@ -157,7 +157,7 @@ TEST(EditKdx, EmptyArraysDisableTheirButtons) {
 }
 
 TEST(EditKdx, SaveBlockFailureLeavesTheRecords) {
-  auto chart = kdxtool::ParseChart(kChart, "c.json");
+  auto chart = kdxfront::ParseChart(kChart, "c.json");
   Snapshot original(*chart);
   win16::LiveCounts before = win16::GetLiveCounts();
   win16::ClearMessageBoxLog();
@@ -181,7 +181,7 @@ TEST(EditKdx, SaveBlockFailureLeavesTheRecords) {
 }
 
 TEST(EditKdx, AnArrayBeyondOneSegmentIsRefused) {
-  auto chart = kdxtool::ParseChart(kChart, "c.json");
+  auto chart = kdxfront::ParseChart(kChart, "c.json");
   chart->hdr().legendCount = 1561;  // 65 562 bytes: no save block can hold them
   win16::LiveCounts before = win16::GetLiveCounts();
   win16::ClearMessageBoxLog();

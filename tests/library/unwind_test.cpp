@@ -4,7 +4,7 @@
 #include "edit/KDX_DLG.h"
 #include "kdx/kdx.h"
 #include "tests/support/far_block.h"
-#include "tools/kdx/chartfile.h"
+#include "frontend/chartfile.h"
 #include "win16_layer.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ TEST(Unwind, AFaultingDrawingReleasesWhatItMadeOnEveryTarget) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HostTarget target(c.kind);
-    auto chart = kdxtool::ParseChart(kThreeBars, "c.json");
+    auto chart = kdxfront::ParseChart(kThreeBars, "c.json");
     KDXHDR& h = chart->hdr();
     FarBlock shortBars(sizeof(KDXBAR));
     FARPTR realBars = h.bars;
@@ -116,7 +116,7 @@ TEST(Unwind, AFaultingDrawingReleasesWhatItMadeOnEveryTarget) {
 // A script that stops at a message box SHOWKDX shows unwinds through it as a fault does.
 TEST(Unwind, AStoppedScriptAtADrawingsMessageBoxReleasesWhatItMade) {
   HostTarget target(Kind::Display);
-  auto chart = kdxtool::ParseChart(R"({"bars": [{"position": 10, "low": 20, "high": 70, "open": 90}]})", "c.json");
+  auto chart = kdxfront::ParseChart(R"({"bars": [{"position": 10, "low": 20, "high": 70, "open": 90}]})", "c.json");
   chart->hdr().hdc = target.dc;
   SHOWKDX(chart->header());  // the position block, which stays
   const win16::LiveCounts before = win16::GetLiveCounts();
@@ -145,7 +145,7 @@ TEST(Unwind, AStoppedEditReleasesItsSaveBlocksAndDialogs) {
       {"in the colour chooser", "click 787\nclick 1\n"},
       {"when the steps run out", "click 760\n"},
   };
-  auto chart = kdxtool::ParseChart(kThreeBars, "c.json");
+  auto chart = kdxfront::ParseChart(kThreeBars, "c.json");
   const win16::LiveCounts before = win16::GetLiveCounts();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,7 +1,7 @@
 // A host repaints and clicks without end: many calls leave the layer's objects, global blocks
 // and the heap where the first call left them.
 #include "kdx/kdx.h"
-#include "tools/kdx/chartfile.h"
+#include "frontend/chartfile.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
@@ -25,7 +25,7 @@ TEST(Repeat, TenThousandPaintsAndClicksLeaveNothingBehind) {
   HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 320);
   ReleaseDC(0, screen);
   HGDIOBJ old = SelectObject(dc, bitmap);
-  auto chart = kdxtool::ParseChart(kChart, "repeat.json");
+  auto chart = kdxfront::ParseChart(kChart, "repeat.json");
   chart->hdr().hdc = dc;
   // The first calls fill the layer's caches (fonts, glyphs, scratch lists) and take the selector
   // table, which hands out fresh selectors before it reuses freed ones, to its full size: calls

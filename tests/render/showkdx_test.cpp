@@ -1,6 +1,6 @@
 // SHOWKDX end to end: targets, surfaces, codes, release, and the position block it leaves.
 #include "kdx/kdx.h"
-#include "tools/kdx/chartfile.h"
+#include "frontend/chartfile.h"
 #include "win16_gdi_layer.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 namespace {
 
-using kdxtool::ParseChart;
+using kdxfront::ParseChart;
 
 // A host's target: a memory bitmap on the screen, white, with one object of its own selected.
 struct Target {
@@ -35,7 +35,7 @@ struct Target {
   HGDIOBJ oldBitmap;
 };
 
-std::unique_ptr<kdxtool::Chart> Chart(const std::string& json, HDC dc) {
+std::unique_ptr<kdxfront::Chart> Chart(const std::string& json, HDC dc) {
   auto chart = ParseChart(json, "test.json");
   chart->hdr().hdc = dc;
   return chart;

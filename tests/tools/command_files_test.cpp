@@ -1,6 +1,6 @@
 // The kdx command end to end, as a hostile or hurried user runs it: outputs over inputs, links,
 // devices, concurrent runs, a full disk, endless inputs and loose numbers.
-#include "tools/kdx/chartfile.h"
+#include "frontend/chartfile.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -177,7 +177,7 @@ TEST_F(Command, AnEditedChartBehindALinkIsWrittenThroughWithItsMode) {
   EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
   ASSERT_EQ(stat((dir_ + "/c.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_EQ(+kdxtool::LoadChartFile(dir_ + "/c.json")->hdr().viewAngleH, 35);
+  EXPECT_EQ(+kdxfront::LoadChartFile(dir_ + "/c.json")->hdr().viewAngleH, 35);
   // The script is an input of the edit, and cannot be its output.
   std::string error;
   EXPECT_EQ(Kdx("edit c.json --script steps.txt --out steps.txt", &error), 1);
@@ -261,7 +261,7 @@ TEST_F(Command, NewReplacesAChartOnlyWhenToldAndNeverADevice) {
   EXPECT_EQ(Kdx("new c.json --force"), 0);
   EXPECT_NE(File("c.json"), chart);
   EXPECT_EQ(Kdx("new fresh.json"), 0);
-  EXPECT_EQ(kdxtool::LoadChartFile(dir_ + "/fresh.json")->hdr().barCount, 0);
+  EXPECT_EQ(kdxfront::LoadChartFile(dir_ + "/fresh.json")->hdr().barCount, 0);
   if (mknod((dir_ + "/full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
     EXPECT_EQ(Kdx("new full --force", &error), 1);
     EXPECT_EQ(error, "kdx: cannot write full: not a regular file\n");

@@ -1,7 +1,7 @@
 // Strict reading of command-line arguments.
 #include "tools/kdx/arguments.h"
 
-namespace kdxtool {
+namespace kdxcli {
 
 long ParseNumberArgument(const std::string& text, const std::string& what, long lo, long hi) {
   const std::string bound = what + " must be a whole number in " + std::to_string(lo) + ".." + std::to_string(hi);
@@ -17,4 +17,4 @@ long ParseNumberArgument(const std::string& text, const std::string& what, long 
   return n;
 }
 
-}  // namespace kdxtool
+}  // namespace kdxcli

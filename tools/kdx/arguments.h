@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace kdxtool {
+namespace kdxcli {
 
 class ArgumentError : public std::runtime_error {
  public:
@@ -15,4 +15,4 @@ class ArgumentError : public std::runtime_error {
 // lo..hi. Throws ArgumentError naming `what` and the bound.
 long ParseNumberArgument(const std::string& text, const std::string& what, long lo, long hi);
 
-}  // namespace kdxtool
+}  // namespace kdxcli

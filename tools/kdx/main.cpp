@@ -1,14 +1,14 @@
 // The kdx command: a host of the KDX library.
 #include "tools/kdx/arguments.h"
-#include "tools/kdx/chartfile.h"
-#include "tools/kdx/controls.h"
-#include "tools/kdx/fields.h"
-#include "tools/kdx/files.h"
-#include "tools/kdx/host.h"
-#include "tools/kdx/import.h"
-#include "tools/kdx/render.h"
-#include "tools/kdx/sample.h"
-#include "tools/kdx/vector_output.h"
+#include "frontend/chartfile.h"
+#include "frontend/controls.h"
+#include "frontend/fields.h"
+#include "frontend/files.h"
+#include "frontend/host.h"
+#include "frontend/import.h"
+#include "frontend/render.h"
+#include "frontend/sample.h"
+#include "frontend/pages.h"
 #include "tools/kdx/viewer.h"
 
 #include "kdx/kdx.h"
@@ -40,47 +40,47 @@ const char* kFooter =
 
 int Defaults() {
   // A host keeps its records in global memory and hands KDX far pointers to them.
-  FARPTR header = kdxtool::NewHostBlock(sizeof(KDXHDR));
-  FARPTR bar = kdxtool::NewHostBlock(sizeof(KDXBAR));
-  FARPTR legend = kdxtool::NewHostBlock(sizeof(KDXLEGEND));
+  FARPTR header = kdxfront::NewHostBlock(sizeof(KDXHDR));
+  FARPTR bar = kdxfront::NewHostBlock(sizeof(KDXBAR));
+  FARPTR legend = kdxfront::NewHostBlock(sizeof(KDXLEGEND));
   INITKDXHDR(header);
   INITKDX(bar);
   INITKDXLEGEND(legend);
   std::printf("KDXHDR (%zu bytes)\n%s\n", sizeof(KDXHDR),
-              kdxtool::DescribeRecord(win16::ResolveFar<KDXHDR>(header), kdxtool::HeaderFields(), 2).c_str());
+              kdxfront::DescribeRecord(win16::ResolveFar<KDXHDR>(header), kdxfront::HeaderFields(), 2).c_str());
   std::printf("KDXBAR (%zu bytes)\n%s\n", sizeof(KDXBAR),
-              kdxtool::DescribeRecord(win16::ResolveFar<KDXBAR>(bar), kdxtool::BarFields(), 2).c_str());
+              kdxfront::DescribeRecord(win16::ResolveFar<KDXBAR>(bar), kdxfront::BarFields(), 2).c_str());
   std::printf("KDXLEGEND (%zu bytes)\n%s", sizeof(KDXLEGEND),
-              kdxtool::DescribeRecord(win16::ResolveFar<KDXLEGEND>(legend), kdxtool::LegendFields(), 2).c_str());
-  kdxtool::FreeHostBlock(legend);
-  kdxtool::FreeHostBlock(bar);
-  kdxtool::FreeHostBlock(header);
+              kdxfront::DescribeRecord(win16::ResolveFar<KDXLEGEND>(legend), kdxfront::LegendFields(), 2).c_str());
+  kdxfront::FreeHostBlock(legend);
+  kdxfront::FreeHostBlock(bar);
+  kdxfront::FreeHostBlock(header);
   return kOk;
 }
 
 // Bars and legend entries numbered from 0, as kdx locate and the chart file's arrays number them.
-void PrintChart(const kdxtool::Chart& chart) {
+void PrintChart(const kdxfront::Chart& chart) {
   const KDXHDR& h = chart.hdr();
-  std::printf("KDXHDR\n%s", kdxtool::DescribeRecord(&h, kdxtool::HeaderFields(), 2).c_str());
+  std::printf("KDXHDR\n%s", kdxfront::DescribeRecord(&h, kdxfront::HeaderFields(), 2).c_str());
   for (int16_t i = 0; i < h.barCount; ++i)
-    std::printf("KDXBAR bars[%d]\n%s", i, kdxtool::DescribeRecord(&chart.bar(i), kdxtool::BarFields(), 2).c_str());
+    std::printf("KDXBAR bars[%d]\n%s", i, kdxfront::DescribeRecord(&chart.bar(i), kdxfront::BarFields(), 2).c_str());
   for (int16_t i = 0; i < h.legendCount; ++i)
     std::printf("KDXLEGEND legends[%d]\n%s", i,
-                kdxtool::DescribeRecord(&chart.legend(i), kdxtool::LegendFields(), 2).c_str());
+                kdxfront::DescribeRecord(&chart.legend(i), kdxfront::LegendFields(), 2).c_str());
 }
 
-void WriteChart(const kdxtool::Chart& chart, const std::string& out, bool all, const kdxtool::OutputRules& rules) {
-  kdxtool::SaveChartFile(chart, out, rules, all);
+void WriteChart(const kdxfront::Chart& chart, const std::string& out, bool all, const kdxfront::OutputRules& rules) {
+  kdxfront::SaveChartFile(chart, out, rules, all);
 }
 
 // A host window painting the sample chart: its window DC, the chart's corner in the client area,
 // the chart drawn off-screen and copied in one piece; then a click on a bar is located.
 int Demo(const std::string& out) {
-  auto chart = kdxtool::SampleChart();
+  auto chart = kdxfront::SampleChart();
   KDXHDR& h = chart->hdr();
   HWND window = CreateWindow("KDXDEMO", "KDX sample chart", WS_OVERLAPPEDWINDOW, 60, 20, 500, 450, 0, 0, 0, 0);
   ShowWindow(window, SW_SHOWNORMAL);
-  int16_t status = kdxtool::PaintChartInWindow(*chart, window);
+  int16_t status = kdxfront::PaintChartInWindow(*chart, window);
   if (status != 0) {
     DestroyWindow(window);
     std::fprintf(stderr, "kdx: SHOWKDX returned %d\n", status);
@@ -100,7 +100,7 @@ int Demo(const std::string& out) {
   }
   win16::Pixels screen = win16::GetScreenPixels();
   DestroyWindow(window);
-  kdxtool::WriteOutputFile(
+  kdxfront::WriteOutputFile(
       out, [&](const std::string& name, std::string* error) { return win16::WritePng(screen, name, error); });
   std::fprintf(info, "Wrote the screen to %s.\n", out.c_str());
   return kOk;
@@ -108,14 +108,14 @@ int Demo(const std::string& out) {
 
 // The editor on a chart file, its dialogs answered by a script; the file changes only on OK.
 int Edit(const std::string& path, const std::string& scriptPath, const std::string& out) {
-  const std::string text = kdxtool::ReadInputFile(scriptPath, "script");
+  const std::string text = kdxfront::ReadInputFile(scriptPath, "script");
   win16::ScriptDriver script;
   std::string error, resolved;
-  if (!kdxtool::ResolveControlNames(text, &resolved, &error) || !script.Parse(resolved, &error)) {
+  if (!kdxfront::ResolveControlNames(text, &resolved, &error) || !script.Parse(resolved, &error)) {
     std::fprintf(stderr, "kdx: %s: %s\n", scriptPath.c_str(), error.c_str());
     return kFailed;
   }
-  auto chart = kdxtool::LoadInput(path);
+  auto chart = kdxfront::LoadInput(path);
   int16_t result;
   try {
     win16::InputDriverScope scope(script);
@@ -128,7 +128,7 @@ int Edit(const std::string& path, const std::string& scriptPath, const std::stri
   const std::string target = out.empty() ? path : out;
   std::fprintf(target == "-" ? stderr : stdout, "EDITKDX returned %d (%s)\n", result, meaning);
   if (result != 1) return result == 0 ? kOk : kFailed;
-  if (target == "-" || !kdxtool::IsDataFile(target)) {
+  if (target == "-" || !kdxfront::IsDataFile(target)) {
     WriteChart(*chart, target, false, {true, {scriptPath}});
   } else {
     std::fprintf(stderr, "kdx: %s is a data file; give --out CHART.json to keep the edited chart\n", target.c_str());
@@ -142,12 +142,12 @@ int Edit(const std::string& path, const std::string& scriptPath, const std::stri
 struct RenderOptions {
   std::vector<std::string> args;
   std::string dir, format, width, height, dpi, jobs = "1";
-  kdxtool::RenderSize size;
+  kdxfront::RenderSize size;
 };
 
 // A number of the command line, or 0 when the option was not given.
 int Number(const std::string& text, const char* what, long lo, long hi) {
-  return text.empty() ? 0 : static_cast<int>(kdxtool::ParseNumberArgument(text, what, lo, hi));
+  return text.empty() ? 0 : static_cast<int>(kdxcli::ParseNumberArgument(text, what, lo, hi));
 }
 
 int Render(RenderOptions o) {
@@ -170,46 +170,46 @@ int Render(RenderOptions o) {
     out = inputs.back();
     inputs.pop_back();
   }
-  const kdxtool::FormatInfo* format = nullptr;
+  const kdxfront::FormatInfo* format = nullptr;
   if (!o.format.empty()) {
-    format = kdxtool::FormatNamed(o.format);
+    format = kdxfront::FormatNamed(o.format);
     if (!format) {
-      std::fprintf(stderr, "kdx render: unknown format '%s'; use one of %s\n", o.format.c_str(), kdxtool::FormatList().c_str());
+      std::fprintf(stderr, "kdx render: unknown format '%s'; use one of %s\n", o.format.c_str(), kdxfront::FormatList().c_str());
       return kUsage;
     }
   } else if (!out.empty() && out != "-") {
-    format = kdxtool::FormatOf(out);
+    format = kdxfront::FormatOf(out);
     if (!format) {
       size_t dot = out.find_last_of('.');
       std::fprintf(stderr, "kdx render: %s: unknown output format%s; use %s\n", out.c_str(),
-                   dot == std::string::npos ? "" : (" '" + out.substr(dot) + "'").c_str(), kdxtool::FormatList().c_str());
+                   dot == std::string::npos ? "" : (" '" + out.substr(dot) + "'").c_str(), kdxfront::FormatList().c_str());
       return kUsage;
     }
   } else {
-    format = kdxtool::FormatNamed("png");
+    format = kdxfront::FormatNamed("png");
   }
   if (!format->available) {
     std::fprintf(stderr, "kdx render: %s output is not available yet; use %s\n", format->extension,
-                 kdxtool::FormatList().c_str());
+                 kdxfront::FormatList().c_str());
     return kUsage;
   }
   if (o.size.dpi && (o.size.width || o.size.height)) {
     std::fprintf(stderr, "kdx render: give --dpi, or --width and --height, not both\n");
     return kUsage;
   }
-  if ((format->format == kdxtool::Format::Pdf || format->format == kdxtool::Format::Svg) &&
+  if ((format->format == kdxfront::Format::Pdf || format->format == kdxfront::Format::Svg) &&
       (o.size.width || o.size.height || o.size.dpi)) {
     std::fprintf(stderr, "kdx render: a PDF or SVG page is sized in millimetres: kdx render CHART OUT.pdf --width MM\n");
     return kUsage;
   }
-  if (format->format == kdxtool::Format::Wmf && (o.size.height || o.size.dpi)) {
+  if (format->format == kdxfront::Format::Wmf && (o.size.height || o.size.dpi)) {
     std::fprintf(stderr, "kdx render: a metafile takes only --width, the width of its PNG playback\n");
     return kUsage;
   }
   if (o.dir.empty()) {
     try {
-      auto chart = kdxtool::LoadInput(inputs[0]);
-      std::string line = kdxtool::RenderChart(*chart, out, *format, o.size, {true, {inputs[0]}});
+      auto chart = kdxfront::LoadInput(inputs[0]);
+      std::string line = kdxfront::RenderChart(*chart, out, *format, o.size, {true, {inputs[0]}});
       std::fprintf(out == "-" ? stderr : stdout, "%s: %s\n", out == "-" ? "standard output" : out.c_str(), line.c_str());
       return kOk;
     } catch (const std::exception& e) {
@@ -220,7 +220,7 @@ int Render(RenderOptions o) {
   // Many inputs: each failure reported, the rest drawn.
   const bool terminal = isatty(STDERR_FILENO);
   size_t failed = 0;
-  auto progress = [&](const kdxtool::BatchResult& r, size_t done, size_t total) {
+  auto progress = [&](const kdxfront::BatchResult& r, size_t done, size_t total) {
     if (terminal) std::fprintf(stderr, "\r\033[K");
     if (r.ok) std::printf("%s: %s\n", r.output.c_str(), r.message.c_str());
     else if (r.message.rfind(r.input + ":", 0) == 0) std::fprintf(stderr, "kdx: %s\n", r.message.c_str()), ++failed;
@@ -229,7 +229,7 @@ int Render(RenderOptions o) {
     if (terminal && done < total) std::fprintf(stderr, "[%zu/%zu] %s", done, total, r.input.c_str());
     std::fflush(stderr);
   };
-  auto results = kdxtool::RenderBatch(inputs, o.dir, *format, o.size, jobs, progress);
+  auto results = kdxfront::RenderBatch(inputs, o.dir, *format, o.size, jobs, progress);
   if (failed) {
     std::fprintf(stderr, "kdx: %zu of %zu charts failed\n", failed, results.size());
     return kFailed;
@@ -238,8 +238,8 @@ int Render(RenderOptions o) {
 }
 
 int Locate(const std::string& path, int16_t x, int16_t y) {
-  auto chart = kdxtool::LoadInput(path);
-  kdxtool::RenderChart(*chart, "", *kdxtool::FormatNamed("png"), {});
+  auto chart = kdxfront::LoadInput(path);
+  kdxfront::RenderChart(*chart, "", *kdxfront::FormatNamed("png"), {});
   std::printf("%d\n", LOCATEKDX(chart->header(), x, y));
   return kOk;
 }
@@ -250,9 +250,9 @@ int main(int argc, char** argv) {
   win16::SetTaskName("KDXTOOL");
   // PDF and SVG pages (render CHART OUT.pdf|OUT.svg, print CHART... -o OUT.pdf) take options of
   // their own: --width in millimetres, --paper.
-  if (kdxtool::WantsVectorOutput(argc, argv)) {
+  if (kdxfront::WantsVectorOutput(argc, argv)) {
     try {
-      return kdxtool::VectorCommand(argc, argv);
+      return kdxfront::VectorCommand(argc, argv);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "kdx: %s\n", e.what());
       return kFailed;
@@ -372,16 +372,16 @@ int main(int argc, char** argv) {
     if (*demo) return Demo(out);
     if (app.got_subcommand("defaults")) return Defaults();
     if (*print) {
-      PrintChart(*kdxtool::LoadInput(chartPath));
+      PrintChart(*kdxfront::LoadInput(chartPath));
       return kOk;
     }
     if (*create) {
-      WriteChart(kdxtool::Chart(0, 0), chartPath, all, {force, {}});
+      WriteChart(kdxfront::Chart(0, 0), chartPath, all, {force, {}});
       return kOk;
     }
     if (*render) return Render(ro);
     if (*import) {
-      auto chart = kdxtool::LoadInput(chartPath);
+      auto chart = kdxfront::LoadInput(chartPath);
       WriteChart(*chart, importOut, false, {true, {chartPath}});
       if (importOut != "-")
         std::printf("Wrote %s: %d bars.\n", importOut.c_str(), chart->hdr().barCount);
@@ -389,7 +389,7 @@ int main(int argc, char** argv) {
     }
     if (*edit) {
       if (controls) {
-        std::cout << kdxtool::DescribeControls();
+        std::cout << kdxfront::DescribeControls();
         return kOk;
       }
       if (chartPath.empty() || script.empty()) {
@@ -401,14 +401,14 @@ int main(int argc, char** argv) {
     if (*view) {
       const char* frames = std::getenv("KDX_VIEW_FRAMES");
       int factor = Number(scaleArg.empty() ? scale : scaleArg, "scale", 1, 8);
-      return kdxtool::View(chartPath, factor ? factor : 1, frames ? Number(frames, "KDX_VIEW_FRAMES", 0, 1000000) : 0);
+      return kdxfront::View(chartPath, factor ? factor : 1, frames ? Number(frames, "KDX_VIEW_FRAMES", 0, 1000000) : 0);
     }
     if (*locate) {
       auto px = static_cast<int16_t>(Number(x, "x", -32768, 32767));
       auto py = static_cast<int16_t>(Number(y, "y", -32768, 32767));
       return Locate(chartPath, px, py);
     }
-  } catch (const kdxtool::ArgumentError& e) {
+  } catch (const kdxcli::ArgumentError& e) {
     std::fprintf(stderr, "kdx: %s\n", e.what());
     return kUsage;
   } catch (const std::exception& e) {

@@ -3,10 +3,10 @@
 #include "tools/kdx/viewer.h"
 
 #include "kdx/kdx.h"
-#include "tools/kdx/chartfile.h"
-#include "tools/kdx/host.h"
-#include "tools/kdx/import.h"
-#include "tools/kdx/render.h"
+#include "frontend/chartfile.h"
+#include "frontend/host.h"
+#include "frontend/import.h"
+#include "frontend/render.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
@@ -17,7 +17,7 @@
 #include <cstring>
 #include <memory>
 
-namespace kdxtool {
+namespace kdxfront {
 namespace {
 
 struct SdlWindow {
@@ -252,10 +252,10 @@ int View(const std::string& chartPath, int scale, int frames) {
   return 0;
 }
 
-}  // namespace kdxtool
+}  // namespace kdxfront
 
 // The module's entry point: the kdx program opens the viewer module only for `kdx view` and
 // looks this name up, so that SDL is loaded only by those who view.
 extern "C" int kdx_view(const char* chartPath, int scale, int frames) {
-  return kdxtool::View(chartPath, scale, frames);
+  return kdxfront::View(chartPath, scale, frames);
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace kdxtool {
+namespace kdxfront {
 
 // Shows the chart file in a host window; a click names the bar under it on the status line (its
 // index from 0, as kdx locate), E edits the chart through the dialogs, S saves it, P writes a
@@ -11,4 +11,4 @@ namespace kdxtool {
 // frames without waiting for input, for unattended runs.
 int View(const std::string& chartPath, int scale, int frames);
 
-}  // namespace kdxtool
+}  // namespace kdxfront

@@ -11,7 +11,7 @@
 #define KDX_VIEWER_FROM_BIN "../lib/kdx"
 #endif
 
-namespace kdxtool {
+namespace kdxfront {
 namespace {
 
 constexpr const char* kModuleFile = "libkdx-viewer.so";
@@ -52,4 +52,4 @@ int View(const std::string& chartPath, int scale, int frames) {
   return 1;
 }
 
-}  // namespace kdxtool
+}  // namespace kdxfront
