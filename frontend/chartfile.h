@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kdx/kdx.h"
+#include "frontend/errors.h"
 #include "frontend/files.h"
 #include "frontend/labels.h"
 
@@ -33,9 +34,9 @@ class Chart {
   FARPTR header_ = 0, bars_ = 0, legends_ = 0;
 };
 
-class ChartFileError : public std::runtime_error {
+class ChartFileError : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ChartFileError(const std::string& message) : Error(ErrorKind::Input, message) {}
 };
 
 // Throws ChartFileError naming the file, the key and the bound.

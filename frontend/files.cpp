@@ -42,10 +42,10 @@ std::string ReadAll(int fd, const std::string& path, const std::string& what, si
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw FileError("cannot read " + what + " " + path + ": " + Reason());
+    if (n < 0) throw FileError("cannot read " + what + " " + path + ": " + Reason(), ErrorKind::Input);
     if (n == 0) return text;
     if (text.size() + static_cast<size_t>(n) > limit)
-      throw FileError(what + " " + path + " is larger than " + SizeText(limit));
+      throw FileError(what + " " + path + " is larger than " + SizeText(limit), ErrorKind::Input);
     text.append(buffer, static_cast<size_t>(n));
   }
 }
@@ -117,12 +117,12 @@ std::string ReadInputFile(const std::string& path, const std::string& what, size
   if (path == "-") return ReadAll(STDIN_FILENO, "(standard input)", what, limit);
   // Non-blocking, so opening a FIFO returns at once and is refused below.
   Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.get() < 0) throw FileError("cannot open " + what + " " + path + ": " + Reason());
+  if (fd.get() < 0) throw FileError("cannot open " + what + " " + path + ": " + Reason(), ErrorKind::Input);
   struct stat st;
-  if (fstat(fd.get(), &st) != 0) throw FileError("cannot read " + what + " " + path + ": " + Reason());
-  if (!S_ISREG(st.st_mode)) throw FileError(what + " " + path + " is not a regular file");
+  if (fstat(fd.get(), &st) != 0) throw FileError("cannot read " + what + " " + path + ": " + Reason(), ErrorKind::Input);
+  if (!S_ISREG(st.st_mode)) throw FileError(what + " " + path + " is not a regular file", ErrorKind::Input);
   if (static_cast<unsigned long long>(st.st_size) > limit)
-    throw FileError(what + " " + path + " is larger than " + SizeText(limit));
+    throw FileError(what + " " + path + " is larger than " + SizeText(limit), ErrorKind::Input);
   return ReadAll(fd.get(), path, what, limit);
 }
 

@@ -3,6 +3,8 @@
 // whole or not at all: a fresh temporary file beside the target, renamed over it once complete.
 #pragma once
 
+#include "frontend/errors.h"
+
 #include <cstddef>
 #include <functional>
 #include <stdexcept>
@@ -11,9 +13,10 @@
 
 namespace kdxfront {
 
-class FileError : public std::runtime_error {
+// A file that cannot be read is an input fault, one that cannot be written an output fault.
+class FileError : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit FileError(const std::string& message, ErrorKind kind = ErrorKind::Output) : Error(kind, message) {}
 };
 
 constexpr size_t kMaxInputBytes = size_t(64) << 20;
