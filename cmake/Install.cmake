@@ -15,7 +15,7 @@ install(TARGETS kdx_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(KDX_VIEWER)
   install(TARGETS kdx_viewer LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/kdx)
 endif()
-install(FILES tools/kdx/kdx.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/kdx.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The pkg-config file finds its prefix from where it lies, so an unpacked or moved tree works.
 file(RELATIVE_PATH KDX_PREFIX_FROM_PC ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})

@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>  // memfd_create
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +98,139 @@ void WriteStandardOutput(const ContentWriter& write) {
   if (!WriteAllTo(STDOUT_FILENO, content)) throw FileError("cannot write standard output: " + Reason());
 }
 
+// Named temporaries still on disk, for the signal handlers to remove; fixed slots, since a
+// handler may neither allocate nor lock.
+constexpr int kTemporarySlots = 64;
+char gTemporaries[kTemporarySlots][PATH_MAX];
+volatile sig_atomic_t gTemporaryUsed[kTemporarySlots];
+
+void RemoveTemporariesAndDie(int signal) {
+  for (int i = 0; i < kTemporarySlots; ++i)
+    if (gTemporaryUsed[i]) unlink(gTemporaries[i]);
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// Once per process: interruptions remove what they would leave, unless the host handles them
+// itself; a file-size limit becomes a failed write ("File too large") instead of a kill.
+void GuardSignals() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    if (sigaction(s, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+    struct sigaction now {};
+    now.sa_handler = RemoveTemporariesAndDie;
+    sigemptyset(&now.sa_mask);
+    sigaction(s, &now, nullptr);
+  }
+  struct sigaction old {};
+  if (sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// The signals whose handlers look at the slots, held off while a slot or a name changes.
+class HoldSignals {
+ public:
+  HoldSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~HoldSignals() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  sigset_t old_;
+};
+
+// The file an output is written into before it takes the target's place.
+class NewFile {
+ public:
+  NewFile(const std::string& folder, const std::string& pattern) {
+    fd_ = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return;
+    HoldSignals hold;
+    name_ = pattern;
+    // Created exclusively with a fresh name: a file or link planted under any name is never used.
+    fd_ = mkostemp(name_.data(), O_CLOEXEC);
+    if (fd_ < 0) name_.clear();
+    else Track(name_);
+  }
+  ~NewFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  int fd() const { return fd_; }
+
+  void Remove() {
+    HoldSignals hold;
+    if (!name_.empty()) unlink(name_.c_str());
+    Untrack();
+    name_.clear();
+  }
+
+  // Puts the whole file in the target's place in one step; false with errno set.
+  bool Place(const std::string& target, const std::string& pattern) {
+    HoldSignals hold;
+    if (name_.empty()) {
+      // A new target is linked straight in; an existing one is replaced by a rename, which needs
+      // a name to rename from, held for the moment between the two calls.
+      if (linkat(AT_FDCWD, FdName(fd_).c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+      if (errno != EEXIST) return false;
+      for (int tries = 0; tries < 100 && name_.empty(); ++tries) {
+        std::string name = pattern.substr(0, pattern.size() - 6) + RandomSuffix();
+        if (linkat(AT_FDCWD, FdName(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) name_ = name;
+        else if (errno != EEXIST) return false;
+      }
+      if (name_.empty()) return false;
+      Track(name_);
+    }
+    if (rename(name_.c_str(), target.c_str()) != 0) {
+      int saved = errno;
+      unlink(name_.c_str());
+      Untrack();
+      errno = saved;
+      return false;
+    }
+    Untrack();
+    name_.clear();
+    return true;
+  }
+
+ private:
+  static std::string RandomSuffix() {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+      for (unsigned char& c : random) c = static_cast<unsigned char>(std::rand());
+    std::string suffix;
+    for (unsigned char c : random) suffix += kLetters[c % (sizeof kLetters - 1)];
+    return suffix;
+  }
+
+  // Called with the signals held.
+  void Track(const std::string& name) {
+    if (name.size() >= PATH_MAX) return;
+    for (int i = 0; i < kTemporarySlots; ++i) {
+      if (gTemporaryUsed[i]) continue;
+      std::memcpy(gTemporaries[i], name.c_str(), name.size() + 1);
+      gTemporaryUsed[i] = 1;
+      slot_ = i;
+      return;
+    }
+  }
+  void Untrack() {
+    if (slot_ >= 0) gTemporaryUsed[slot_] = 0;
+    slot_ = -1;
+  }
+
+  int fd_ = -1;
+  std::string name_;  // empty while the file has no name
+  int slot_ = -1;
+};
+
 void RefuseInputs(const std::string& path, const struct stat& target, const OutputRules& rules) {
   for (const std::string& input : rules.inputs) {
     struct stat st;
@@ -129,6 +264,7 @@ std::string ReadInputFile(const std::string& path, const std::string& what, size
 void WriteOutputFile(const std::string& path, const ContentWriter& write, const OutputRules& rules) {
   if (path == "-") return WriteStandardOutput(write);
   if (path.empty()) throw FileError("cannot write a file without a name");
+  GuardSignals();
   const std::string target = ResolveTarget(path);
   struct stat existing;
   bool exists = stat(target.c_str(), &existing) == 0;
@@ -137,13 +273,15 @@ void WriteOutputFile(const std::string& path, const ContentWriter& write, const 
   if (exists && !rules.replace) throw FileError(path + " exists; give --force to replace it");
   if (exists) RefuseInputs(path, existing, rules);
 
-  std::string temp = FolderOf(target) + "/." + BaseOf(target) + ".XXXXXX";
-  // Created exclusively with a fresh name: a file or link planted under any name is never used.
-  Fd fd(mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) throw FileError("cannot write " + path + ": cannot create a file in " + FolderOf(target) + ": " + Reason());
-  const std::string fdName = FdName(fd.get());
+  const std::string folder = FolderOf(target);
+  const std::string pattern = folder + "/." + BaseOf(target) + ".XXXXXX";
+  // A file without a name until it is whole, so not even SIGKILL leaves a part behind; where the
+  // file system has no such files, a fresh name that the signal handlers remove.
+  NewFile file(folder, pattern);
+  if (file.fd() < 0) throw FileError("cannot write " + path + ": cannot create a file in " + folder + ": " + Reason());
+  const std::string fdName = FdName(file.fd());
   auto fail = [&](std::string why) {
-    unlink(temp.c_str());
+    file.Remove();
     // The writer knows the file by its descriptor's name; the user knows it by the target's.
     for (size_t at; (at = why.find(fdName)) != std::string::npos;) why.replace(at, fdName.size(), path);
     throw FileError("cannot write " + path + ": " + why);
@@ -154,21 +292,35 @@ void WriteOutputFile(const std::string& path, const ContentWriter& write, const 
     // The writer reaches the file through its descriptor, so a rename of the name cannot redirect it.
     written = write(fdName, &error);
   } catch (...) {
-    unlink(temp.c_str());  // a writer that gives up by throwing leaves nothing either
+    file.Remove();  // a writer that gives up by throwing leaves nothing either
     throw;
   }
   if (!written) fail(error.empty() ? "the content could not be written" : error);
-  if (fsync(fd.get()) != 0) fail(Reason());
+  if (fsync(file.fd()) != 0) fail(Reason());
   if (exists) {
     // The owner's and the mode's as they were; only root may give a file back to its owner.
-    if (fchown(fd.get(), existing.st_uid, existing.st_gid) != 0 && errno != EPERM) fail(Reason());
-    if (fchmod(fd.get(), existing.st_mode & 07777) != 0) fail(Reason());
-  } else if (fchmod(fd.get(), NewFileMode()) != 0) {
+    if (fchown(file.fd(), existing.st_uid, existing.st_gid) != 0 && errno != EPERM) fail(Reason());
+    if (fchmod(file.fd(), existing.st_mode & 07777) != 0) fail(Reason());
+  } else if (fchmod(file.fd(), NewFileMode()) != 0) {
     fail(Reason());
   }
-  if (rename(temp.c_str(), target.c_str()) != 0) fail(Reason());
-  Fd folder(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() >= 0) fsync(folder.get());  // the rename itself on disk; best effort
+  if (!file.Place(target, pattern)) fail(Reason());
+  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) fsync(dir.get());  // the rename itself on disk; best effort
+}
+
+std::string WriteOutputBytes(const ContentWriter& write) {
+  Fd memory(memfd_create("kdx-output", MFD_CLOEXEC));
+  if (memory.get() < 0) throw FileError("cannot make the output in memory: " + Reason());
+  std::string error;
+  if (!write(FdName(memory.get()), &error)) throw FileError("cannot make the output in memory: " + error);
+  if (lseek(memory.get(), 0, SEEK_SET) != 0) throw FileError("cannot make the output in memory: " + Reason());
+  return ReadAll(memory.get(), "memory", "the output in", SIZE_MAX);
+}
+
+void Sink::Write(const ContentWriter& write) const {
+  if (bytes) *bytes = WriteOutputBytes(write);
+  else WriteOutputFile(path, write, rules);
 }
 
 void WriteOutputText(const std::string& path, const std::string& text, const OutputRules& rules) {

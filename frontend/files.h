@@ -1,6 +1,7 @@
 // Files the kdx command reads and writes. Inputs are regular files or standard input, of a
 // bounded size, so a device or a FIFO is refused rather than read forever. Outputs are written
-// whole or not at all: a fresh temporary file beside the target, renamed over it once complete.
+// whole or not at all: a file without a name (or, where the file system has none, a fresh
+// temporary beside the target) that takes the target's place once complete.
 #pragma once
 
 #include "frontend/errors.h"
@@ -40,5 +41,15 @@ struct OutputRules {
 using ContentWriter = std::function<bool(const std::string& fileName, std::string* error)>;
 void WriteOutputFile(const std::string& path, const ContentWriter& write, const OutputRules& rules = {});
 void WriteOutputText(const std::string& path, const std::string& text, const OutputRules& rules = {});
+// What `write` writes, as bytes in memory. Throws FileError.
+std::string WriteOutputBytes(const ContentWriter& write);
+
+// Where an output goes: the file `path`, written whole under `rules`, or `bytes` when set.
+struct Sink {
+  std::string path;
+  OutputRules rules;
+  std::string* bytes = nullptr;
+  void Write(const ContentWriter& write) const;
+};
 
 }  // namespace kdxfront

@@ -1,7 +1,10 @@
 // The kdx command's own host services.
 #include "frontend/host.h"
 
+#include "frontend/errors.h"
+
 #include "kdx/kdx.h"
+#include "win16_layer.h"
 
 #include <stdexcept>
 
@@ -22,12 +25,23 @@ void FreeHostBlock(FARPTR block) {
 }
 
 int16_t ShowChart(const Chart& chart) {
+  // Only this drawing's message is kept, so a process that draws for ever holds one at most.
+  win16::ClearMessageBoxLog();
   KDXHDR& h = chart.hdr();
   if (!chart.labels.Empty()) {
     h.labelCallback = HostLabelProc();
     SetCurrentLabels(&chart.labels);
   }
   return SHOWKDX(chart.header());
+}
+
+void ChartRefused(const std::string& name, int16_t status) {
+  const auto& log = win16::MessageBoxLog();
+  std::string message = log.empty() ? "the library refused it" : log.back().text;
+  throw Error(ErrorKind::Chart,
+              (name.empty() ? "" : name + ": ") + "the chart cannot be drawn: " + message + " (SHOWKDX status " +
+                  std::to_string(status) + "); nothing written",
+              status);
 }
 
 int16_t PaintChartInWindow(const Chart& chart, HWND window) {

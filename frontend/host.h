@@ -3,6 +3,8 @@
 
 #include "frontend/chartfile.h"
 
+#include <string>
+
 namespace kdxfront {
 
 // The chart's corner in a host window's client area.
@@ -12,9 +14,13 @@ constexpr int16_t kChartX = 12, kChartY = 10;
 FARPTR NewHostBlock(DWORD size);
 void FreeHostBlock(FARPTR block);
 
-// SHOWKDX on the chart's header, with kdx's label function answering for the chart when
-// the chart has labels.
+// SHOWKDX on the chart's header, with the front end's label function answering for the chart
+// when the chart has labels.
 int16_t ShowChart(const Chart& chart);
+
+// Throws the Error of a chart SHOWKDX refused with `status`: the library's own message, its
+// status, and `name`, the chart's file.
+[[noreturn]] void ChartRefused(const std::string& name, int16_t status);
 
 // A host window's paint: a grey client area, the chart drawn at the corner through the
 // window's DC. SHOWKDX's status.

@@ -1,4 +1,4 @@
-// Drawing charts to files as a host does: on a memory bitmap, or into a metafile.
+// Drawing charts as a host does: on a memory bitmap, into a metafile, or on the vector printer.
 #include "frontend/render.h"
 
 #include "frontend/host.h"
@@ -11,28 +11,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <map>
 #include <sstream>
-#include <stdexcept>
 
 namespace kdxfront {
 namespace {
 
-constexpr int kMaxDrawnBars = 200;
-
 const FormatInfo kFormats[] = {
-    {".png", Format::Png, true},
-    {".wmf", Format::Wmf, true},
-    {".pdf", Format::Pdf, true},
-    {".svg", Format::Svg, true},
+    {Format::Png, "png", ".png", "image/png", "pixels"},
+    {Format::Wmf, "wmf", ".wmf", "image/wmf", "millimetres"},
+    {Format::Pdf, "pdf", ".pdf", "application/pdf", "millimetres"},
+    {Format::Svg, "svg", ".svg", "image/svg+xml", "millimetres"},
 };
+
+// Bounds of the output options, by what they count.
+constexpr int kMinPixels = 16, kMaxPixels = 8000;
+constexpr int kMinMm = 10, kMaxMm = 2000;
+constexpr int kMinDpi = 10, kMaxDpi = 2400;
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -43,46 +44,58 @@ std::string Lower(std::string s) {
 // holds; refused when it does not fit.
 int16_t Size16(int32_t value, const std::string& what) {
   if (value < 1 || value > 32767)
-    throw std::runtime_error(what + " would be " + std::to_string(value) + ", outside 1..32767");
+    throw Error(ErrorKind::Chart, what + " would be " + std::to_string(value) + ", outside 1..32767");
   return static_cast<int16_t>(value);
 }
 
-// Writes the bitmap as PNG straight from its pixels, with no copy of them, then deletes it.
-void WriteBitmap(HBITMAP bitmap, const std::string& out, const OutputRules& rules) {
-  struct Owned {
-    HBITMAP bitmap;
-    ~Owned() { DeleteObject(bitmap); }
-  } owned{bitmap};
-  WriteOutputFile(out, [&](const std::string& name, std::string* error) { return win16::WriteBitmapPng(bitmap, name, error); },
-                  rules);
+// Whole decimal digits within lo..hi, nothing else; UsageError naming the option otherwise.
+int WholeNumber(const std::string& option, const std::string& text, long lo, long hi) {
+  const std::string bound = "--" + option + " must be a whole number in " + std::to_string(lo) + ".." + std::to_string(hi);
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    throw UsageError(bound + ", not '" + text.substr(0, 20) + "'");
+  long n = std::stol(text);
+  if (n < lo || n > hi) throw UsageError(bound + ", not '" + text + "'");
+  return static_cast<int>(n);
 }
 
-// Plays a metafile drawn at 720 units per 25 mm onto a bitmap `width` pixels wide.
-void PlayToPng(HMETAFILE metafile, int16_t unitsWide, int16_t unitsHigh, int16_t width, const std::string& out,
-               const OutputRules& rules) {
-  int16_t height = Size16(static_cast<int32_t>(unitsHigh) * width / unitsWide, "the played picture's height");
-  HDC screen = GetDC(0);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  ReleaseDC(0, screen);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  RECT all{0, 0, width, height};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowExt(dc, unitsWide, unitsHigh);
-  SetViewportExt(dc, width, height);
-  PlayMetaFile(dc, metafile);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  WriteBitmap(bitmap, out, rules);
-}
+// Restores what a drawing changes of the chart's header (its DC, corner and size) and of the
+// display (its resolution) when it ends, however it ends.
+class DrawingScope {
+ public:
+  explicit DrawingScope(const Chart& chart)
+      : h_(chart.hdr()), widthMM_(h_.widthMM), heightMM_(h_.heightMM), display_(win16::GetDisplay()) {}
+  ~DrawingScope() {
+    h_.hdc = 0;
+    h_.originX = h_.originY = 0;
+    h_.widthMM = widthMM_;
+    h_.heightMM = heightMM_;
+    win16::SetDisplay(display_);
+  }
+  DrawingScope(const DrawingScope&) = delete;
+  DrawingScope& operator=(const DrawingScope&) = delete;
 
-[[noreturn]] void DrawingFailed(int16_t status) {
-  throw std::runtime_error("SHOWKDX returned " + std::to_string(status) + " (see the message above); nothing written");
+ private:
+  KDXHDR& h_;
+  int16_t widthMM_, heightMM_;
+  win16::DisplaySettings display_;
+};
+
+// --width and --height in millimetres: the chart laid out at that size, the missing side in
+// proportion.
+void ApplySizeMm(KDXHDR& h, const OutputOptions& o) {
+  if (!o.width && !o.height) return;
+  if (h.widthMM <= 0 || h.heightMM <= 0) throw Error(ErrorKind::Chart, "the chart has no size to scale");
+  int32_t w = o.width, hgt = o.height;
+  if (!hgt) hgt = (int32_t(h.heightMM) * w * 2 + h.widthMM) / (2 * h.widthMM);
+  if (!w) w = (int32_t(h.widthMM) * hgt * 2 + h.heightMM) / (2 * h.heightMM);
+  if (w < 1 || hgt < 1 || w > 32767 || hgt > 32767)
+    throw Error(ErrorKind::Chart, "a chart of " + std::to_string(w) + " x " + std::to_string(hgt) + " mm cannot be drawn");
+  h.widthMM = static_cast<int16_t>(w);
+  h.heightMM = static_cast<int16_t>(hgt);
 }
 
 // Draws the chart into a metafile, as a host copying to the clipboard or a document would.
-std::string RenderMetafile(const Chart& chart, const std::string& out, int16_t playWidth, const OutputRules& rules) {
+std::string RenderMetafile(const Chart& chart, const std::string& name, const Sink& sink) {
   KDXHDR& h = chart.hdr();
   // 720 units per 25 mm, the unit a metafile is drawn in; the placeable header holds 16 bits.
   const int16_t w = Size16(static_cast<int32_t>(h.widthMM) * 8 * 720 / 200, "the metafile's width in units");
@@ -94,24 +107,17 @@ std::string RenderMetafile(const Chart& chart, const std::string& out, int16_t p
   HMETAFILE metafile = CloseMetaFile(dc);
   if (status != 0 || !metafile) {
     if (metafile) DeleteMetaFile(metafile);
-    DrawingFailed(status);
+    ChartRefused(name, status);
   }
-  try {
-    WriteOutputFile(
-        out,
-        [&](const std::string& name, std::string* error) {
-          return win16::WritePlaceableMetaFile(metafile, name, RECT{0, 0, w, hgt}, win16::kUnitsPerInch720Per25Mm, error);
-        },
-        rules);
-    if (playWidth > 0) PlayToPng(metafile, w, hgt, playWidth, out + ".png", rules);
-  } catch (...) {
-    DeleteMetaFile(metafile);
-    throw;
-  }
-  DeleteMetaFile(metafile);
-  char line[160];
-  std::snprintf(line, sizeof line, "%dx%d units of 1/720 of 25 mm, %d faces recorded", w, hgt, h.positionCount);
-  return line;
+  struct Owned {
+    HMETAFILE metafile;
+    ~Owned() { DeleteMetaFile(metafile); }
+  } owned{metafile};
+  sink.Write([&](const std::string& fileName, std::string* error) {
+    return win16::WritePlaceableMetaFile(metafile, fileName, RECT{0, 0, w, hgt}, win16::kUnitsPerInch720Per25Mm, error);
+  });
+  return std::to_string(w) + "x" + std::to_string(hgt) + " units of 1/720 of 25 mm (" + std::to_string(h.widthMM) +
+         " x " + std::to_string(h.heightMM) + " mm)";
 }
 
 // Whether KDX's own off-screen bitmap, written on the canvas, is the picture the copy onto a
@@ -121,10 +127,10 @@ bool HandsItsBitmapBack(const KDXHDR& h) {
   return h.copyToTarget && !h.keepBitmap && h.clearBackground && (h.chartBackColor >> 24) == 0;
 }
 
-// Draws the chart at `res` pixels per 25 mm onto a canvas of exactly `canvasW` x `canvasH`
-// pixels (0: the chart's own size), centred, the rest in the chart's background.
-std::string RenderBitmap(const Chart& chart, const std::string& out, int16_t canvasW, int16_t canvasH,
-                         const OutputRules& rules) {
+// Draws the chart onto a canvas of exactly `canvasW` x `canvasH` pixels (0: the chart's own
+// size), centred, the rest in the chart's background; written to `sink` unless it is null.
+std::string RenderBitmap(const Chart& chart, const std::string& name, int16_t canvasW, int16_t canvasH,
+                         const Sink* sink) {
   KDXHDR& h = chart.hdr();
   HDC screen = GetDC(0);
   int16_t resX = static_cast<int16_t>(GetDeviceCaps(screen, HORZRES) * 25 / GetDeviceCaps(screen, HORZSIZE));
@@ -173,27 +179,22 @@ std::string RenderBitmap(const Chart& chart, const std::string& out, int16_t can
   }
   if (status != 0 || !bitmap) {
     if (bitmap) DeleteObject(bitmap);
-    DrawingFailed(status);
+    ChartRefused(name, status);
   }
-  if (out.empty()) {
-    DeleteObject(bitmap);
-  } else if (handBack) {
-    struct Owned {
-      HBITMAP bitmap;
-      ~Owned() { DeleteObject(bitmap); }
-    } owned{bitmap};
-    WriteOutputFile(
-        out,
-        [&](const std::string& name, std::string* error) {
-          return win16::WriteBitmapPngOnCanvas(bitmap, cw, ch, x, y, h.chartBackColor, name, error);
-        },
-        rules);
-  } else {
-    WriteBitmap(bitmap, out, rules);
+  struct Owned {
+    HBITMAP bitmap;
+    ~Owned() { DeleteObject(bitmap); }
+  } owned{bitmap};
+  if (sink && handBack) {
+    sink->Write([&](const std::string& fileName, std::string* error) {
+      return win16::WriteBitmapPngOnCanvas(bitmap, cw, ch, x, y, h.chartBackColor, fileName, error);
+    });
+  } else if (sink) {
+    sink->Write([&](const std::string& fileName, std::string* error) {
+      return win16::WriteBitmapPng(bitmap, fileName, error);
+    });
   }
-  char line[160];
-  std::snprintf(line, sizeof line, "%dx%d pixels, %d faces recorded", cw, ch, h.positionCount);
-  return line;
+  return std::to_string(cw) + "x" + std::to_string(ch) + " pixels";
 }
 
 // A display whose resolution is exactly `res` pixels per 25 mm, its logical inch scaled alike so
@@ -208,94 +209,233 @@ void UseResolution(const KDXHDR& h, int16_t res) {
   win16::SetDisplay(d);
 }
 
+// The PNG canvas the options ask for, with the display set to the resolution that fills it; 0 x 0
+// for the chart's own size.
+void PngCanvas(const KDXHDR& h, const OutputOptions& o, int16_t* cw16, int16_t* ch16) {
+  *cw16 = *ch16 = 0;
+  if (!o.width && !o.height && !o.dpi) return;
+  if (h.widthMM <= 0 || h.heightMM <= 0) throw Error(ErrorKind::Chart, "the chart has no size to scale");
+  // The canvas is exactly what was asked; the chart fills it as far as whole pixels per 25 mm go.
+  double wmm = h.widthMM, hmm = h.heightMM;
+  int64_t cw = o.width, ch = o.height;
+  if (o.dpi) cw = std::llround(wmm * o.dpi / 25.4), ch = std::llround(hmm * o.dpi / 25.4);
+  else if (!ch) ch = std::llround(cw * hmm / wmm);
+  else if (!cw) cw = std::llround(ch * wmm / hmm);
+  if (cw < kMinPixels || ch < kMinPixels || cw > kMaxPixels || ch > kMaxPixels)
+    throw Error(ErrorKind::Chart, "a picture of " + std::to_string(cw) + "x" + std::to_string(ch) +
+                                      " pixels is outside " + std::to_string(kMinPixels) + ".." +
+                                      std::to_string(kMaxPixels) + " on a side");
+  int64_t res = std::min(cw * 25 / h.widthMM, ch * 25 / h.heightMM);
+  if (res < 1) throw Error(ErrorKind::Chart, "the picture is too small for the chart");
+  UseResolution(h, static_cast<int16_t>(res));
+  *cw16 = static_cast<int16_t>(cw);
+  *ch16 = static_cast<int16_t>(ch);
+}
+
+void CheckBarCount(const KDXHDR& h, const std::string& name) {
+  if (h.barCount > KDX_MAX_BARS)
+    throw Error(ErrorKind::Chart, (name.empty() ? "" : name + ": ") + "the chart has " + std::to_string(h.barCount) +
+                                      " bars, more than the " + std::to_string(KDX_MAX_BARS) + " a chart can draw");
+}
+
+// The one switch that picks the format.
+std::string Render(const Chart& chart, Format format, const OutputOptions& options, const std::string& name,
+                   const Sink& sink) {
+  CheckOutputOptions(options, format);
+  CheckBarCount(chart.hdr(), name);
+  DrawingScope scope(chart);
+  switch (format) {
+    case Format::Png: {
+      int16_t cw = 0, ch = 0;
+      PngCanvas(chart.hdr(), options, &cw, &ch);
+      return RenderBitmap(chart, name, cw, ch, &sink);
+    }
+    case Format::Wmf:
+      ApplySizeMm(chart.hdr(), options);
+      return RenderMetafile(chart, name, sink);
+    case Format::Pdf:
+    case Format::Svg: {
+      ApplySizeMm(chart.hdr(), options);
+      std::string document = sink.bytes ? "chart" : std::filesystem::path(sink.path).stem().string();
+      return WritePages({&chart}, {name}, format == Format::Svg, options.paper, document, sink);
+    }
+  }
+  throw Error(ErrorKind::Usage, "unknown format");
+}
+
 }  // namespace
 
-const FormatInfo* FormatOf(const std::string& name) {
-  size_t dot = name.find_last_of('.');
-  size_t slash = name.find_last_of('/');
+const FormatInfo& InfoOf(Format format) {
+  for (const FormatInfo& f : kFormats)
+    if (f.format == format) return f;
+  return kFormats[0];
+}
+
+const FormatInfo* FormatOf(const std::string& fileName) {
+  size_t dot = fileName.find_last_of('.');
+  size_t slash = fileName.find_last_of('/');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
-  const std::string ext = Lower(name.substr(dot));
+  const std::string ext = Lower(fileName.substr(dot));
   for (const FormatInfo& f : kFormats)
     if (ext == f.extension) return &f;
   return nullptr;
 }
 
-const FormatInfo* FormatNamed(const std::string& name) { return FormatOf("." + name); }
+const FormatInfo* FormatNamed(const std::string& name) {
+  for (const FormatInfo& f : kFormats)
+    if (Lower(name) == f.name) return &f;
+  return nullptr;
+}
 
 std::string FormatList() {
   std::string out;
-  for (const FormatInfo& f : kFormats)
-    if (f.available) out += (out.empty() ? "" : ", ") + std::string(f.extension);
+  for (const FormatInfo& f : kFormats) out += (out.empty() ? "" : ", ") + std::string(f.name);
   return out;
 }
 
+const std::vector<OptionSpec>& OutputOptionSpecs() {
+  static const std::vector<OptionSpec> specs = {
+      {"width", "N",
+       "the picture's width: PNG in pixels (16..8000); WMF, PDF and SVG the chart's width in millimetres (10..2000); "
+       "the height in proportion unless given"},
+      {"height", "N", "the picture's height, in the units of --width; the width in proportion unless given"},
+      {"dpi", "N", "PNG only: pixels per inch of the chart's millimetres (10..2400), not with --width or --height"},
+      {"paper", "NAME",
+       "PDF and SVG only: a page of this paper with the chart centred (a3, a4, a5, letter, legal, each also "
+       "NAME-landscape)"},
+  };
+  return specs;
+}
+
+void SetOutputOption(OutputOptions& options, const std::string& name, const std::string& value) {
+  if (name == "width") options.width = WholeNumber(name, value, 1, kMaxPixels);
+  else if (name == "height") options.height = WholeNumber(name, value, 1, kMaxPixels);
+  else if (name == "dpi") options.dpi = WholeNumber(name, value, kMinDpi, kMaxDpi);
+  else if (name == "paper") {
+    bool landscape = false;
+    if (!FindPaper(value, &landscape))
+      throw UsageError("unknown paper '" + value + "' for --paper; use " + PaperList() + ", each also with -landscape");
+    options.paper = value;
+  } else {
+    throw UsageError("unknown output option '" + name + "'");
+  }
+}
+
+void CheckOutputOptions(const OutputOptions& o, Format format) {
+  const FormatInfo& f = InfoOf(format);
+  std::string upper = f.name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (format == Format::Png) {
+    if (!o.paper.empty()) throw UsageError("--paper is for PDF and SVG pages; a PNG picture has no paper");
+    if (o.dpi && (o.width || o.height)) throw UsageError("give --dpi, or --width and --height, not both");
+    for (auto [value, option] : {std::pair{o.width, "width"}, std::pair{o.height, "height"}})
+      if (value && (value < kMinPixels || value > kMaxPixels))
+        throw UsageError(std::string("--") + option + " of a PNG picture is in pixels, " + std::to_string(kMinPixels) +
+                         ".." + std::to_string(kMaxPixels) + ", not " + std::to_string(value));
+    return;
+  }
+  if (o.dpi) throw UsageError("--dpi is for PNG pictures; a " + upper + " file is sized in millimetres with --width");
+  if (format == Format::Wmf && !o.paper.empty())
+    throw UsageError("--paper is for PDF and SVG pages; a WMF picture has no paper");
+  for (auto [value, option] : {std::pair{o.width, "width"}, std::pair{o.height, "height"}})
+    if (value && (value < kMinMm || value > kMaxMm))
+      throw UsageError(std::string("--") + option + " of a " + upper + " chart is in millimetres, " +
+                       std::to_string(kMinMm) + ".." + std::to_string(kMaxMm) + ", not " + std::to_string(value));
+}
+
+bool PaperSize(const std::string& name, int* widthMm, int* heightMm) {
+  bool landscape = false;
+  const Paper* p = FindPaper(name, &landscape);
+  if (!p) return false;
+  *widthMm = landscape ? p->heightMm : p->widthMm;
+  *heightMm = landscape ? p->widthMm : p->heightMm;
+  return true;
+}
+
 std::unique_ptr<Chart> LoadInput(const std::string& path) {
-  if (path == "-") {
-    std::string text = ReadInputFile("-", "chart file");
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && text[first] == '{') return ParseChart(text, "standard input");
-    return ChartFromData(text, "standard input");
-  }
   if (IsDataFile(path)) return LoadDataFile(path);
-  return LoadChartFile(path);
+  const FormatInfo* picture = FormatOf(path);
+  if (path != "-" && path.size() > 5 && Lower(path.substr(path.size() - 5)) == ".json") return LoadChartFile(path);
+  if (picture) throw Error(ErrorKind::Input, path + " is a picture (" + picture->extension + "), not a chart or data file");
+  // No extension that tells: a chart file starts with '{', anything else is data.
+  const std::string name = path == "-" ? "standard input" : path;
+  std::string text = ReadInputFile(path, "input");
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos && text[first] == '{') return ParseChart(text, name);
+  return ChartFromData(text, name);
 }
 
-std::string RenderChart(const Chart& chart, const std::string& out, const FormatInfo& format, const RenderSize& size,
-                        const OutputRules& rules) {
-  const KDXHDR& h = chart.hdr();
-  if (h.barCount > kMaxDrawnBars)
-    throw std::runtime_error("the chart has " + std::to_string(h.barCount) + " bars, more than the " +
-                             std::to_string(kMaxDrawnBars) + " a chart can draw");
-  if (!format.available)
-    throw std::runtime_error(std::string(format.extension) + " output is not available yet; use " + FormatList());
-  if (format.format == Format::Wmf) return RenderMetafile(chart, out, static_cast<int16_t>(size.width), rules);
-  if (format.format == Format::Pdf || format.format == Format::Svg) {
-    // A page's own options (--width in millimetres, --paper) belong to kdx render CHART OUT.pdf.
-    if (size.width || size.height || size.dpi)
-      throw std::runtime_error("a PDF or SVG page is sized in millimetres: kdx render CHART OUT.pdf --width MM");
-    VectorOptions page;
-    page.svg = format.format == Format::Svg;
-    WriteVector(chart, out, page, rules);
-    return "a page of " + std::to_string(h.widthMM) + " x " + std::to_string(h.heightMM) + " mm";
+std::string RenderToFile(const Chart& chart, Format format, const OutputOptions& options, const std::string& out,
+                         const OutputRules& rules) {
+  const std::string name = rules.inputs.empty() ? "" : rules.inputs[0];
+  return Render(chart, format, options, name, Sink{out, rules, nullptr});
+}
+
+std::string RenderToBytes(const Chart& chart, Format format, const OutputOptions& options) {
+  std::string bytes;
+  Render(chart, format, options, "", Sink{"", {}, &bytes});
+  return bytes;
+}
+
+std::string PrintToFile(const std::vector<const Chart*>& charts, const std::vector<std::string>& names,
+                        const OutputOptions& options, const std::string& out, const OutputRules& rules) {
+  if (charts.empty()) throw UsageError("no charts to print");
+  CheckOutputOptions(options, Format::Pdf);
+  std::vector<std::unique_ptr<DrawingScope>> scopes;
+  for (size_t i = 0; i < charts.size(); ++i) {
+    CheckBarCount(charts[i]->hdr(), names[i]);
+    scopes.push_back(std::make_unique<DrawingScope>(*charts[i]));
+    ApplySizeMm(charts[i]->hdr(), options);
   }
-  if (!size.width && !size.height && !size.dpi) return RenderBitmap(chart, out, 0, 0, rules);
-  if (h.widthMM <= 0 || h.heightMM <= 0) throw std::runtime_error("the chart has no size to scale");
-  // The canvas is exactly what was asked; the chart fills it as far as whole pixels per 25 mm go.
-  double wmm = h.widthMM, hmm = h.heightMM;
-  int64_t cw = size.width, ch = size.height;
-  if (size.dpi) cw = std::llround(wmm * size.dpi / 25.4), ch = std::llround(hmm * size.dpi / 25.4);
-  else if (!ch) ch = std::llround(cw * hmm / wmm);
-  else if (!cw) cw = std::llround(ch * wmm / hmm);
-  if (cw < 16 || ch < 16 || cw > 8000 || ch > 8000)
-    throw std::runtime_error("a picture of " + std::to_string(cw) + "x" + std::to_string(ch) +
-                             " pixels is outside 16..8000 on a side");
-  int64_t res = std::min(cw * 25 / h.widthMM, ch * 25 / h.heightMM);
-  if (res < 1) throw std::runtime_error("the picture is too small for the chart");
-  UseResolution(h, static_cast<int16_t>(res));
-  return RenderBitmap(chart, out, static_cast<int16_t>(cw), static_cast<int16_t>(ch), rules);
+  const std::string document = out == "-" ? "charts" : std::filesystem::path(out).stem().string();
+  return WritePages(charts, names, false, options.paper.empty() ? "a4" : options.paper, document, Sink{out, rules, nullptr});
 }
 
-std::vector<BatchResult> RenderBatch(const std::vector<std::string>& inputs, const std::string& dir,
-                                     const FormatInfo& format, const RenderSize& size, int jobs,
-                                     const std::function<void(const BatchResult&, size_t, size_t)>& progress) {
-  std::vector<BatchResult> results(inputs.size());
+int16_t LocateBar(const Chart& chart, const OutputOptions& options, int16_t x, int16_t y) {
+  CheckOutputOptions(options, Format::Png);
+  CheckBarCount(chart.hdr(), "");
+  DrawingScope scope(chart);
+  int16_t cw = 0, ch = 0;
+  PngCanvas(chart.hdr(), options, &cw, &ch);
+  RenderBitmap(chart, "", cw, ch, nullptr);
+  // The position block is in the canvas's pixels: the chart was drawn at its corner on it.
+  return LOCATEKDX(chart.header(), x, y);
+}
+
+std::vector<std::string> BatchOutputs(const std::vector<std::string>& inputs, const std::string& dir, Format format) {
+  std::vector<std::string> outputs;
+  std::map<std::string, size_t> taken;
   for (size_t i = 0; i < inputs.size(); ++i) {
-    std::filesystem::path in = inputs[i];
-    results[i].input = inputs[i];
-    results[i].output = (std::filesystem::path(dir) / in.stem()).string() + format.extension;
+    std::string out = (std::filesystem::path(dir) / std::filesystem::path(inputs[i]).stem()).string() + InfoOf(format).extension;
+    auto [at, fresh] = taken.emplace(out, i);
+    if (!fresh)
+      throw UsageError(inputs[at->second] + " and " + inputs[i] + " would both be drawn into " + out +
+                       "; give inputs of different names, or draw them into different folders");
+    outputs.push_back(out);
   }
+  return outputs;
+}
+
+std::vector<BatchResult> RenderBatch(const std::vector<std::string>& inputs, const std::string& dir, Format format,
+                                     const OutputOptions& options, int jobs,
+                                     const std::function<void(const BatchResult&, size_t, size_t)>& progress) {
+  CheckOutputOptions(options, format);
+  const std::vector<std::string> outputs = BatchOutputs(inputs, dir, format);
+  std::vector<BatchResult> results(inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i) results[i].input = inputs[i], results[i].output = outputs[i];
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw Error(ErrorKind::Output, "cannot make the folder " + dir + ": " + ec.message());
   auto one = [&](size_t i) {
     BatchResult& r = results[i];
     try {
       auto chart = LoadInput(r.input);
-      r.message = RenderChart(*chart, r.output, format, size, {true, {r.input}});
+      r.message = RenderToFile(*chart, format, options, r.output, {true, {r.input}});
       r.ok = true;
     } catch (const std::exception& e) {
       r.message = e.what();
     }
   };
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
   if (jobs <= 1 || inputs.size() <= 1) {
     for (size_t i = 0; i < inputs.size(); ++i) {
       one(i);
@@ -306,7 +446,7 @@ std::vector<BatchResult> RenderBatch(const std::vector<std::string>& inputs, con
   // Workers take every jobs-th input and report each as one line "index ok message" through a
   // pipe; a line shorter than PIPE_BUF is written whole.
   int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("cannot make a pipe for the workers");
+  if (pipe(fds) != 0) throw Error(ErrorKind::Output, std::string("cannot make a pipe for the workers: ") + std::strerror(errno));
   std::fflush(nullptr);
   std::vector<pid_t> workers;
   for (int k = 0; k < jobs && static_cast<size_t>(k) < inputs.size(); ++k) {
@@ -328,12 +468,13 @@ std::vector<BatchResult> RenderBatch(const std::vector<std::string>& inputs, con
     workers.push_back(pid);
   }
   close(fds[1]);
-  if (workers.empty()) throw std::runtime_error("cannot start worker processes");
+  if (workers.empty()) throw Error(ErrorKind::Output, "cannot start worker processes");
   std::vector<bool> seen(inputs.size());
   size_t done = 0;
   std::string buffer;
   char chunk[4096];
-  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) {
+  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR);) {
+    if (n < 0) continue;
     buffer.append(chunk, static_cast<size_t>(n));
     for (size_t eol; (eol = buffer.find('\n')) != std::string::npos; buffer.erase(0, eol + 1)) {
       std::istringstream line(buffer.substr(0, eol));

@@ -1,7 +1,9 @@
-// Drawing chart files to pictures: one chart to one file, and many charts at once.
+// The render driver every face shares: a chart to PNG, WMF, PDF or SVG, as a file written whole
+// or as bytes in memory, with one set of output options whose meaning each format states.
 #pragma once
 
 #include "frontend/chartfile.h"
+#include "frontend/errors.h"
 #include "frontend/files.h"
 
 #include <functional>
@@ -14,29 +16,60 @@ namespace kdxfront {
 enum class Format { Png, Wmf, Pdf, Svg };
 
 struct FormatInfo {
-  const char* extension;
   Format format;
-  bool available;  // false: known, but not yet drawn by kdx
+  const char* name;       // "png", as --format names it
+  const char* extension;  // ".png"
+  const char* mediaType;  // "image/png"
+  const char* unit;       // what --width and --height count: "pixels" or "millimetres"
 };
 
-// The format of an output name by its extension; nullptr for an unknown one.
-const FormatInfo* FormatOf(const std::string& name);
-const FormatInfo* FormatNamed(const std::string& name);  // "png", "wmf"...
-std::string FormatList();  // ".png, .wmf"
+const FormatInfo& InfoOf(Format format);
+// The format of an output name by its extension, or by --format's name; nullptr for none.
+const FormatInfo* FormatOf(const std::string& fileName);
+const FormatInfo* FormatNamed(const std::string& name);
+std::string FormatList();  // "png, wmf, pdf, svg"
 
-struct RenderSize {
-  int width = 0, height = 0, dpi = 0;  // 0: not given
+// The output options of every command and face that draws. 0 or empty: not given.
+struct OutputOptions {
+  int width = 0, height = 0;  // PNG: pixels of the picture; WMF, PDF, SVG: millimetres of the chart
+  int dpi = 0;                // PNG: pixels per inch of the chart's millimetres
+  std::string paper;          // PDF, SVG: the page's paper ("a4", "letter-landscape"...), the chart centred
 };
 
-// A chart file or, by its extension, a data file; "-" reads standard input (JSON, or CSV when it
-// does not start with '{').
+// One output option as data, for the command's flags, the service's query and Python's keywords.
+struct OptionSpec {
+  const char* name;       // "width": --width, ?width=, width=
+  const char* valueName;  // "N"
+  const char* help;
+};
+const std::vector<OptionSpec>& OutputOptionSpecs();
+// Sets the option `name` from its text; throws UsageError naming the option and its bound.
+void SetOutputOption(OutputOptions& options, const std::string& name, const std::string& value);
+// Refuses, with the reason, options that do not apply to `format` or are out of its bounds.
+void CheckOutputOptions(const OutputOptions& options, Format format);
+
+// Paper by name, its width and height in millimetres; false for a name it does not know.
+bool PaperSize(const std::string& name, int* widthMm, int* heightMm);
+
+// A chart file or a data file: by extension (.json; .csv, .tsv), otherwise by content, which is
+// how standard input ("-") is told too. Throws Error.
 std::unique_ptr<Chart> LoadInput(const std::string& path);
 
-// Draws `chart` to `out` ("-": standard output; "": nowhere) in `format`, written whole as
-// WriteOutputFile writes; throws std::runtime_error with the reason. Returns the line that
-// describes what was written.
-std::string RenderChart(const Chart& chart, const std::string& out, const FormatInfo& format, const RenderSize& size,
-                        const OutputRules& rules = {});
+// Draws the chart into `out` ("-": standard output), written whole as WriteOutputFile writes.
+// Returns the line that says what was written ("456x395 pixels"). Throws Error; nothing is
+// written then. The chart's size fields are as they were afterwards.
+std::string RenderToFile(const Chart& chart, Format format, const OutputOptions& options, const std::string& out,
+                         const OutputRules& rules = {});
+// The same bytes as RenderToFile would write.
+std::string RenderToBytes(const Chart& chart, Format format, const OutputOptions& options);
+
+// Several charts into one PDF, a page each, on `options.paper` (A4 when none is given).
+std::string PrintToFile(const std::vector<const Chart*>& charts, const std::vector<std::string>& names,
+                        const OutputOptions& options, const std::string& out, const OutputRules& rules = {});
+
+// The index of the bar under (x, y) of the picture RenderToFile draws as PNG with `options`, as
+// LOCATEKDX answers it; -1 for none.
+int16_t LocateBar(const Chart& chart, const OutputOptions& options, int16_t x, int16_t y);
 
 // What a batch did with one input.
 struct BatchResult {
@@ -45,10 +78,14 @@ struct BatchResult {
   std::string message;  // the written line, or the reason of the failure
 };
 
-// Draws every input into `dir` (its name's stem with the format's extension), going on past
-// failures, with `jobs` worker processes; `progress` is called after each input in the parent.
-std::vector<BatchResult> RenderBatch(const std::vector<std::string>& inputs, const std::string& dir,
-                                     const FormatInfo& format, const RenderSize& size, int jobs,
+// The file each input is drawn into: its name's stem with the format's extension, in `dir`.
+// Throws UsageError naming both inputs when two would write one file.
+std::vector<std::string> BatchOutputs(const std::vector<std::string>& inputs, const std::string& dir, Format format);
+
+// Draws every input into `dir`, going on past failures, with `jobs` worker processes;
+// `progress` is called after each input in the parent.
+std::vector<BatchResult> RenderBatch(const std::vector<std::string>& inputs, const std::string& dir, Format format,
+                                     const OutputOptions& options, int jobs,
                                      const std::function<void(const BatchResult&, size_t done, size_t total)>& progress);
 
 }  // namespace kdxfront

@@ -38,10 +38,9 @@ TEST(Autoscale, RoundNumbersAroundTheData) {
 // Draws the chart as kdx render does and keeps the picture for a person to look at.
 void DrawAndKeep(const kdxfront::Chart& chart, const char* name) {
   win16::ClearMessageBoxLog();
-  std::string line = kdxfront::RenderChart(chart, std::string("test-import-") + name + ".png",
-                                          *kdxfront::FormatNamed("png"), {});
+  std::string line = kdxfront::RenderToFile(chart, kdxfront::Format::Png, {}, std::string("test-import-") + name + ".png");
   EXPECT_TRUE(win16::MessageBoxLog().empty()) << win16::MessageBoxLog()[0].text;
-  EXPECT_NE(line.find("faces recorded"), std::string::npos);
+  EXPECT_NE(line.find("pixels"), std::string::npos);
 }
 
 TEST(Import, DecimalsScaledAndShownInTheDataUnits) {

@@ -3,6 +3,7 @@
 #include "frontend/pages.h"
 
 #include "frontend/chartfile.h"
+#include "frontend/render.h"
 
 #include <gtest/gtest.h>
 
@@ -74,61 +75,88 @@ TEST_F(VectorOutput, PaperSizesByName) {
 
 // Without paper the page is the chart: a chart of 100 x 80 mm laid out at 708 units per 25 mm
 // fits a page of that size; at a logical inch of 25 mm it is 1.6 % larger and so is its page.
+// Paper is exact to the point: Letter is 612 x 792, not its millimetres rounded.
 TEST_F(VectorOutput, APageOfTheChartsOwnSizeHoldsIt) {
   struct Case {
     const char* name;
     const char* json;
-    VectorOptions options;
+    OutputOptions options;
     const char* box;
+    const char* points;
   };
   const Case cases[] = {
-      {"physical size", R"({"widthMM": 100, "heightMM": 80})", {}, "100 x 80"},
-      {"logical inch", R"({"widthMM": 100, "heightMM": 80, "useLogPixels": 1})", {}, "102 x 82"},
-      {"a width", R"({"widthMM": 100, "heightMM": 80})", {200, ""}, "200 x 160"},
-      {"paper", R"({"widthMM": 100, "heightMM": 80})", {0, "a4"}, "210 x 297"},
+      {"physical size", R"({"widthMM": 100, "heightMM": 80})", {}, "100 x 80", nullptr},
+      {"logical inch", R"({"widthMM": 100, "heightMM": 80, "useLogPixels": 1})", {}, "102 x 82", nullptr},
+      {"a width", R"({"widthMM": 100, "heightMM": 80})", {200, 0, 0, ""}, "200 x 160", nullptr},
+      {"a height", R"({"widthMM": 100, "heightMM": 80})", {0, 120, 0, ""}, "150 x 120", nullptr},
+      {"paper", R"({"widthMM": 100, "heightMM": 80})", {0, 0, 0, "a4"}, "210 x 297", nullptr},
+      {"letter", R"({"widthMM": 100, "heightMM": 80})", {0, 0, 0, "letter"}, "216 x 279", "/MediaBox [ 0 0 612 792 ]"},
+      {"legal across", R"({"widthMM": 100, "heightMM": 80})", {0, 0, 0, "legal-landscape"}, "356 x 216",
+       "/MediaBox [ 0 0 1008 612 ]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto chart = ParseChart(c.json, "chart.json");
     std::string out = Path("chart.pdf");
-    ASSERT_EQ(RenderVector(*chart, out, c.options), 0);
-    EXPECT_EQ(PageSizes(Read(out)), std::vector<std::string>{c.box});
+    RenderToFile(*chart, Format::Pdf, c.options, out);
+    const std::string pdf = Read(out);
+    EXPECT_EQ(PageSizes(pdf), std::vector<std::string>{c.box});
+    if (c.points) {
+      EXPECT_NE(pdf.find(c.points), std::string::npos);
+    }
+    EXPECT_EQ(chart->hdr().widthMM, 100) << "the chart's own size is as it was";
   }
 }
 
 TEST_F(VectorOutput, SeveralChartsPrintIntoOnePdfAPageEach) {
-  std::string a = WriteChart("a.json", R"({"widthMM": 100, "heightMM": 80})");
-  std::string b = WriteChart("b.json", R"({"widthMM": 120, "heightMM": 60, "mainTitle": {"text": "Second"}})");
+  auto a = ParseChart(R"({"widthMM": 100, "heightMM": 80})", "a.json");
+  auto b = ParseChart(R"({"widthMM": 120, "heightMM": 60, "mainTitle": {"text": "Second"}})", "b.json");
   std::string out = Path("both.pdf");
-  ASSERT_EQ(PrintVector({a, b, a}, out, VectorOptions{0, "letter"}), 0);
+  OutputOptions letter;
+  letter.paper = "letter";
+  EXPECT_EQ(PrintToFile({a.get(), b.get(), a.get()}, {"a.json", "b.json", "a.json"}, letter, out), "3 pages of letter paper");
   EXPECT_EQ(PageSizes(Read(out)), std::vector<std::string>(3, "216 x 279"));
 }
 
 TEST_F(VectorOutput, RefusalsWriteNothing) {
-  std::string big = WriteChart("big.json", R"({"widthMM": 250, "heightMM": 100})");
-  std::string small = WriteChart("small.json", R"({"widthMM": 100, "heightMM": 80})");
+  auto big = ParseChart(R"({"widthMM": 250, "heightMM": 100})", "big.json");
+  auto small = ParseChart(R"({"widthMM": 100, "heightMM": 80})", "small.json");
   struct Case {
     const char* name;
-    std::vector<std::string> charts;
+    std::vector<const Chart*> charts;
     const char* out;
-    VectorOptions options;
-    int status;
+    OutputOptions options;
+    ErrorKind kind;
+    const char* message;
   };
   const Case cases[] = {
-      {"too wide for the paper", {small, big}, "out.pdf", {0, "a4"}, 1},
-      {"unknown paper", {small}, "out.pdf", {0, "a2"}, 2},
-      {"width out of range", {small}, "out.pdf", {5, ""}, 2},
-      {"several charts into SVG", {small, small}, "out.svg", {}, 2},
-      {"unwritable place", {small}, "missing/out.pdf", {}, 1},
+      {"too wide for the paper", {small.get(), big.get()}, "out.pdf", {0, 0, 0, "a4"}, ErrorKind::Chart,
+       "b: a chart of 250 x 100 mm does not fit on a4 paper (210 x 297 mm); try --width"},
+      {"width out of range", {small.get()}, "out.pdf", {5, 0, 0, ""}, ErrorKind::Usage,
+       "--width of a PDF chart is in millimetres, 10..2000, not 5"},
+      {"a resolution", {small.get()}, "out.pdf", {0, 0, 300, ""}, ErrorKind::Usage,
+       "--dpi is for PNG pictures; a PDF file is sized in millimetres with --width"},
+      {"unwritable place", {small.get()}, "missing/out.pdf", {}, ErrorKind::Output, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(PrintVector(c.charts, Path(c.out), c.options), c.status);
+    try {
+      PrintToFile(c.charts, {"a", "b"}, c.options, Path(c.out));
+      ADD_FAILURE() << "printed";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), c.kind);
+      if (c.message) {
+        EXPECT_EQ(std::string(e.what()), c.message);
+      }
+    }
     EXPECT_FALSE(fs::exists(Path(c.out)));
   }
-  auto chart = LoadChartFile(big);
-  EXPECT_EQ(RenderVector(*chart, Path("big.pdf"), VectorOptions{0, "a5"}), 1);
+  OutputOptions a5;
+  a5.paper = "a5";
+  EXPECT_THROW(RenderToFile(*big, Format::Pdf, a5, Path("big.pdf")), Error);
   EXPECT_FALSE(fs::exists(Path("big.pdf")));
+  EXPECT_THROW(SetOutputOption(a5, "paper", ""), UsageError);
+  EXPECT_THROW(SetOutputOption(a5, "paper", "a2"), UsageError);
 }
 
 }  // namespace

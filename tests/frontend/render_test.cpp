@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -58,13 +59,13 @@ size_t Differing(const win16::Pixels& a, const win16::Pixels& b) {
 TEST(RenderPng, EveryPictureIsTheCopyOntoACanvas) {
   struct Size {
     const char* name;
-    kdxfront::RenderSize size;
+    kdxfront::OutputOptions size;
   };
   const Size sizes[] = {
       {"the chart's own size", {}},
-      {"a canvas a few pixels wider", {567, 0, 0}},
-      {"a wide canvas", {700, 300, 0}},
-      {"a tall canvas", {200, 400, 0}},
+      {"a canvas a few pixels wider", {567, 0, 0, ""}},
+      {"a wide canvas", {700, 300, 0, ""}},
+      {"a tall canvas", {200, 400, 0, ""}},
   };
   struct Variant {
     const char* name;
@@ -92,7 +93,7 @@ TEST(RenderPng, EveryPictureIsTheCopyOntoACanvas) {
         v.apply(chart->hdr());
         const bool kept = chart->hdr().keepBitmap != 0;
         const win16::LiveCounts before = win16::GetLiveCounts();
-        kdxfront::RenderChart(*chart, name, *kdxfront::FormatNamed("png"), s.size);
+        kdxfront::RenderToFile(*chart, kdxfront::Format::Png, s.size, name);
         // A bitmap the chart file asks to keep is handed to kdx, which leaves it, as it always has.
         EXPECT_EQ(chart->hdr().hBitmap != 0, kept);
         if (chart->hdr().hBitmap) DeleteObject(chart->hdr().hBitmap), chart->hdr().hBitmap = 0;
@@ -101,6 +102,16 @@ TEST(RenderPng, EveryPictureIsTheCopyOntoACanvas) {
         EXPECT_EQ(win16::GetLiveCounts().deviceContexts, before.deviceContexts);
         win16::Pixels got = ::test::ReadPng(name);
         bool canvas = s.size.width || s.size.height;
+        // The display the front end draws a canvas on: whole pixels per 25 mm that fill it.
+        if (canvas) {
+          const KDXHDR& h = chart->hdr();
+          int res = std::min(got.width * 25 / h.widthMM, got.height * 25 / h.heightMM);
+          win16::DisplaySettings d = display;
+          d.logPixels = static_cast<int16_t>(h.useLogPixels ? res : d.logPixels * res / (d.width * 25 / d.widthMm));
+          d.width = d.height = static_cast<int16_t>(4 * res);
+          d.widthMm = d.heightMm = 100;
+          win16::SetDisplay(d);
+        }
         win16::Pixels want = DrawOnACanvas(*chart, got.width, got.height, canvas);
         if (chart->hdr().hBitmap) DeleteObject(chart->hdr().hBitmap), chart->hdr().hBitmap = 0;
         ASSERT_GT(got.width, 0);

@@ -35,7 +35,7 @@ case $step in
     rm -rf "$prefix"
     cmake --install "$build" --prefix "$prefix" >/dev/null
     for f in bin/kdx include/kdx/kdx.h include/win16/win16.h lib/pkgconfig/kdx.pc lib/cmake/KDX/KDXConfig.cmake \
-             share/man/man1/kdx.1; do
+             share/man/man1/kdx.1.gz; do
       [ -e "$prefix/$f" ] || fail "$f is not installed"
     done
     # The internals stay out of an install.

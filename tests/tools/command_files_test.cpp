@@ -224,7 +224,7 @@ TEST_F(Command, DocumentsGoToStandardOutputWithTheReportOnStandardError) {
   const Case cases[] = {
       {"render c.json - --format pdf", "%PDF-", "standard output: a page of 150 x 130 mm\n"},
       {"render c.json - --format svg", "<?xml", "standard output: a page of 150 x 130 mm\n"},
-      {"print c.json c.json -o -", "%PDF-", "standard output: 2 pages\n"},
+      {"print c.json c.json -o -", "%PDF-", "standard output: 2 pages of a4 paper\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -257,7 +257,7 @@ TEST_F(Command, NewReplacesAChartOnlyWhenToldAndNeverADevice) {
   EXPECT_EQ(error, "kdx: c.json exists; give --force to replace it\n");
   EXPECT_EQ(File("c.json"), chart);
   EXPECT_EQ(Kdx("new c.json --forse", &error), 2) << "a wrong command line";
-  EXPECT_EQ(error, "kdx: The following argument was not expected: --forse\n");
+  EXPECT_EQ(error, "kdx new: The following argument was not expected: --forse; 'kdx help new' lists its options\n");
   EXPECT_EQ(Kdx("new c.json --force"), 0);
   EXPECT_NE(File("c.json"), chart);
   EXPECT_EQ(Kdx("new fresh.json"), 0);
@@ -278,7 +278,7 @@ TEST_F(Command, EndlessInputsAreRefusedAtOnce) {
     const char* message;
   };
   const Case cases[] = {
-      {"print /dev/zero", "kdx: chart file /dev/zero is not a regular file\n"},
+      {"print /dev/zero", "kdx: input /dev/zero is not a regular file\n"},
       {"render fifo.json out.png", "kdx: chart file fifo.json is not a regular file\n"},
       {"edit c.json --script /dev/zero", "kdx: script /dev/zero is not a regular file\n"},
   };
@@ -297,14 +297,14 @@ TEST_F(Command, NumbersOnTheCommandLineAreWholeNumbersInRange) {
     const char* message;
   };
   const Case cases[] = {
-      {"locate c.json abc def", "kdx: x must be a whole number in -32768..32767, not 'abc'\n"},
-      {"locate c.json 10 4e2", "kdx: y must be a whole number in -32768..32767, not '4e2'\n"},
-      {"locate c.json 40000 1", "kdx: x must be a whole number in -32768..32767, not '40000'\n"},
-      {"render c.json out.png 300abc", "kdx: width must be a whole number in 16..8000, not '300abc'\n"},
-      {"render c.json out.png ' 300'", "kdx: width must be a whole number in 16..8000, not ' 300'\n"},
-      {"render c.json out.png +300", "kdx: width must be a whole number in 16..8000, not '+300'\n"},
-      {"render c.json out.png 8001", "kdx: width must be a whole number in 16..8000, not '8001'\n"},
-      {"render c.json out.png 99999999999999999999", "kdx: width must be a whole number in 16..8000, not "
+      {"locate c.json abc def", "kdx locate: x must be a whole number in -32768..32767, not 'abc'\n"},
+      {"locate c.json 10 4e2", "kdx locate: y must be a whole number in -32768..32767, not '4e2'\n"},
+      {"locate c.json 40000 1", "kdx locate: x must be a whole number in -32768..32767, not '40000'\n"},
+      {"render c.json out.png 300abc", "kdx render: --width must be a whole number in 1..8000, not '300abc'\n"},
+      {"render c.json out.png ' 300'", "kdx render: --width must be a whole number in 1..8000, not ' 300'\n"},
+      {"render c.json out.png +300", "kdx render: --width must be a whole number in 1..8000, not '+300'\n"},
+      {"render c.json out.png 8001", "kdx render: --width must be a whole number in 1..8000, not '8001'\n"},
+      {"render c.json out.png 99999999999999999999", "kdx render: --width must be a whole number in 1..8000, not "
                                                      "'99999999999999999999'\n"},
   };
   for (const Case& c : cases) {

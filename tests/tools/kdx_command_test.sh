@@ -64,7 +64,7 @@ check 2 "'$kdx' locate '$chart' 40000 2" stderr "40000"
 check 0 "'$kdx' locate '$chart' 5 5" stdout "-1"
 check 2 "'$kdx' render '$chart' x.png --width 12abc" stderr "12abc"
 check 2 "'$kdx' render '$chart' x.png --width 99999" stderr "99999"
-check 2 "'$kdx' render '$chart'" stderr "give CHART OUT"
+check 2 "'$kdx' render '$chart'" stderr "give INPUT OUT"
 check 1 "'$kdx' render /nonexistent.json x.png" stderr "cannot open chart file /nonexistent.json"
 check 1 "'$kdx' render '$chart' /nonexistent/x.png" stderr "cannot write /nonexistent/x.png"
 if grep -q "x.png.*x.png" stderr; then echo "FAIL: the file is named twice: $(cat stderr)"; failures=$((failures + 1)); fi
@@ -112,7 +112,7 @@ done
 check 0 "'$kdx' render good1.json good2.json -o wmfs --format wmf -j 2" stdout "wmfs/good1.wmf"
 check 0 "'$kdx' render good1.json week.csv -o pages --format svg" stdout "pages/week.svg: a page of 150 x 130 mm"
 check 0 "'$kdx' render good1.json good2.json -o pages --format pdf -j 2" stdout "pages/good2.pdf"
-check 2 "'$kdx' render good1.json -o pages --format pdf --width 300" stderr "sized in millimetres"
+check 2 "'$kdx' render good1.json -o pages --format pdf --dpi 300" stderr "sized in millimetres"
 # On a terminal, a progress line; elsewhere none.
 if command -v script >/dev/null; then
   script -qec "'$kdx' render good1.json good2.json week.csv -o progress" /dev/null >terminal.txt 2>&1
@@ -143,7 +143,7 @@ if grep -q "colour" stdout; then echo "FAIL: defaults says colour"; failures=$((
 echo '{"chartBackColor": "white", "barBackColor": "#CCE", "bars": [{"low": 10, "high": 60, "position": 40,
   "frontBrush": {"color": "red", "style": "hatched", "hatch": "cross"}}]}' >named.json
 check 0 "'$kdx' print named.json" stdout "chartBackColor: #FFFFFF" stdout "barBackColor: #CCCCEE"
-check 1 "'$kdx' print '$src/README.md'" stderr "not valid JSON"
+check 1 "'$kdx' print '$src/README.md'" stderr "README.md: the header needs columns"
 
 # Edit scripts naming controls.
 printf 'text "Width" "160"\ntext viewAngleV "30"\nclick "Y Axis"\nexpect-caption "Edit Y Axis Parameters"\nclick ok\nclick ok\n' >steps.txt

@@ -17,7 +17,9 @@
 #include <cstring>
 #include <memory>
 
-namespace kdxfront {
+namespace kdxcli {
+
+using namespace kdxfront;
 namespace {
 
 struct SdlWindow {
@@ -252,10 +254,10 @@ int View(const std::string& chartPath, int scale, int frames) {
   return 0;
 }
 
-}  // namespace kdxfront
+}  // namespace kdxcli
 
 // The module's entry point: the kdx program opens the viewer module only for `kdx view` and
 // looks this name up, so that SDL is loaded only by those who view.
 extern "C" int kdx_view(const char* chartPath, int scale, int frames) {
-  return kdxfront::View(chartPath, scale, frames);
+  return kdxcli::View(chartPath, scale, frames);
 }

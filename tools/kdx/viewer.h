@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace kdxfront {
+namespace kdxcli {
 
 // Shows the chart file in a host window; a click names the bar under it on the status line (its
 // index from 0, as kdx locate), E edits the chart through the dialogs, S saves it, P writes a
@@ -11,4 +11,4 @@ namespace kdxfront {
 // frames without waiting for input, for unattended runs.
 int View(const std::string& chartPath, int scale, int frames);
 
-}  // namespace kdxfront
+}  // namespace kdxcli

@@ -11,7 +11,7 @@
 #define KDX_VIEWER_FROM_BIN "../lib/kdx"
 #endif
 
-namespace kdxfront {
+namespace kdxcli {
 namespace {
 
 constexpr const char* kModuleFile = "libkdx-viewer.so";
@@ -52,4 +52,4 @@ int View(const std::string& chartPath, int scale, int frames) {
   return 1;
 }
 
-}  // namespace kdxfront
+}  // namespace kdxcli

@@ -180,6 +180,7 @@ struct PrintJob {
   std::string output;  // the first page's file name
   bool inDoc = false;
   int page = 0;
+  std::string error;  // why the last raster page could not be written
 };
 
 // The realised form of the selected font, kept with the device request it was made for: a use
@@ -226,6 +227,8 @@ class DcVector {
   virtual bool EndPage() = 0;
   virtual bool EndDoc() = 0;
   virtual void AbortDoc() = 0;
+  // The errno of the write that made a document call fail, or 0.
+  virtual int WriteError() const { return 0; }
   // Filled with the selected brush, then outlined with the selected pen.
   virtual bool Polygons(Dc& dc, const IntPoint* points, const int32_t* counts, int32_t polygons) = 0;
   virtual bool Polyline(Dc& dc, const IntPoint* points, int32_t count) = 0;

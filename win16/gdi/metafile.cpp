@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -18,15 +19,16 @@ namespace {
 
 bool WriteFile(const std::string& name, const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& prefix,
                std::string* error) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  if (out) out.write(reinterpret_cast<const char*>(prefix.data()), static_cast<std::streamsize>(prefix.size()));
-  if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (out) out.close();
-  if (!out) {
-    if (error) *error = "cannot write metafile " + name;
-    return false;
+  FILE* out = std::fopen(name.c_str(), "wb");
+  bool ok = out && std::fwrite(prefix.data(), 1, prefix.size(), out) == prefix.size() &&
+            std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+  int errorNumber = ok ? 0 : errno;
+  if (out && std::fclose(out) != 0 && ok) {
+    errorNumber = errno;
+    ok = false;
   }
-  return true;
+  if (!ok && error) *error = errorNumber ? std::strerror(errorNumber) : "the metafile could not be written";
+  return ok;
 }
 
 // The bits with the header's type word set: 1 in memory, 2 on disk.

@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -282,10 +283,14 @@ void DeflateRgb(Rows& rows, size_t width, int32_t height, Deflater& deflater) {
   }
 }
 
+// False with the errno of the failed call in `errorNumber`.
 bool WriteFile(const std::string& fileName, int32_t width, int32_t height, const Palette* palette,
-               const uint8_t* data, size_t size) {
+               const uint8_t* data, size_t size, int* errorNumber) {
   FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (!file) return false;
+  if (!file) {
+    *errorNumber = errno;
+    return false;
+  }
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> header;
   PutBigEndian(header, static_cast<uint32_t>(width));
@@ -305,7 +310,12 @@ bool WriteFile(const std::string& fileName, int32_t width, int32_t height, const
     ok = WriteChunk(file, "IDAT", data + at, std::min(kMaxChunk, size - at));
   ok = ok && WriteChunk(file, "IEND", nullptr, 0);
   ok = std::fflush(file) == 0 && ok;
-  return std::fclose(file) == 0 && ok;
+  if (!ok) *errorNumber = errno;
+  if (std::fclose(file) != 0 && ok) {
+    *errorNumber = errno;
+    ok = false;
+  }
+  return ok;
 }
 
 }  // namespace
@@ -346,8 +356,14 @@ bool WriteRowsPng(Rows& rows, int32_t width, int32_t height, const std::string& 
     deflater = std::make_unique<Deflater>();
     DeflateRgb(rows, w, height, *deflater);
   }
-  if (!deflater->Finish() || !WriteFile(fileName, width, height, indexed ? &palette : nullptr, deflater->Output(), deflater->OutputSize())) {
-    if (error) *error = "cannot write " + fileName;
+  if (!deflater->Finish()) {
+    if (error) *error = "the picture could not be compressed";
+    return false;
+  }
+  int errorNumber = 0;
+  if (!WriteFile(fileName, width, height, indexed ? &palette : nullptr, deflater->Output(), deflater->OutputSize(),
+                 &errorNumber)) {
+    if (error) *error = errorNumber ? std::strerror(errorNumber) : "the file could not be written";
     return false;
   }
   return true;

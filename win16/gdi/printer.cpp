@@ -7,6 +7,7 @@
 #include "win16_layer.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace win16::gdi;
 
@@ -18,6 +19,13 @@ Dc* PrinterDc(HDC hdc) {
 }
 
 }  // namespace
+
+std::string win16::GetPrinterErrorText(HDC hdc) {
+  Dc* dc = PrinterDc(hdc);
+  if (!dc) return {};
+  if (dc->vector && dc->vector->WriteError()) return std::strerror(dc->vector->WriteError());
+  return dc->job.error;
+}
 
 int16_t StartDoc(HDC hdc, const DOCINFO* info) {
   Dc* dc = PrinterDc(hdc);
@@ -53,7 +61,8 @@ int16_t EndPage(HDC hdc) {
   if (!dc || !dc->job.inDoc || dc->job.page == 0) return SP_ERROR;
   if (dc->vector) return dc->vector->EndPage() ? 1 : SP_ERROR;
   std::string name = win16::PrinterPageFileName(dc->job.output, dc->job.page);
-  return WritePixelsPng(dc->page->pixels.data(), dc->page->width, dc->page->height, name) ? 1 : SP_ERROR;
+  dc->job.error.clear();
+  return WritePixelsPng(dc->page->pixels.data(), dc->page->width, dc->page->height, name, &dc->job.error) ? 1 : SP_ERROR;
 }
 
 int16_t EndDoc(HDC hdc) {

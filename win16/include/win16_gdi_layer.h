@@ -42,8 +42,15 @@ struct VectorPrinterSettings {
   int16_t topMm = 0;
   int16_t printableWidthMm = 0;
   int16_t printableHeightMm = 0;
+  // The paper's exact size in points where whole millimetres only approximate it (Letter is
+  // 612 x 792 points, 215.9 x 279.4 mm); 0: the millimetres above.
+  int16_t widthPt = 0;
+  int16_t heightPt = 0;
 };
 void SetVectorPrinter(const VectorPrinterSettings& settings);
+// Why a printer's document call failed, in the system's words ("No space left on device"); empty
+// when the failure had no such cause.
+std::string GetPrinterErrorText(HDC printer);
 
 // A page of `output` gets its file name here: page 1 is `output` itself, page n > 1 gets "-n"
 // before the extension ("chart.png", "chart-2.png").

@@ -61,7 +61,7 @@ TEST(Printer, WritePngReportsAFileItCannotWrite) {
   Canvas canvas(2, 2);
   std::string error;
   EXPECT_FALSE(WriteBitmapPng(canvas.bitmap(), "/nonexistent-dir/x.png", &error));
-  EXPECT_EQ(error, "cannot write /nonexistent-dir/x.png");
+  EXPECT_EQ(error, "No such file or directory");  // the cause; the caller names the file
 }
 
 }  // namespace

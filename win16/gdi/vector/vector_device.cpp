@@ -6,6 +6,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
@@ -26,6 +27,7 @@ bool OutputFile::Open(const std::string& target) {
   Discard();
   target_ = target;
   failed_ = false;
+  errorNumber_ = 0;
   inPlace_ = IsDescriptorName(target);
   if (inPlace_) {
     int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -56,6 +58,7 @@ bool OutputFile::Open(const std::string& target) {
 cairo_status_t OutputFile::Write(void* self, const unsigned char* data, unsigned int length) {
   auto* out = static_cast<OutputFile*>(self);
   if (!out->file_ || std::fwrite(data, 1, length, out->file_) != length) {
+    if (!out->errorNumber_) out->errorNumber_ = out->file_ ? errno : EBADF;
     out->failed_ = true;
     return CAIRO_STATUS_WRITE_ERROR;
   }
@@ -65,16 +68,19 @@ cairo_status_t OutputFile::Write(void* self, const unsigned char* data, unsigned
 bool OutputFile::Commit() {
   if (!file_) return false;
   bool ok = !failed_ && std::fflush(file_) == 0;
+  if (!ok && !errorNumber_) errorNumber_ = errno;
   if (inPlace_) {
     if (!ok) {
       Discard();
       return false;
     }
     ok = std::fclose(file_) == 0;
+    if (!ok && !errorNumber_) errorNumber_ = errno;
     file_ = nullptr;
     return ok;
   }
   ok = std::fclose(file_) == 0 && ok;
+  if (!ok && !errorNumber_) errorNumber_ = errno;
   file_ = nullptr;
   if (ok && std::rename(temporary_.c_str(), target_.c_str()) == 0) {
     temporary_.clear();
@@ -167,6 +173,8 @@ class CairoDevice final : public DcVector {
   }
 
   void AbortDoc() override { Close(); }
+
+  int WriteError() const override { return file_.ErrorNumber(); }
 
   bool Polygons(Dc& dc, const IntPoint* points, const int32_t* counts, int32_t polygons) override {
     cairo_t* cr = Begin(dc);
@@ -325,7 +333,8 @@ class CairoDevice final : public DcVector {
 
  private:
   bool OpenSurface(const std::string& name) {
-    double w = paper_.widthMm * 72 / 25.4, h = paper_.heightMm * 72 / 25.4;
+    double w = paper_.widthPt ? paper_.widthPt : paper_.widthMm * 72 / 25.4;
+    double h = paper_.heightPt ? paper_.heightPt : paper_.heightMm * 72 / 25.4;
     if (format_ == Format::Recording) {
       cairo_rectangle_t page{0, 0, w, h};
       surface_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &page);

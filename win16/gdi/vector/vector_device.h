@@ -34,12 +34,14 @@ class OutputFile {
   static cairo_status_t Write(void* self, const unsigned char* data, unsigned int length);
   bool Commit();  // false when any write failed; the file is then removed
   void Discard();
+  int ErrorNumber() const { return errorNumber_; }  // the errno of the first failed write, or 0
 
  private:
   std::string target_, temporary_;
   FILE* file_ = nullptr;
   bool inPlace_ = false;
   bool failed_ = false;
+  int errorNumber_ = 0;
 };
 
 // The printable area's size, in millimetres and device units.

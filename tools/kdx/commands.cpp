@@ -1,0 +1,385 @@
+// What each kdx command does: arguments read, the front end called, what happened printed.
+#include "tools/kdx/commands.h"
+
+#include "tools/kdx/arguments.h"
+#include "tools/kdx/viewer.h"
+
+#include "frontend/chartfile.h"
+#include "frontend/controls.h"
+#include "frontend/fields.h"
+#include "frontend/files.h"
+#include "frontend/host.h"
+#include "frontend/import.h"
+#include "frontend/render.h"
+#include "frontend/sample.h"
+
+#include "kdx/kdx.h"
+#include "win16_gdi_layer.h"
+#include "win16_layer.h"
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace kdxcli {
+
+using namespace kdxfront;
+
+namespace {
+
+const std::vector<std::string> kNone;
+
+// A line for the user: on standard output, or on standard error when standard output carries
+// the content itself; nothing with --quiet.
+void Say(const Args& args, bool toStandardError, const char* format, ...) {
+  if (args.quiet) return;
+  va_list list;
+  va_start(list, format);
+  std::vfprintf(toStandardError ? stderr : stdout, format, list);
+  va_end(list);
+}
+
+int Number(const Args& args, const std::string& name, long lo, long hi, int fallback) {
+  return args.Has(name) ? static_cast<int>(ParseNumberArgument(args.Get(name), name, lo, hi)) : fallback;
+}
+
+OutputOptions OutputOptionsOf(const Args& args) {
+  OutputOptions options;
+  for (const OptionSpec& spec : OutputOptionSpecs())
+    if (args.Has(spec.name)) SetOutputOption(options, spec.name, args.Get(spec.name));
+  return options;
+}
+
+// The format --format names, or the output's extension says, or PNG for standard output and folders.
+Format FormatFor(const Args& args, const std::string& out) {
+  if (args.Has("format")) {
+    const FormatInfo* f = FormatNamed(args.Get("format"));
+    if (!f) throw UsageError("unknown format '" + args.Get("format") + "' for --format; use " + FormatList());
+    return f->format;
+  }
+  if (out.empty() || out == "-") return Format::Png;
+  const FormatInfo* f = FormatOf(out);
+  if (!f) {
+    size_t dot = out.find_last_of('.'), slash = out.find_last_of('/');
+    bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    throw UsageError(out + ": unknown output format" + (hasExtension ? " '" + out.substr(dot) + "'" : "") + "; use " +
+                     FormatList() + " (by extension, or --format)");
+  }
+  return f->format;
+}
+
+int Demo(const Args& args) {
+  const std::string out = args.Get("OUT", "kdx-demo.png");
+  auto chart = SampleChart();
+  KDXHDR& h = chart->hdr();
+  HWND window = CreateWindow("KDXDEMO", "KDX sample chart", WS_OVERLAPPEDWINDOW, 60, 20, 500, 450, 0, 0, 0, 0);
+  ShowWindow(window, SW_SHOWNORMAL);
+  int16_t status = PaintChartInWindow(*chart, window);
+  if (status != 0) {
+    DestroyWindow(window);
+    ChartRefused("the sample chart", status);
+  }
+  const bool toError = out == "-";  // standard output may be the picture itself
+  Say(args, toError, "Drew the sample chart: %d bars, %d faces recorded for hit testing.\n", h.barCount, h.positionCount);
+  // A click in the middle of the third bar's last face, taken relative to the chart's corner.
+  const KDXPOS* entries = win16::ResolveFar<const KDXPOS>(h.positions, static_cast<DWORD>(h.positionCount));
+  for (int16_t i = static_cast<int16_t>(h.positionCount - 1); i >= 0; --i) {
+    if (entries[i].id != 2) continue;
+    int32_t x = 0, y = 0;
+    for (int k = 0; k < 4; ++k) x += entries[i].geometry[2 * k], y += entries[i].geometry[2 * k + 1];
+    int16_t cx = static_cast<int16_t>(x / 4), cy = static_cast<int16_t>(y / 4);
+    Say(args, toError, "A click at (%d, %d) of the chart finds bar index %d.\n", cx, cy, LOCATEKDX(chart->header(), cx, cy));
+    break;
+  }
+  win16::Pixels screen = win16::GetScreenPixels();
+  DestroyWindow(window);
+  WriteOutputFile(out, [&](const std::string& name, std::string* error) { return win16::WritePng(screen, name, error); });
+  Say(args, toError, "Wrote the screen to %s.\n", out.c_str());
+  return kOk;
+}
+
+int Defaults(const Args&) {
+  // A host keeps its records in global memory and hands KDX far pointers to them.
+  FARPTR header = NewHostBlock(sizeof(KDXHDR));
+  FARPTR bar = NewHostBlock(sizeof(KDXBAR));
+  FARPTR legend = NewHostBlock(sizeof(KDXLEGEND));
+  INITKDXHDR(header);
+  INITKDX(bar);
+  INITKDXLEGEND(legend);
+  std::printf("KDXHDR (%zu bytes)\n%s\n", sizeof(KDXHDR),
+              DescribeRecord(win16::ResolveFar<KDXHDR>(header), HeaderFields(), 2).c_str());
+  std::printf("KDXBAR (%zu bytes)\n%s\n", sizeof(KDXBAR), DescribeRecord(win16::ResolveFar<KDXBAR>(bar), BarFields(), 2).c_str());
+  std::printf("KDXLEGEND (%zu bytes)\n%s", sizeof(KDXLEGEND),
+              DescribeRecord(win16::ResolveFar<KDXLEGEND>(legend), LegendFields(), 2).c_str());
+  FreeHostBlock(legend);
+  FreeHostBlock(bar);
+  FreeHostBlock(header);
+  return kOk;
+}
+
+int New(const Args& args) {
+  const std::string out = args.Get("CHART");
+  SaveChartFile(Chart(0, 0), out, {args.Flag("force"), {}}, args.Flag("all"));
+  if (out != "-") Say(args, false, "Wrote %s.\n", out.c_str());
+  return kOk;
+}
+
+int Import(const Args& args) {
+  const std::string in = args.Get("DATA"), out = args.Get("output");
+  auto chart = LoadInput(in);
+  SaveChartFile(*chart, out, {true, {in}});
+  if (out != "-") Say(args, false, "Wrote %s: %d bar%s.\n", out.c_str(), chart->hdr().barCount, chart->hdr().barCount == 1 ? "" : "s");
+  return kOk;
+}
+
+// Many inputs into a folder: each failure reported, the rest drawn.
+int RenderIntoFolder(const Args& args, const std::vector<std::string>& inputs, const OutputOptions& options) {
+  const std::string dir = args.Get("output-dir");
+  const Format format = FormatFor(args, "");
+  const int jobs = Number(args, "jobs", 1, 256, 1);
+  const bool terminal = isatty(STDERR_FILENO) && !args.quiet;
+  size_t failed = 0;
+  auto progress = [&](const BatchResult& r, size_t done, size_t total) {
+    if (terminal) std::fprintf(stderr, "\r\033[K");
+    if (r.ok) Say(args, false, "%s: %s\n", r.output.c_str(), r.message.c_str());
+    else if (r.message.rfind(r.input + ":", 0) == 0) std::fprintf(stderr, "kdx: %s\n", r.message.c_str()), ++failed;
+    else std::fprintf(stderr, "kdx: %s: %s\n", r.input.c_str(), r.message.c_str()), ++failed;
+    std::fflush(stdout);
+    if (terminal && done < total) std::fprintf(stderr, "[%zu/%zu] %s", done, total, r.input.c_str());
+    std::fflush(stderr);
+  };
+  auto results = RenderBatch(inputs, dir, format, options, jobs, progress);
+  if (!failed) return kOk;
+  std::fprintf(stderr, "kdx: %zu of %zu charts failed\n", failed, results.size());
+  return kFailed;
+}
+
+int Render(const Args& args) {
+  std::vector<std::string> files = args.All("FILES");
+  OutputOptions options = OutputOptionsOf(args);
+  if (args.Has("output-dir")) return RenderIntoFolder(args, files, options);
+  if (args.Has("jobs")) throw UsageError("-j is for many inputs drawn into a folder with -o DIR");
+  // The older form with the width as a third word: render CHART OUT WIDTH.
+  if (files.size() == 3 && !args.Has("width")) {
+    SetOutputOption(options, "width", files[2]);
+    files.pop_back();
+  }
+  if (files.size() != 2) throw UsageError("render: give INPUT OUT, or several inputs with -o DIR");
+  const std::string& in = files[0];
+  const std::string& out = files[1];
+  const Format format = FormatFor(args, out);
+  auto chart = LoadInput(in);
+  std::string line = RenderToFile(*chart, format, options, out, {true, {in}});
+  Say(args, out == "-", "%s: %s\n", out == "-" ? "standard output" : out.c_str(), line.c_str());
+  return kOk;
+}
+
+// Bars and legend entries numbered from 0, as kdx locate and the chart file's arrays number them.
+void PrintRecords(const Chart& chart) {
+  const KDXHDR& h = chart.hdr();
+  std::printf("KDXHDR\n%s", DescribeRecord(&h, HeaderFields(), 2).c_str());
+  for (int16_t i = 0; i < h.barCount; ++i)
+    std::printf("KDXBAR bars[%d]\n%s", i, DescribeRecord(&chart.bar(i), BarFields(), 2).c_str());
+  for (int16_t i = 0; i < h.legendCount; ++i)
+    std::printf("KDXLEGEND legends[%d]\n%s", i, DescribeRecord(&chart.legend(i), LegendFields(), 2).c_str());
+}
+
+int Print(const Args& args) {
+  const std::vector<std::string>& inputs = args.All("CHARTS");
+  OutputOptions options = OutputOptionsOf(args);
+  if (!args.Has("output")) {
+    if (options.width || options.height || options.dpi || !options.paper.empty())
+      throw UsageError("--width, --height and --paper size the pages of -o OUT.pdf; without -o the records are printed");
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      auto chart = LoadInput(inputs[i]);
+      if (inputs.size() > 1) std::printf("%s# %s\n", i ? "\n" : "", inputs[i].c_str());
+      PrintRecords(*chart);
+    }
+    return kOk;
+  }
+  const std::string out = args.Get("output");
+  if (out != "-" && (!FormatOf(out) || FormatOf(out)->format != Format::Pdf))
+    throw UsageError(out + ": charts are printed into a PDF file (.pdf), a page each");
+  std::vector<std::unique_ptr<Chart>> loaded;
+  std::vector<const Chart*> charts;
+  for (const std::string& input : inputs) {
+    loaded.push_back(LoadInput(input));
+    charts.push_back(loaded.back().get());
+  }
+  std::string line = PrintToFile(charts, inputs, options, out, {true, inputs});
+  Say(args, out == "-", "%s: %s\n", out == "-" ? "standard output" : out.c_str(), line.c_str());
+  return kOk;
+}
+
+int Locate(const Args& args) {
+  auto x = static_cast<int16_t>(ParseNumberArgument(args.Get("X"), "x", -32768, 32767));
+  auto y = static_cast<int16_t>(ParseNumberArgument(args.Get("Y"), "y", -32768, 32767));
+  OutputOptions options = OutputOptionsOf(args);
+  auto chart = LoadInput(args.Get("CHART"));
+  std::printf("%d\n", LocateBar(*chart, options, x, y));
+  return kOk;
+}
+
+// The editor on a chart file, its dialogs answered by a script; the file changes only on OK.
+int Edit(const Args& args) {
+  if (args.Flag("controls")) {
+    std::fputs(DescribeControls().c_str(), stdout);
+    return kOk;
+  }
+  const std::string path = args.Get("CHART"), scriptPath = args.Get("script");
+  if (path.empty() || scriptPath.empty()) throw UsageError("edit: give CHART --script STEPS, or --controls");
+  const std::string target = args.Get("out", path);
+  if (target != "-" && IsDataFile(target))
+    throw Error(ErrorKind::Output, target + " is a data file; give --out CHART.json to keep the edited chart");
+  const std::string text = ReadInputFile(scriptPath, "script");
+  win16::ScriptDriver script;
+  std::string error, resolved;
+  if (!ResolveControlNames(text, &resolved, &error) || !script.Parse(resolved, &error))
+    throw Error(ErrorKind::Input, scriptPath + ": " + error);
+  auto chart = LoadInput(path);
+  int16_t result;
+  try {
+    win16::InputDriverScope scope(script);
+    result = EDITKDX(chart->header());
+  } catch (const win16::ScriptError& e) {
+    throw Error(ErrorKind::Input, scriptPath + ": " + e.what() + "; nothing written");
+  }
+  const char* meaning = result == KDX_EDIT_KEPT ? "OK" : result == KDX_EDIT_CANCELLED ? "cancelled"
+                        : result == KDX_EDIT_NO_MEMORY                         ? "out of memory"
+                                                                               : "no dialog";
+  Say(args, target == "-", "EDITKDX returned %d (%s)\n", result, meaning);
+  if (result != KDX_EDIT_KEPT) return result == KDX_EDIT_CANCELLED ? kOk : kFailed;
+  SaveChartFile(*chart, target, {true, {scriptPath}});
+  if (target != "-") Say(args, false, "Wrote %s.\n", target.c_str());
+  return kOk;
+}
+
+int ViewCommand(const Args& args) {
+  const char* frames = std::getenv("KDX_VIEW_FRAMES");
+  std::string scale = args.Get("scale", args.Get("SCALE"));
+  int factor = scale.empty() ? 1 : static_cast<int>(ParseNumberArgument(scale, "scale", 1, 8));
+  return View(args.Get("CHART"), factor, frames ? static_cast<int>(ParseNumberArgument(frames, "KDX_VIEW_FRAMES", 0, 1000000)) : 0);
+}
+
+int Completion(const Args& args) {
+  const std::string shell = args.Get("SHELL");
+  if (shell != "bash" && shell != "zsh" && shell != "fish")
+    throw UsageError("completion: give bash, zsh or fish, not '" + shell + "'");
+  std::fputs(CompletionScript(shell).c_str(), stdout);
+  return kOk;
+}
+
+// Help is answered by the parser, which knows the program's help text; this is never reached.
+int Help(const Args&) { return kOk; }
+
+const char* kRenderDetails =
+    "The output's extension picks the format (.png, .wmf, .pdf, .svg), --format does for standard output, "
+    "folders and other names. --width and --height count pixels for PNG, where the picture is exactly that size "
+    "with the chart centred on its background, and millimetres for WMF, PDF and SVG, where the chart is laid out at "
+    "that size with its texts at their point sizes. A PDF or SVG page is the chart's own size, or with --paper a sheet "
+    "with the chart centred on it. With -o DIR every input is drawn into DIR under its own name, failures are "
+    "reported and the rest drawn; two inputs that would write one file are refused before anything is drawn.";
+
+}  // namespace
+
+bool Args::Has(const std::string& name) const {
+  auto it = values.find(name);
+  return it != values.end() && !it->second.empty();
+}
+
+std::string Args::Get(const std::string& name, const std::string& fallback) const {
+  return Has(name) ? values.at(name).back() : fallback;
+}
+
+const std::vector<std::string>& Args::All(const std::string& name) const {
+  auto it = values.find(name);
+  return it == values.end() ? kNone : it->second;
+}
+
+bool Args::Flag(const std::string& name) const {
+  auto it = flags.find(name);
+  return it != flags.end() && it->second > 0;
+}
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {"render", "INPUT OUT | INPUT... -o DIR [-j N]", "draw a chart file or a data file to PNG, WMF, PDF or SVG",
+       kRenderDetails,
+       {{"FILES", "FILE", "chart or data files (- for standard input), then the output (- for standard output) unless -o is given",
+         kRequired | kMany},
+        {"-o,--output-dir", "DIR", "draw every input into this folder, keeping going past failures"},
+        {"-j,--jobs", "N", "worker processes for many inputs, 1..256 (default 1)"}},
+       kOutputOptions, Render},
+      {"import", "DATA -o CHART", "make a chart file from data (CSV or TSV with a header row)",
+       "Columns are found by their header. The chart is checked by the library before it is written.",
+       {{"DATA", "FILE", "the data file, or - for standard input", kRequired},
+        {"-o,--output", "CHART", "the chart file to write, or - for standard output", kRequired}},
+       0, Import},
+      {"print", "CHART... [-o OUT.pdf]", "print the records of charts, or with -o print the charts into one PDF, a page each",
+       "Without -o the records each chart or data file describes are printed as KDX sees them. With -o the charts go "
+       "into one PDF, a page each, on A4 unless --paper names another paper; a chart that does not fit is refused and "
+       "nothing is written.",
+       {{"CHARTS", "FILE", "chart or data files, or - for standard input", kRequired | kMany},
+        {"-o,--output", "OUT.pdf", "the PDF to print into, or - for standard output"}},
+       kOutputOptions, Print},
+      {"locate", "CHART X Y", "print the index (from 0) of the bar under a point of the drawn chart, or -1",
+       "The point is in pixels of the picture kdx render draws as PNG with the same options.",
+       {{"CHART", "FILE", "the chart or data file", kRequired},
+        {"X", "PIXELS", "pixels from the picture's left edge", kRequired},
+        {"Y", "PIXELS", "pixels from the picture's top edge", kRequired}},
+       kOutputOptions, Locate},
+      {"edit", "CHART --script STEPS [--out CHART2] | --controls",
+       "run the editor's dialogs on a chart, driven by a script of steps; on OK write the chart back",
+       "One step a line, as a user would act: text \"Width\" \"160\", click ok, answer yes, color 255 0 0, "
+       "cancel-color, and the checks expect-caption, expect-text, expect-checked, expect-enabled, expect-focus. A "
+       "control is named by its label in quotes, the field it edits (widthMM, bar.depth) or its id. A step that does "
+       "not fit the dialog on screen stops the run, naming the step and what is on screen.",
+       {{"CHART", "FILE", "the chart file"},
+        {"--script", "STEPS", "the steps, one a line (- for standard input)"},
+        {"--out", "CHART2", "write the edited chart here instead"},
+        {"--controls", nullptr, "list each dialog's controls: id, id name, field, kind and label"}},
+       0, Edit},
+      {"view", "CHART [SCALE]", "show the chart in a window: click a bar to name it, E to edit, S to save, Q to quit",
+       "Needs a display and the viewer module; without a display it says so and exits with 1.",
+       {{"CHART", "FILE", "the chart or data file", kRequired},
+        {"SCALE", "N", "window pixels per screen pixel, 1..8 (as --scale)"},
+        {"--scale", "N", "window pixels per screen pixel, 1..8"}},
+       0, ViewCommand},
+      {"new", "CHART [--all] [--force]", "write a chart file with the library's defaults: the fields a person sets", "",
+       {{"CHART", "FILE", "the chart file to write, or - for standard output", kRequired},
+        {"--all", nullptr, "write every field, the host's plumbing too"},
+        {"--force", nullptr, "replace an existing file"}},
+       0, New},
+      {"defaults", "", "print a chart header, a bar and a legend entry as the library's initialisers set them", "", {}, 0,
+       Defaults},
+      {"demo", "[OUT.png]",
+       "draw the sample chart in a window on the screen, as a host paints it, and write the screen to a PNG", "",
+       {{"OUT", "FILE", "the picture to write (default kdx-demo.png)"}}, 0, Demo},
+      {"completion", "bash|zsh|fish", "print the shell completion script for bash, zsh or fish",
+       "For bash: source <(kdx completion bash).", {{"SHELL", "SHELL", "bash, zsh or fish", kRequired}}, 0, Completion},
+      {"help", "[COMMAND]", "show this help, or a command's: kdx help render", "",
+       {{"COMMAND", "COMMAND", "the command to explain"}, {"--man", nullptr, "print the manual page (roff)"}}, 0, Help},
+  };
+  return commands;
+}
+
+std::vector<Option> OptionsOf(const Command& command) {
+  std::vector<Option> options = command.options;
+  if (command.groups & kOutputOptions) {
+    static const std::vector<std::string> names = [] {
+      std::vector<std::string> n;
+      for (const OptionSpec& spec : OutputOptionSpecs()) n.push_back(std::string("--") + spec.name);
+      return n;
+    }();
+    options.push_back({"--format", "NAME", "png, wmf, pdf or svg (default: by the output's extension, else png)"});
+    for (size_t i = 0; i < names.size(); ++i)
+      options.push_back({names[i].c_str(), OutputOptionSpecs()[i].valueName, OutputOptionSpecs()[i].help});
+  }
+  options.push_back({"-q,--quiet", nullptr, "print errors only"});
+  return options;
+}
+
+}  // namespace kdxcli
