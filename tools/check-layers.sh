@@ -20,9 +20,9 @@ layers=(
 )
 # Hosts see the public headers only: the layer's API and KDX's one header. The faces over the
 # front end (the command, the service, the Python module) see the front end too.
-hosts=(frontend examples/host tools/kdx tools/serve python)
+hosts=(frontend examples/host tools/kdx service python)
 public=(win16/include include/kdx)
-faces=(tools/kdx tools/serve python)
+faces=(tools/kdx service python)
 front=frontend
 # Include paths that name no folder of their own, as the build's include directories resolve them.
 include_dirs=(win16/include include)
@@ -67,9 +67,11 @@ is_public() {
   return 1
 }
 
-# What a host may include: the public headers, and for a face the front end.
+# What a host may include: the public headers, and for a face the front end; the command also
+# starts the service (kdx serve).
 may_include() {
   is_public "$2" && return 0
+  [ "$1" = tools/kdx ] && [ "$2" = service ] && return 0
   [ "$2" = "$front" ] || return 1
   for folder in "${faces[@]}"; do [ "$1" = "$folder" ] && return 0; done
   return 1
