@@ -8,126 +8,29 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <string_view>
 #include <sstream>
 #include <vector>
 
 namespace kdxfront {
 namespace {
 
-// The control ids of the editor's resources (KDX_DLG), part of KDX's interface.
-enum : int {
-  k_IDCANCEL = 2,
-  k_IDC_AXIS_DEPTH = 706,
-  k_IDC_AXIS_LINE_COLOR = 789,
-  k_IDC_AXIS_MAJOR_COLOR = 790,
-  k_IDC_AXIS_MAXIMUM = 704,
-  k_IDC_AXIS_MINIMUM = 705,
-  k_IDC_AXIS_MINOR_COLOR = 791,
-  k_IDC_AXIS_ORIGIN = 703,
-  k_IDC_AXIS_PRINT_VALUES = 707,
-  k_IDC_AXIS_SHOW_LINE = 702,
-  k_IDC_AXIS_TITLE = 708,
-  k_IDC_AXIS_TITLE_COLOR = 792,
-  k_IDC_AXIS_TITLE_X = 709,
-  k_IDC_AXIS_TITLE_Y = 710,
-  k_IDC_BAR_CLOSE = 744,
-  k_IDC_BAR_CLOSE_LABEL = 821,
-  k_IDC_BAR_CLOSE_LABEL_ON = 817,
-  k_IDC_BAR_CLOSE_LENGTH = 811,
-  k_IDC_BAR_CLOSE_WIDTH = 813,
-  k_IDC_BAR_COUNT = 734,
-  k_IDC_BAR_DEPTH = 750,
-  k_IDC_BAR_DESCRIPTION = 751,
-  k_IDC_BAR_DESC_BACK_COLOR = 798,
-  k_IDC_BAR_DESC_BOTTOM = 823,
-  k_IDC_BAR_DESC_TEXT_COLOR = 797,
-  k_IDC_BAR_DESC_TOP = 822,
-  k_IDC_BAR_FRONT_BRUSH = 838,
-  k_IDC_BAR_HIGH = 742,
-  k_IDC_BAR_HIGH_LABEL = 819,
-  k_IDC_BAR_HIGH_LABEL_ON = 815,
-  k_IDC_BAR_LABEL_TEXT_COLOR = 800,
-  k_IDC_BAR_LOW = 741,
-  k_IDC_BAR_LOW_LABEL = 818,
-  k_IDC_BAR_LOW_LABEL_ON = 814,
-  k_IDC_BAR_NUMBER = 740,
-  k_IDC_BAR_OPEN = 743,
-  k_IDC_BAR_OPEN_LABEL = 820,
-  k_IDC_BAR_OPEN_LABEL_ON = 816,
-  k_IDC_BAR_OPEN_LENGTH = 810,
-  k_IDC_BAR_OPEN_WIDTH = 812,
-  k_IDC_BAR_OUTLINE_COLOR = 796,
-  k_IDC_BAR_POSITION = 745,
-  k_IDC_BAR_SAVE = 767,
-  k_IDC_BAR_SHADOW = 748,
-  k_IDC_BAR_SIDE_BRUSH = 839,
-  k_IDC_BAR_SOLID = 747,
-  k_IDC_BAR_USE_DESC_BOX = 782,
-  k_IDC_BAR_WIDTH = 749,
-  k_IDC_BAR_Z = 738,
-  k_IDC_BRUSH_BDIAGONAL = 831,
-  k_IDC_BRUSH_COLOR = 837,
-  k_IDC_BRUSH_CROSS = 832,
-  k_IDC_BRUSH_DIAGCROSS = 833,
-  k_IDC_BRUSH_FDIAGONAL = 834,
-  k_IDC_BRUSH_HORIZONTAL = 835,
-  k_IDC_BRUSH_SOLID = 830,
-  k_IDC_BRUSH_VERTICAL = 836,
-  k_IDC_HEADER_BARS = 764,
-  k_IDC_HEADER_BARS_H = 723,
-  k_IDC_HEADER_BARS_V = 724,
-  k_IDC_HEADER_BAR_BACK = 787,
-  k_IDC_HEADER_CHART_BACK = 786,
-  k_IDC_HEADER_CLEAR_BACK = 733,
-  k_IDC_HEADER_HEIGHT = 722,
-  k_IDC_HEADER_LEGEND = 763,
-  k_IDC_HEADER_MAIN_TITLE = 760,
-  k_IDC_HEADER_MARGIN_BOTTOM = 732,
-  k_IDC_HEADER_MARGIN_LEFT = 729,
-  k_IDC_HEADER_MARGIN_RIGHT = 730,
-  k_IDC_HEADER_MARGIN_TOP = 731,
-  k_IDC_HEADER_POINT_SIZE = 771,
-  k_IDC_HEADER_SUBTITLE = 761,
-  k_IDC_HEADER_VIEW_H = 727,
-  k_IDC_HEADER_VIEW_V = 728,
-  k_IDC_HEADER_WIDTH = 721,
-  k_IDC_HEADER_X_AXIS = 758,
-  k_IDC_HEADER_Y_AXIS = 759,
-  k_IDC_LEGEND_BOTTOM = 777,
-  k_IDC_LEGEND_BOTTOM_LEFT = 780,
-  k_IDC_LEGEND_BOTTOM_RIGHT = 781,
-  k_IDC_LEGEND_BOX_COLOR = 795,
-  k_IDC_LEGEND_COUNT = 765,
-  k_IDC_LEGEND_FILL_BRUSH = 840,
-  k_IDC_LEGEND_HIDE = 773,
-  k_IDC_LEGEND_LEFT = 775,
-  k_IDC_LEGEND_NUMBER = 752,
-  k_IDC_LEGEND_OUTLINE_COLOR = 799,
-  k_IDC_LEGEND_RIGHT = 776,
-  k_IDC_LEGEND_SPECIFIED = 783,
-  k_IDC_LEGEND_TEXT = 753,
-  k_IDC_LEGEND_TOP = 774,
-  k_IDC_LEGEND_TOP_LEFT = 778,
-  k_IDC_LEGEND_TOP_RIGHT = 779,
-  k_IDC_LEGEND_X = 736,
-  k_IDC_LEGEND_Y = 737,
-  k_IDC_NEXT = 768,
-  k_IDC_POINTER = 766,
-  k_IDC_PREVIOUS = 769,
-  k_IDC_TITLE_BACKGROUND = 770,
-  k_IDC_TITLE_BACK_COLOR = 794,
-  k_IDC_TITLE_TEXT = 716,
-  k_IDC_TITLE_TEXT_COLOR = 793,
-  k_IDC_TITLE_X = 714,
-  k_IDC_TITLE_Y = 715,
-  k_IDD_AXIS = 693,
-  k_IDD_BRUSH = 689,
-  k_IDD_HEADER = 691,
-  k_IDD_KDX = 699,
-  k_IDD_LEGEND = 694,
-  k_IDD_TITLE = 692,
-  k_IDOK = 1,
+// The ids of the editor's resources by name, part of KDX's interface, from its resource header.
+struct IdName {
+  const char* name;
+  int id;
 };
+constexpr IdName kIds[] = {
+#include "dialog_ids.inc"  // generated at build time
+    {"IDOK", IDOK},
+    {"IDCANCEL", IDCANCEL},
+};
+
+constexpr int IdOf(std::string_view name) {
+  for (const IdName& i : kIds)
+    if (name == i.name) return i.id;
+  throw "a control name the resource header does not define";  // refused at compile time
+}
 
 struct Known {
   int id;
@@ -135,9 +38,9 @@ struct Known {
   const char* field;
 };
 
-#define C(id, field) Known{k_##id, #id, field}
+#define C(id, field) Known{IdOf(#id), #id, field}
 
-const Known kKnown[] = {
+constexpr Known kKnown[] = {
     C(IDOK, "ok"), C(IDCANCEL, "cancel"), C(IDC_NEXT, "next"), C(IDC_PREVIOUS, "previous"),
     // Main chart dialog.
     C(IDC_HEADER_WIDTH, "widthMM"), C(IDC_HEADER_HEIGHT, "heightMM"), C(IDC_HEADER_BARS_H, "barAxis.horizontal"),
@@ -194,8 +97,10 @@ struct DialogName {
   int id;
   const char* name;
 };
-const DialogName kDialogs[] = {{k_IDD_HEADER, "header"}, {k_IDD_AXIS, "axis"},   {k_IDD_TITLE, "title"},
-                               {k_IDD_LEGEND, "legend"}, {k_IDD_BRUSH, "brush"}, {k_IDD_KDX, "bar"}};
+constexpr DialogName kDialogs[] = {{IdOf("IDD_HEADER"), "header"}, {IdOf("IDD_AXIS"), "axis"},
+                                   {IdOf("IDD_TITLE"), "title"},   {IdOf("IDD_LEGEND"), "legend"},
+                                   {IdOf("IDD_BRUSH"), "brush"},   {IdOf("IDD_KDX"), "bar"}};
+constexpr int kPointerId = IdOf("IDC_POINTER");
 
 // What a name needs of a dialog template in its 16-bit binary form: per item its rectangle,
 // id, style, class byte and text.
@@ -308,7 +213,7 @@ std::string LabelOf(const std::vector<Item>& items, const Item& item) {
   if (item.classByte != kEdit) return item.text;
   const Item* best = nullptr;
   for (const auto& s : items) {
-    if (s.classByte != kStatic || s.text.empty() || s.id == k_IDC_POINTER) continue;
+    if (s.classByte != kStatic || s.text.empty() || s.id == kPointerId) continue;
     bool row = s.y < item.y + item.cy && item.y < s.y + s.cy;
     if (!row || s.x >= item.x || (best && s.x <= best->x)) continue;
     // Another control between the text and the field takes the text as its own.
@@ -321,7 +226,7 @@ std::string LabelOf(const std::vector<Item>& items, const Item& item) {
   }
   if (best) return best->text;
   for (const auto& s : items) {
-    if (s.classByte != kStatic || s.text.empty() || s.id == k_IDC_POINTER) continue;
+    if (s.classByte != kStatic || s.text.empty() || s.id == kPointerId) continue;
     bool above = s.y + s.cy <= item.y + 1 && s.x < item.x + item.cx && item.x < s.x + s.cx;
     if (above && (!best || s.y > best->y)) best = &s;
   }
@@ -340,7 +245,7 @@ const std::vector<Control>& Controls() {
       std::vector<Item> items;
       if (!p || !TemplateReader(win16::ResolveFar<BYTE>(p, size), size).Read(&items)) continue;
       for (const auto& item : items) {
-        if (item.id == 0xFFFF || item.id == k_IDC_POINTER) continue;
+        if (item.id == 0xFFFF || item.id == kPointerId) continue;
         Control c{d.name, item.id, "", "", Kind(item), LabelOf(items, item)};
         for (const Known& k : kKnown)
           if (k.id == item.id) c.idName = k.idName, c.field = k.field;

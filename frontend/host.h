@@ -7,6 +7,10 @@
 
 namespace kdxfront {
 
+// A length of the chart in a device's units, as SHOWKDX converts it: millimetres as eighths,
+// at `unitsPer25Mm` for every 200 of them.
+constexpr int32_t ChartUnits(int16_t mm, int32_t unitsPer25Mm) { return int32_t(mm) * 8 * unitsPer25Mm / 200; }
+
 // The chart's corner in a host window's client area.
 constexpr int16_t kChartX = 12, kChartY = 10;
 

@@ -38,12 +38,12 @@ win16::VectorPrinterSettings WholePage(int widthMm, int heightMm) {
 }
 
 // The chart's size in the printer's device units, as SHOWKDX computes it.
-void ChartUnits(HDC dc, const KDXHDR& h, int32_t* w, int32_t* hgt) {
+void ChartSize(HDC dc, const KDXHDR& h, int32_t* w, int32_t* hgt) {
   int32_t resX = GetDeviceCaps(dc, HORZRES) * 25 / GetDeviceCaps(dc, HORZSIZE);
   int32_t resY = GetDeviceCaps(dc, VERTRES) * 25 / GetDeviceCaps(dc, VERTSIZE);
   if (h.useLogPixels) resX = GetDeviceCaps(dc, LOGPIXELSX), resY = GetDeviceCaps(dc, LOGPIXELSY);
-  *w = int32_t(h.widthMM) * 8 * resX / 200;
-  *hgt = int32_t(h.heightMM) * 8 * resY / 200;
+  *w = ChartUnits(h.widthMM, resX);
+  *hgt = ChartUnits(h.heightMM, resY);
 }
 
 // The smallest page of whole millimetres that holds the chart (a logical inch of 25 mm draws it
@@ -54,7 +54,7 @@ void OwnPageSize(const KDXHDR& h, bool svg, int* widthMm, int* heightMm) {
   for (int tries = 0; tries < 200; ++tries) {
     HDC dc = MakePrinter(svg, WholePage(*widthMm, *heightMm));
     int32_t w = 0, hgt = 0;
-    ChartUnits(dc, h, &w, &hgt);
+    ChartSize(dc, h, &w, &hgt);
     bool wide = w <= GetDeviceCaps(dc, HORZRES), high = hgt <= GetDeviceCaps(dc, VERTRES);
     DeleteDC(dc);
     if (wide && high) return;

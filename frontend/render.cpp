@@ -98,8 +98,8 @@ void ApplySizeMm(KDXHDR& h, const OutputOptions& o) {
 std::string RenderMetafile(const Chart& chart, const std::string& name, const Sink& sink) {
   KDXHDR& h = chart.hdr();
   // 720 units per 25 mm, the unit a metafile is drawn in; the placeable header holds 16 bits.
-  const int16_t w = Size16(static_cast<int32_t>(h.widthMM) * 8 * 720 / 200, "the metafile's width in units");
-  const int16_t hgt = Size16(static_cast<int32_t>(h.heightMM) * 8 * 720 / 200, "the metafile's height in units");
+  const int16_t w = Size16(ChartUnits(h.widthMM, 720), "the metafile's width in units");
+  const int16_t hgt = Size16(ChartUnits(h.heightMM, 720), "the metafile's height in units");
   HDC dc = CreateMetaFile(nullptr);
   h.hdc = dc;
   int16_t status = ShowChart(chart);
@@ -136,7 +136,7 @@ std::string RenderBitmap(const Chart& chart, const std::string& name, int16_t ca
   int16_t resX = static_cast<int16_t>(GetDeviceCaps(screen, HORZRES) * 25 / GetDeviceCaps(screen, HORZSIZE));
   int16_t resY = static_cast<int16_t>(GetDeviceCaps(screen, VERTRES) * 25 / GetDeviceCaps(screen, VERTSIZE));
   if (h.useLogPixels) resX = resY = GetDeviceCaps(screen, LOGPIXELSX);
-  int32_t w32 = static_cast<int32_t>(h.widthMM) * 8 * resX / 200, h32 = static_cast<int32_t>(h.heightMM) * 8 * resY / 200;
+  int32_t w32 = ChartUnits(h.widthMM, resX), h32 = ChartUnits(h.heightMM, resY);
   if (w32 < 1 || w32 > 32767 || h32 < 1 || h32 > 32767) {
     ReleaseDC(0, screen);
     Size16(w32, "the picture's width in pixels");

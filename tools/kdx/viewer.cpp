@@ -144,7 +144,9 @@ int View(const std::string& chartPath, int scale, int frames) {
   const KDXHDR& h = chart->hdr();
   win16::DisplaySettings display = win16::GetDisplay();
   // A screen large enough for the chart, its window frame and the dialogs.
-  int16_t needW = static_cast<int16_t>(h.widthMM * 8 * 76 / 200 + 80), needH = static_cast<int16_t>(h.heightMM * 8 * 76 / 200 + 80 + kStatusHeight);
+  const int32_t res = int32_t(display.width) * 25 / display.widthMm;  // pixels per 25 mm, as SHOWKDX takes it
+  int16_t needW = static_cast<int16_t>(ChartUnits(h.widthMM, res) + 80);
+  int16_t needH = static_cast<int16_t>(ChartUnits(h.heightMM, res) + 80 + kStatusHeight);
   if (needW > display.width || needH > display.height) {
     display.widthMm = static_cast<int16_t>(display.widthMm * needW / display.width);
     display.heightMm = static_cast<int16_t>(display.heightMm * needH / display.height);
