@@ -286,10 +286,17 @@ class JsonPath {
   std::vector<Level> levels_;
 };
 
+// The most values a chart file may hold: every field of the most bars and legend entries and
+// labels for every division fit many times over, and the parsed document stays within tens of
+// megabytes whatever the file holds.
+constexpr size_t kMaxValues = 500000;
+
 // True when no object or array in the text opens inside `limit` others (strings aside); text
-// that is not JSON may pass, the parser finds that.
-bool NestedWithin(const std::string& text, int limit) {
+// that is not JSON may pass, the parser finds that. Counts the values as it goes, roughly (a
+// separator or an opening bracket each), and refuses a file with more than kMaxValues.
+bool NestedWithin(const Reader& reader, const std::string& text, int limit) {
   int depth = 0;
+  size_t values = 0;
   bool inString = false;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
@@ -301,9 +308,14 @@ bool NestedWithin(const std::string& text, int limit) {
     } else if (c == '{' || c == '[') {
       if (depth >= limit) return false;
       ++depth;
+      ++values;
     } else if ((c == '}' || c == ']') && depth > 0) {
       --depth;
+    } else if (c == ',') {
+      ++values;
     }
+    if (values > kMaxValues)
+      reader.Fail("", "more than " + std::to_string(kMaxValues) + " values, far more than a chart holds");
   }
   return true;
 }
@@ -415,7 +427,7 @@ std::unique_ptr<Chart> ParseChart(const std::string& text, const std::string& fi
   // A well-formed file is parsed once without following the path; any other is parsed again
   // following it, which names the key of what is wrong.
   bool parsed = false;
-  if (NestedWithin(text, JsonPath::kMaxDepth)) {
+  if (NestedWithin(reader, text, JsonPath::kMaxDepth)) {
     try {
       doc = json::parse(text);
       parsed = true;
