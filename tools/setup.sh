@@ -8,6 +8,7 @@ packages=(
   fontconfig fonts-liberation xfonts-base xfonts-75dpi
   xvfb xdotool python3-jsonschema
   dpkg-dev file  # make package: dpkg-shlibdeps finds the runtime dependencies
+  poppler-utils  # the suite reads the texts of PDF pages back
 )
 # `setup.sh fuzz` also brings clang and its libFuzzer runtime for the fuzzing harnesses.
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-dev)

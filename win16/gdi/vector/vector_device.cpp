@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +20,21 @@ namespace {
 
 bool IsDescriptorName(const std::string& name) {
   return name.rfind("/proc/self/fd/", 0) == 0 || name.rfind("/dev/fd/", 0) == 0;
+}
+
+// SOURCE_DATE_EPOCH as an ISO 8601 date in UTC, or empty when it is not set or not a number.
+std::string ReproducibleDate() {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (!epoch || !*epoch) return {};
+  char* end = nullptr;
+  long long seconds = std::strtoll(epoch, &end, 10);
+  if (*end || seconds < 0) return {};
+  time_t t = static_cast<time_t>(seconds);
+  struct tm utc;
+  if (!gmtime_r(&t, &utc)) return {};
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
 }
 
 }  // namespace
@@ -348,6 +364,10 @@ class CairoDevice final : public DcVector {
       cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "KDX");
       std::string title = Utf8FromCp1252(title_.data(), title_.size());
       if (!title.empty()) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
+      // The one part of a document that would differ between two runs; pinned where the
+      // environment asks for reproducible output.
+      std::string date = ReproducibleDate();
+      if (!date.empty()) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
     }
     canvas_.cr = cairo_create(surface_);
     canvas_.clipVersion = 0;
