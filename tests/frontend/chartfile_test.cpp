@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>  // getpid: runs of the suite side by side use names of their own
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -41,7 +43,7 @@ TEST(ChartFile, RoundTripThroughAFile) {
                               "bars": [{"position": 10, "low": 20, "high": 70, "description": "Q1"},
                                        {"position": 40, "low": -5, "high": 5, "width": -8}]})",
                           "c.json");
-  std::string path = testing::TempDir() + "kdx_roundtrip.json";
+  std::string path = testing::TempDir() + std::to_string(getpid()) + "_kdx_roundtrip.json";
   kdxfront::SaveChartFile(*chart, path);
   auto again = kdxfront::LoadChartFile(path);
   EXPECT_EQ(kdxfront::ChartToJson(*again), kdxfront::ChartToJson(*chart));

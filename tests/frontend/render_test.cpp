@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>  // getpid: runs of the suite side by side use names of their own
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -79,7 +81,7 @@ TEST(RenderPng, EveryPictureIsTheCopyOntoACanvas) {
       {"kept by the host", [](KDXHDR& h) { h.keepBitmap = 1; }},
   };
   const win16::DisplaySettings display = win16::GetDisplay();
-  const std::string name = testing::TempDir() + "kdx_render_test.png";
+  const std::string name = testing::TempDir() + std::to_string(getpid()) + "_kdx_render_test.png";
   std::vector<std::filesystem::path> charts;
   for (const auto& entry : std::filesystem::directory_iterator(KDX_SOURCE_DIR "/examples"))
     if (entry.path().extension() == ".json") charts.push_back(entry.path());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>  // getpid: runs of the suite side by side use names of their own
+
 #include <memory>
 #include <set>
 #include <string>
@@ -81,7 +83,7 @@ TEST(ShowKdx, TwoHundredBarsOnEveryTarget) {
   json += "]}";
   HWND window = CreateWindow("HOST", "chart", WS_OVERLAPPEDWINDOW, 0, 0, 600, 460, 0, 0, 0, 0);
   Target memory;
-  std::string page = testing::TempDir() + "kdx_200.png";
+  std::string page = testing::TempDir() + std::to_string(getpid()) + "_kdx_200.png";
   HDC printer = CreateDC("PSCRIPT", "Printer", page.c_str(), nullptr);
   HDC meta = CreateMetaFile(nullptr);
   HDC windowDC = GetDC(window);
@@ -165,7 +167,7 @@ TEST(ShowKdx, KeepBitmapAndCopyToTarget) {
 }
 
 TEST(ShowKdx, PrinterDrawsStraightOntoThePage) {
-  std::string page = testing::TempDir() + "kdx_printer.png";
+  std::string page = testing::TempDir() + std::to_string(getpid()) + "_kdx_printer.png";
   HDC printer = CreateDC("PSCRIPT", "Printer", page.c_str(), nullptr);
   ASSERT_NE(printer, 0);
   auto chart = Chart(kThreeBars, printer);
