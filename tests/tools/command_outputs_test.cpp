@@ -217,6 +217,9 @@ TEST_F(Outputs, InterruptedRendersLeaveTheOldFileOrTheNewOneAndNothingElse) {
 // A hostile input of the largest size read in a child whose address space is bounded ends in a
 // clear error naming the file, never an exhausted allocator.
 TEST_F(Outputs, HostileInputsEndInAClearErrorUnderAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit an address-space limit";
+#endif
   constexpr size_t kSize = size_t(64) << 20;
   struct Case {
     const char* name;

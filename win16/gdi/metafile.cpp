@@ -20,8 +20,11 @@ namespace {
 bool WriteFile(const std::string& name, const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& prefix,
                std::string* error) {
   FILE* out = std::fopen(name.c_str(), "wb");
-  bool ok = out && std::fwrite(prefix.data(), 1, prefix.size(), out) == prefix.size() &&
-            std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+  // An empty part is not written: its data may be null, which fwrite may not be handed.
+  auto put = [&](const std::vector<uint8_t>& part) {
+    return part.empty() || std::fwrite(part.data(), 1, part.size(), out) == part.size();
+  };
+  bool ok = out && put(prefix) && put(bytes) && std::fflush(out) == 0;
   int errorNumber = ok ? 0 : errno;
   if (out && std::fclose(out) != 0 && ok) {
     errorNumber = errno;
