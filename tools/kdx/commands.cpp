@@ -312,7 +312,7 @@ const std::vector<Command>& Commands() {
          kRequired | kMany},
         {"-o,--output-dir", "DIR", "draw every input into this folder, keeping going past failures"},
         {"-j,--jobs", "N", "worker processes for many inputs, 1..256 (default 1)"}},
-       kOutputOptions, Render},
+       kFormatOption | kOutputOptions, Render},
       {"import", "DATA -o CHART", "make a chart file from data (CSV or TSV with a header row)",
        "Columns are found by their header. The chart is checked by the library before it is written.",
        {{"DATA", "FILE", "the data file, or - for standard input", kRequired},
@@ -368,13 +368,14 @@ const std::vector<Command>& Commands() {
 
 std::vector<Option> OptionsOf(const Command& command) {
   std::vector<Option> options = command.options;
+  if (command.groups & kFormatOption)
+    options.push_back({"--format", "NAME", "png, wmf, pdf or svg (default: by the output's extension, else png)"});
   if (command.groups & kOutputOptions) {
     static const std::vector<std::string> names = [] {
       std::vector<std::string> n;
       for (const OptionSpec& spec : OutputOptionSpecs()) n.push_back(std::string("--") + spec.name);
       return n;
     }();
-    options.push_back({"--format", "NAME", "png, wmf, pdf or svg (default: by the output's extension, else png)"});
     for (size_t i = 0; i < names.size(); ++i)
       options.push_back({names[i].c_str(), OutputOptionSpecs()[i].valueName, OutputOptionSpecs()[i].help});
   }

@@ -34,7 +34,8 @@ struct Option {
 };
 
 enum OptionGroups : unsigned {
-  kOutputOptions = 1,  // --width, --height, --dpi, --paper from the front end, and --format
+  kOutputOptions = 1,  // --width, --height, --dpi, --paper from the front end
+  kFormatOption = 2,   // --format, where the output may be of any format
 };
 
 struct Command {
