@@ -294,6 +294,15 @@ bool ResolveControlNames(const std::string& script, std::string* out, std::strin
   std::string line;
   out->clear();
   for (int number = 1; std::getline(in, line); ++number) {
+    // A person's steps are few and short: bounds that keep a hostile script's steps in memory small.
+    if (number > kMaxScriptSteps) {
+      *error = "more than " + std::to_string(kMaxScriptSteps) + " steps";
+      return false;
+    }
+    if (line.size() > kMaxScriptLine) {
+      *error = "line " + std::to_string(number) + " is longer than " + std::to_string(kMaxScriptLine) + " characters";
+      return false;
+    }
     size_t a = line.find_first_not_of(" \t");
     size_t b = a == std::string::npos ? a : line.find_first_of(" \t", a);
     std::string command = a == std::string::npos ? "" : line.substr(a, b == std::string::npos ? std::string::npos : b - a);

@@ -226,11 +226,16 @@ TEST_F(Outputs, HostileInputsEndInAClearErrorUnderAMemoryLimit) {
     const char* file;
     std::string head, unit, tail;
     const char* message;
+    const char* command = "render %s out.png";
   };
   const Case cases[] = {
       {"an array of numbers", "h.json", "{\"bars\":[", "0,", "0]}", "more than 500000 values"},
       {"empty arrays", "h.json", "{\"x\":[", "[],", "[]]}", "more than 500000 values"},
       {"one long text", "h.json", "{\"mainTitle\":{\"text\":\"", "a", "\"}}", "is longer than 59"},
+      {"a script of many steps", "h.txt", "", "click ok\n", "", "more than 100000 steps",
+       "edit c.json --script %s --out e.json"},
+      {"a script of one long text", "h.txt", "text \"Width\" \"", "1", "\"\n", "line 1 is longer than",
+       "edit c.json --script %s --out e.json"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,7 +251,9 @@ TEST_F(Outputs, HostileInputsEndInAClearErrorUnderAMemoryLimit) {
       out << c.tail;
     }
     std::string error;
-    EXPECT_EQ(Kdx(std::string("render ") + c.file + " out.png", &error, "ulimit -v 524288;"), 1);
+    std::string command = c.command;
+    command.replace(command.find("%s"), 2, c.file);
+    EXPECT_EQ(Kdx(command, &error, "ulimit -v 524288;"), 1);
     EXPECT_EQ(error.rfind(std::string("kdx: ") + c.file + ": ", 0), 0u) << error.substr(0, 300);
     EXPECT_NE(error.find(c.message), std::string::npos) << error.substr(0, 300);
     std::remove((dir_ + "/" + c.file).c_str());
