@@ -186,6 +186,7 @@ BOOL EqualRect(const RECT* a, const RECT* b);
 #define EM_SETSEL (WM_USER + 1)
 #define EM_LIMITTEXT (WM_USER + 21)
 #define EN_CHANGE 0x0300
+#define EN_MAXTEXT 0x0501
 
 #define DM_GETDEFID (WM_USER + 0)
 #define DM_SETDEFID (WM_USER + 1)

@@ -75,6 +75,9 @@ LRESULT ControlProc(HWND window, Window& w, UINT message, WPARAM wParam, LPARAM 
         w.caret = std::min<size_t>(HIWORD(static_cast<DWORD>(lParam)), w.title.size());
         return 0;
       case EM_LIMITTEXT:
+        // Limits only what the user enters from now on: text already there, or set through
+        // WM_SETTEXT, stays whole.
+        w.textLimit = wParam ? wParam : kEditTextLimitMost;
         return 0;
       case WM_SETTEXT: {
         LRESULT done = DefWindowProc(window, message, wParam, lParam);

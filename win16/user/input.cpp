@@ -4,6 +4,7 @@
 
 #include "win16_layer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -62,6 +63,25 @@ void SetEditText(HWND control, const std::string& text) {
   NotifyCommand(parent, w->id, control, EN_CHANGE);
 }
 
+void EnterEditText(HWND control, size_t from, size_t to, std::string insertion) {
+  Window* w = FindWindowData(control);
+  to = std::min(to, w->title.size());
+  from = std::min(from, to);
+  size_t kept = w->title.size() - (to - from);
+  size_t room = w->textLimit > kept ? w->textLimit - kept : 0;
+  bool cut = insertion.size() > room;
+  if (cut) {
+    insertion.resize(room);
+    NotifyCommand(w->parent, w->id, control, EN_MAXTEXT);
+    w = FindWindowData(control);
+    if (!w || (insertion.empty() && from == to)) return;
+  }
+  std::string text = w->title.substr(0, from) + insertion + w->title.substr(to);
+  size_t caret = from + insertion.size();
+  SetEditText(control, text);
+  if ((w = FindWindowData(control))) w->caret = caret;
+}
+
 void PressKey(HWND modal, WORD key, bool shift) {
   HWND focus = FocusedChildOf(modal);
   switch (key) {
@@ -104,11 +124,12 @@ void TypeChar(HWND modal, char c) {
   HWND focus = FocusedChildOf(modal);
   Window* w = FindWindowData(focus);
   if (!w || w->kind != WindowKind::Edit || static_cast<unsigned char>(c) < 0x20) return;
-  std::string text = w->selectAll ? std::string() : w->title;
-  size_t caret = w->selectAll ? 0 : std::min(w->caret, text.size());
-  text.insert(caret, 1, c);
-  SetEditText(focus, text);
-  FindWindowData(focus)->caret = caret + 1;
+  size_t caret = std::min(w->caret, w->title.size());
+  if (w->selectAll) {
+    EnterEditText(focus, 0, w->title.size(), std::string(1, c));
+  } else {
+    EnterEditText(focus, caret, caret, std::string(1, c));
+  }
 }
 
 }  // namespace win16::user
@@ -275,7 +296,8 @@ void ScriptDriver::Drive(HWND modal) {
       HWND c = control(true);
       if (!IsKind(c, WindowKind::Edit)) fail("control " + idText + " is not an edit field");
       SetFocus(c);
-      SetEditText(c, s.text);
+      // As the user would: the whole text replaced by what is entered, up to the field's limit.
+      EnterEditText(c, 0, FindWindowData(c)->title.size(), s.text);
       return;
     }
     case Kind::Click: {

@@ -188,27 +188,73 @@ void PaintStatic(HDC dc, const Window& w, int32_t cx, int32_t cy) {
   Draw(dc, Label{dialog, w.title, (w.style & WS_DISABLED) ? kGrayText : kBlack}, x, 0, !(w.style & SS_NOPREFIX));
 }
 
+// The dialog font's character widths and overhang: a run's extent is its characters' widths less
+// the overhang each of them carries, plus one overhang, as TEXTMETRIC describes tmOverhang.
+struct CharWidths {
+  int16_t width[256];
+  int32_t overhang;
+  int32_t Step(char c) const { return width[static_cast<BYTE>(c)] - overhang; }
+};
+
+CharWidths MeasureCharWidths(HDC dc, const Window& dialog) {
+  CharWidths m{};
+  if (!dialog.font) {
+    std::fill(std::begin(m.width), std::end(m.width), dialog.baseX);
+    return m;
+  }
+  HGDIOBJ old = SelectObject(dc, dialog.font);
+  TEXTMETRIC tm{};
+  if (!GetCharWidth(dc, 0, 255, m.width)) std::fill(std::begin(m.width), std::end(m.width), int16_t{0});
+  if (GetTextMetrics(dc, &tm)) m.overhang = tm.tmOverhang;
+  SelectObject(dc, old);
+  return m;
+}
+
+// One line of the field, never split at a newline: a single-line edit shows every byte in its row.
+void DrawEditText(HDC dc, const Window& dialog, const char* text, size_t count, COLORREF color, int32_t x, int32_t y) {
+  if (!dialog.font || count == 0) return;
+  HGDIOBJ old = SelectObject(dc, dialog.font);
+  int16_t oldMode = SetBkMode(dc, TRANSPARENT);
+  COLORREF oldColor = SetTextColor(dc, color);
+  TextOut(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), text, static_cast<int16_t>(std::min<size_t>(count, 0x7FFF)));
+  SetTextColor(dc, oldColor);
+  SetBkMode(dc, oldMode);
+  SelectObject(dc, old);
+}
+
+// Each character's width is taken once, so painting is linear in the text's length however far
+// the field is scrolled.
 void PaintEdit(HDC dc, HWND control, const Window& w, int32_t cx, int32_t cy) {
   const Window& dialog = DialogOf(w);
   Fill(dc, 0, 0, cx, cy, kWhite);
   if (w.style & WS_BORDER) Frame(dc, 0, 0, cx, cy, kBlack);
   int32_t th = LabelHeight(dialog);
   int32_t x = 3, y = std::max<int32_t>((cy - th) / 2, 1);
-  std::string shown = w.title;
-  size_t caret = std::min(w.caret, shown.size());
-  // Scrolled horizontally so the caret stays in view.
+  const std::string& text = w.title;
+  const size_t caret = std::min(w.caret, text.size());
+  const CharWidths widths = MeasureCharWidths(dc, dialog);
+  auto extent = [&](int64_t steps, bool empty) { return empty ? int64_t{0} : steps + widths.overhang; };
+  // Scrolled horizontally so the caret stays in view: the first character is the leftmost from
+  // which the text up to the caret fits.
+  int64_t toCaret = 0;
+  for (size_t i = 0; i < caret; ++i) toCaret += widths.Step(text[i]);
   size_t first = 0;
-  while (first < caret && x + LabelWidth(dialog, shown.substr(first, caret - first), false) > cx - 3) ++first;
+  int64_t beforeFirst = 0;
+  while (first < caret && x + extent(toCaret - beforeFirst, false) > cx - 3) beforeFirst += widths.Step(text[first++]);
+  // What lies past the right edge is clipped away, so it is neither measured nor drawn.
+  size_t end = first;
+  int64_t shownSteps = 0;
+  while (end < text.size() && x + shownSteps < cx) shownSteps += widths.Step(text[end++]);
   bool focused = GetFocus() == control;
-  if (focused && w.selectAll && !shown.empty()) {
-    int32_t sw = LabelWidth(dialog, shown.substr(first), false);
-    Fill(dc, x, y, std::min<int32_t>(x + sw, cx - 1), std::min<int32_t>(y + th, cy - 1), kActiveCaption);
-    Draw(dc, Label{dialog, shown.substr(first), kWhite}, x, y, false);
+  if (focused && w.selectAll && !text.empty()) {
+    int64_t right = std::min<int64_t>(x + extent(shownSteps, end == first), cx - 1);
+    Fill(dc, x, y, static_cast<int32_t>(right), std::min<int32_t>(y + th, cy - 1), kActiveCaption);
+    DrawEditText(dc, dialog, text.data() + first, end - first, kWhite, x, y);
   } else {
-    Draw(dc, Label{dialog, shown.substr(first), (w.style & WS_DISABLED) ? kGrayText : kBlack}, x, y, false);
+    DrawEditText(dc, dialog, text.data() + first, end - first, (w.style & WS_DISABLED) ? kGrayText : kBlack, x, y);
   }
   if (focused && !w.selectAll) {
-    int32_t cxCaret = x + LabelWidth(dialog, shown.substr(first, caret - first), false);
+    int32_t cxCaret = static_cast<int32_t>(x + extent(toCaret - beforeFirst, caret == first));
     Line(dc, cxCaret, y, cxCaret, std::min<int32_t>(y + th, cy - 1), kBlack);
   }
 }

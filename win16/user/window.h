@@ -11,6 +11,10 @@ namespace win16::user {
 
 enum class WindowKind : uint8_t { Host, Button, Edit, Static, Dialog, Swatch };
 
+// Windows 3.1 lets the user enter 30,000 bytes into a new edit field; EM_LIMITTEXT with 0 sets
+// 65,535.
+constexpr size_t kEditTextLimit = 30000, kEditTextLimitMost = 0xFFFF;
+
 // A layer-made modal window answers its messages with a host function, not a far procedure.
 using InternalProc = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
 
@@ -30,6 +34,7 @@ struct Window {
   bool pushed = false;
   size_t caret = 0;
   bool selectAll = false;  // focus came by keyboard: typing replaces the text
+  size_t textLimit = kEditTextLimit;  // bytes the user may enter into an edit field (EM_LIMITTEXT)
   COLORREF color = 0;      // a swatch's colour
   bool selected = false;   // a swatch's selection
   // Dialogs.
@@ -102,5 +107,9 @@ void DrawLabel(HDC dc, const Window& dialog, const std::string& text, COLORREF c
 void PressKey(HWND modal, WORD key, bool shift);
 void TypeChar(HWND modal, char c);
 void SetEditText(HWND control, const std::string& text);
+// The user's entry of `insertion` over the characters [from, to) of an edit field, cut to the
+// field's limit; a cut tells the parent with EN_MAXTEXT, and an entry cut to nothing changes
+// nothing else.
+void EnterEditText(HWND control, size_t from, size_t to, std::string insertion);
 
 }  // namespace win16::user
