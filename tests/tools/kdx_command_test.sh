@@ -155,8 +155,9 @@ check 1 "'$kdx' edit named.json --script ambiguous.txt" stderr "axis.depth (706)
 check 0 "'$kdx' edit --controls" stdout "IDC_HEADER_WIDTH" stdout "widthMM"
 check 2 "'$kdx' edit named.json" stderr "--script"
 
-# The viewer without a display.
-check 1 "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '$kdx' view '$chart'" stderr "no display"
+# The viewer without a display, nor a runtime folder for Wayland: its own one line, no library's.
+check 1 "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR '$kdx' view '$chart'" stderr "no display"
+[ "$(wc -l <stderr)" -eq 1 ] || { echo "FAIL: kdx view without a display wrote more than its line:"; cat stderr; failures=$((failures + 1)); }
 
 # FreeType, fontconfig and ISA-L are opened on first use: a command that needs none of them runs
 # where they cannot be loaded, and one that draws says which it cannot load, writing nothing.

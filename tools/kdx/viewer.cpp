@@ -11,7 +11,11 @@
 #include "win16_layer.h"
 
 #include <SDL.h>
+#include <sys/mman.h>  // memfd_create
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,6 +140,55 @@ bool NoDisplay() {
   return invisible && !(asked && std::strcmp(asked, driver) == 0);
 }
 
+// SDL and the display libraries it tries write their complaints to standard error themselves
+// (Wayland's about XDG_RUNTIME_DIR, for one), so while SDL starts that output is held back: a
+// failure tells it inside the viewer's one message, and a start that works passes it on.
+class HeldStderr {
+ public:
+  HeldStderr() {
+    std::fflush(stderr);
+    held_ = memfd_create("kdx-view-stderr", MFD_CLOEXEC);
+    saved_ = held_ >= 0 ? dup(STDERR_FILENO) : -1;
+    if (saved_ >= 0 && dup2(held_, STDERR_FILENO) < 0) close(saved_), saved_ = -1;
+  }
+  ~HeldStderr() { PassOn(); }
+  // What was held back, its lines joined into one clause, and standard error given back.
+  std::string Take() {
+    std::string text = Restore(), out;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = std::min(text.find('\n', at), text.size());
+      std::string line = text.substr(at, end - at);
+      at = end + 1;
+      if (line.rfind("error: ", 0) == 0) line.erase(0, 7);
+      while (!line.empty() && (std::isspace(static_cast<unsigned char>(line.back())) || line.back() == '.'))
+        line.pop_back();
+      if (!line.empty()) out += (out.empty() ? "" : "; ") + line;
+    }
+    return out.size() > 400 ? out.substr(0, 400) + "..." : out;
+  }
+  void PassOn() {
+    std::string text = Restore();
+    if (!text.empty()) std::fputs(text.c_str(), stderr);
+  }
+
+ private:
+  std::string Restore() {
+    std::string text;
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+      saved_ = -1;
+      char buffer[4096];
+      for (ssize_t n; (n = pread(held_, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    if (held_ >= 0) close(held_), held_ = -1;
+    return text;
+  }
+  int held_ = -1, saved_ = -1;
+};
+
 }  // namespace
 
 int View(const std::string& chartPath, int scale, int frames) {
@@ -154,12 +207,16 @@ int View(const std::string& chartPath, int scale, int frames) {
     display.height = needH > display.height ? needH : display.height;
     win16::SetDisplay(display);
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0 || NoDisplay()) {
-    const char* why = SDL_GetCurrentVideoDriver() ? "no window system to show a window on" : SDL_GetError();
+  HeldStderr held;
+  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+  if (!started || NoDisplay()) {
+    std::string why = started ? "no window system to show a window on" : SDL_GetError();
     SDL_Quit();
-    std::fprintf(stderr, "kdx: no display for the viewer (%s); set DISPLAY, or use kdx render\n", why);
+    if (std::string told = held.Take(); !told.empty()) why += ": " + told;
+    std::fprintf(stderr, "kdx: no display for the viewer (%s); set DISPLAY, or use kdx render\n", why.c_str());
     return 1;
   }
+  held.PassOn();
   SdlWindow sdl;
   sdl.scale = scale < 1 ? 1 : scale;
   sdl.window = SDL_CreateWindow("KDX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, display.width * sdl.scale,
