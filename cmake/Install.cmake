@@ -16,6 +16,14 @@ if(KDX_VIEWER)
   install(TARGETS kdx_viewer LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/kdx)
 endif()
 install(FILES ${CMAKE_BINARY_DIR}/kdx.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The package's changelog compressed as Debian keeps it, as the manual page is: at most, and with
+# no name or time stamp, so every build gives the same bytes. The copyright file beside it.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND sh -c "gzip -9n -c \"$0\" >\"$1.part\" && mv \"$1.part\" \"$1\"" ${CMAKE_SOURCE_DIR}/cmake/debian/changelog
+          ${CMAKE_BINARY_DIR}/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/debian/changelog VERBATIM)
+add_custom_target(kdx_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+install(FILES cmake/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kdx)
 
 # The pkg-config file finds its prefix from where it lies, so an unpacked or moved tree works.
 file(RELATIVE_PATH KDX_PREFIX_FROM_PC ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
@@ -33,23 +41,57 @@ install(FILES ${CMAKE_BINARY_DIR}/KDXConfig.cmake ${CMAKE_BINARY_DIR}/KDXConfigV
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kdx)
 set(CPACK_PACKAGE_VENDOR "KDX")
-set(CPACK_PACKAGE_CONTACT "KDX developers <kdx@localhost>")
+set(CPACK_PACKAGE_CONTACT "KDX developers <kdx@kdx.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "three-dimensional high-low bar charts with a Windows 3.1 library interface")
+# Debian shows the description's lines as they stand, each at most 79 characters.
+set(CPACK_PACKAGE_DESCRIPTION "KDX draws charts of bars that each span a low and a high value, with open
+and close markers, labels, axes, a legend and titles, seen at two view
+angles, to PNG, WMF, PDF and SVG. Its interface is that of a Windows 3.1
+dynamic-link library, served on Linux by its own platform layer, win16.
+The package holds both libraries with their headers, the kdx command, which
+draws, converts and edits chart files, and its interactive viewer.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_STRIP_FILES TRUE)
+# The loader's cache is refreshed by the ldconfig trigger when the libraries come or go.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/cmake/debian/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 # The shared libraries' packages come from dpkg-shlibdeps; the fonts are data it cannot see, and
 # so are the libraries the layer opens on first use: their packages are the ones that hold the
-# files this build uses.
+# files this build uses, unless a packaged binary links them too and dpkg-shlibdeps names them
+# already, with their version (FreeType, which the vector printer links).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(KDX_OPENED_PACKAGES "")
-foreach(library ${FREETYPE_LINK_LIBRARIES} ${FONTCONFIG_LINK_LIBRARIES} ${ISAL_LINK_LIBRARIES})
+function(kdx_owning_package library out)
   get_filename_component(file "${library}" REALPATH)
   execute_process(COMMAND dpkg-query -S "${file}" OUTPUT_VARIABLE owner ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
   string(REGEX REPLACE ":.*" "" owner "${owner}")
-  if(owner AND NOT owner IN_LIST KDX_OPENED_PACKAGES)
+  set(${out} "${owner}" PARENT_SCOPE)
+endfunction()
+set(KDX_LINKED_PACKAGES "")
+foreach(target win16 kdx win16_vector kdx_tool kdx_viewer)
+  if(NOT TARGET ${target})
+    continue()
+  endif()
+  get_target_property(links ${target} LINK_LIBRARIES)
+  foreach(link ${links})
+    set(files ${link})
+    if(TARGET ${link})
+      get_target_property(files ${link} INTERFACE_LINK_LIBRARIES)
+    endif()
+    foreach(library ${files})
+      if(IS_ABSOLUTE "${library}")
+        kdx_owning_package("${library}" owner)
+        list(APPEND KDX_LINKED_PACKAGES ${owner})
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+set(KDX_OPENED_PACKAGES "")
+foreach(library ${FREETYPE_LINK_LIBRARIES} ${FONTCONFIG_LINK_LIBRARIES} ${ISAL_LINK_LIBRARIES})
+  kdx_owning_package("${library}" owner)
+  if(owner AND NOT owner IN_LIST KDX_OPENED_PACKAGES AND NOT owner IN_LIST KDX_LINKED_PACKAGES)
     list(APPEND KDX_OPENED_PACKAGES ${owner})
   endif()
 endforeach()

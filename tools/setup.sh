@@ -9,6 +9,7 @@ packages=(
   xvfb xdotool python3-jsonschema
   dpkg-dev file  # make package: dpkg-shlibdeps finds the runtime dependencies
   poppler-utils  # the suite reads the texts of PDF pages back
+  lintian        # the package test checks the Debian package with it
 )
 # `setup.sh fuzz` also brings clang and its libFuzzer runtime for the fuzzing harnesses.
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-dev)

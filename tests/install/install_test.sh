@@ -35,7 +35,7 @@ case $step in
     rm -rf "$prefix"
     cmake --install "$build" --prefix "$prefix" >/dev/null
     for f in bin/kdx include/kdx/kdx.h include/win16/win16.h lib/pkgconfig/kdx.pc lib/cmake/KDX/KDXConfig.cmake \
-             share/man/man1/kdx.1.gz; do
+             share/man/man1/kdx.1.gz share/doc/kdx/copyright share/doc/kdx/changelog.gz; do
       [ -e "$prefix/$f" ] || fail "$f is not installed"
     done
     # The internals stay out of an install.
@@ -100,13 +100,25 @@ CPP
     command -v dpkg-deb >/dev/null || { echo "dpkg-deb is missing: the Debian package cannot be checked"; exit 77; }
     (cd "$build" && cpack -G DEB -B "$work/cpack" >/dev/null) || fail "cpack failed"
     deb=$(ls "$work"/cpack/kdx_*.deb)
-    dpkg-deb -f "$deb" Depends | grep -q "libfreetype6" || fail "no runtime dependencies declared: $(dpkg-deb -f "$deb" Depends)"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    grep -q "libfreetype6" <<<"$depends" || fail "no runtime dependencies declared: $depends"
+    # Each package once, however many ways the build finds it.
+    twice=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends" | sort | uniq -d)
+    [ -z "$twice" ] || fail "Depends names $twice more than once: $depends"
     # The layer opens its PNG compressor on first use, so no linker sees it either.
     dpkg-deb -f "$deb" Depends | grep -q "libisal2" || fail "the PNG writer's ISA-L is not declared"
     # cairo is needed by the vector printer's module alone, which nothing links.
     dpkg-deb -f "$deb" Depends | grep -q "libcairo2" || fail "the vector printer's cairo is not declared"
+    # Debian's own checks: no error, warnings shown.
+    command -v lintian >/dev/null || { echo "lintian is missing: the Debian package cannot be checked"; exit 77; }
+    lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || fail "lintian finds errors: $(grep '^E:' "$work/lintian.txt")"
+    grep '^W:' "$work/lintian.txt" || true
     root=$work/root
     dpkg -x "$deb" "$root"
+    # The changelog's newest entry is this version.
+    entry=$(zcat "$root/usr/share/doc/kdx/changelog.gz" | head -1)
+    [ "$entry" = "kdx ($(dpkg-deb -f "$deb" Version)) unstable; urgency=medium" ] ||
+      fail "the changelog's newest entry is '$entry', not version $(dpkg-deb -f "$deb" Version)"
     find "$root" -name libwin16-vector.so | grep -q . || fail "the vector printer's module is not packaged"
     pcdir=$(dirname "$(find "$root" -name kdx.pc)")
     libdir=$(dirname "$(find "$root" -name 'libkdx.so.1')")
