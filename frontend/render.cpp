@@ -8,12 +8,14 @@
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -453,6 +455,9 @@ std::vector<BatchResult> RenderBatch(const std::vector<std::string>& inputs, con
     pid_t pid = fork();
     if (pid < 0) break;
     if (pid == 0) {
+      // A batch ended by a signal ends its workers too, each leaving nothing behind.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() == 1) _exit(1);
       close(fds[0]);
       for (size_t i = static_cast<size_t>(k); i < inputs.size(); i += static_cast<size_t>(jobs)) {
         one(i);

@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <random>
@@ -52,14 +53,32 @@ class Outputs : public Command {
     std::remove((dir_ + "/text.txt").c_str());
     return text;
   }
-  std::set<std::string> Listing() const {
+  std::set<std::string> Listing(const std::string& folder = "") const {
     std::set<std::string> names;
-    if (DIR* d = opendir(dir_.c_str())) {
+    if (DIR* d = opendir((folder.empty() ? dir_ : dir_ + "/" + folder).c_str())) {
       while (dirent* e = readdir(d))
         if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
       closedir(d);
     }
     return names;
+  }
+  // Processes of the kdx program whose working folder is the test's.
+  int ProcessesHere() const {
+    int n = 0;
+    char real[PATH_MAX];
+    if (!realpath(dir_.c_str(), real)) return -1;
+    DIR* proc = opendir("/proc");
+    while (dirent* e = proc ? readdir(proc) : nullptr) {
+      std::string pid = e->d_name;
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      char cwd[PATH_MAX];
+      ssize_t len = readlink(("/proc/" + pid + "/cwd").c_str(), cwd, sizeof cwd - 1);
+      if (len <= 0) continue;
+      cwd[len] = 0;
+      if (std::string(cwd) == real && Read("/proc/" + pid + "/comm") == "kdx\n") ++n;
+    }
+    if (proc) closedir(proc);
+    return n;
   }
 };
 
@@ -211,6 +230,35 @@ TEST_F(Outputs, InterruptedRendersLeaveTheOldFileOrTheNewOneAndNothingElse) {
     // Both ends were reached, so the moments spanned the render.
     EXPECT_GT(oldSeen, 0);
     EXPECT_GT(newSeen, 0);
+  }
+}
+
+// A batch ended by a signal ends its workers, and none of them leaves a file behind.
+TEST_F(Outputs, AnInterruptedBatchEndsItsWorkersAndLeavesNothing) {
+  std::string inputs;
+  for (int i = 0; i < 48; ++i) {
+    Write("b" + std::to_string(i) + ".json", File("c.json"));
+    inputs += " b" + std::to_string(i) + ".json";
+  }
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "/batch'").c_str()), 0);
+    const std::string command = "cd '" + dir_ + "' && exec '" KDX_COMMAND "' render" + inputs +
+                                " -o batch -j 4 -q --width 6000";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    kill(pid, signal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    // The workers see their parent go and end within moments.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    for (const std::string& name : Listing("batch")) EXPECT_NE(name[0], '.') << name << " left behind";
+    EXPECT_EQ(ProcessesHere(), 0) << "workers left running";
   }
 }
 
