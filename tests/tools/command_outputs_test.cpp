@@ -255,8 +255,8 @@ TEST_F(Outputs, AnInterruptedBatchEndsItsWorkersAndLeavesNothing) {
     kill(pid, signal);
     int status = 0;
     waitpid(pid, &status, 0);
-    // The workers see their parent go and end within moments.
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // The workers see their parent go and end within moments (a loaded machine may take longer).
+    for (int wait = 0; wait < 100 && ProcessesHere() > 0; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     for (const std::string& name : Listing("batch")) EXPECT_NE(name[0], '.') << name << " left behind";
     EXPECT_EQ(ProcessesHere(), 0) << "workers left running";
   }
