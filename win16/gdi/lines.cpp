@@ -145,6 +145,25 @@ Region StrokeRegion(double ax, double ay, double bx, double by, double r) {
   return builder.Finish();
 }
 
+// Half away from zero.
+int32_t RoundAway(double v) { return static_cast<int32_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
+
+// The body of a slanted wide segment as Windows fills it: a polygon between the ends whose corners
+// lie half the width to either side, rounded to whole pixels. The side towards +x reaches half a
+// pixel further each way before rounding, so odd and even widths alike come out one pixel thicker
+// there than a centred band would be.
+Region SlantedBody(IntPoint a, IntPoint b, int32_t width) {
+  if (b.y < a.y) std::swap(a, b);
+  double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy), h = width / 2.0;
+  double ox = dy / len * h, oy = -dx / len * h;  // towards +x, since dy > 0
+  IntPoint left{-RoundAway(ox), -RoundAway(oy)};
+  IntPoint right{RoundAway(ox + 0.5), RoundAway(oy + (oy < 0 ? -0.5 : 0.5))};
+  IntPoint corners[4] = {{a.x + left.x, a.y + left.y}, {b.x + left.x, b.y + left.y}, {b.x + right.x, b.y + right.y},
+                         {a.x + right.x, a.y + right.y}};
+  int32_t count = 4;
+  return PolygonRegion(corners, &count, 1, false);
+}
+
 }  // namespace
 
 void DrawPenPath(Dc& dc, const IntPoint* pixels, int32_t count) {
@@ -202,7 +221,9 @@ void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count, bool close) {
     Region part = EllipseRegion(Box{left, top, left + width, top + width});
     if (i + 1 < n) {
       IntPoint b = at(i + 1);
-      part = Region::Combine(part, StrokeRegion(a.x + shift, a.y + shift, b.x + shift, b.y + shift, r), RegionOp::Or);
+      Region body = a.x == b.x || a.y == b.y ? StrokeRegion(a.x + shift, a.y + shift, b.x + shift, b.y + shift, r)
+                                             : SlantedBody(a, b, width);
+      part = Region::Combine(part, body, RegionOp::Or);
     }
     stroke = i == 0 ? std::move(part) : Region::Combine(stroke, part, RegionOp::Or);
   }

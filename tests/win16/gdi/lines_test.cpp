@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -168,6 +170,67 @@ TEST(Lines, WidePenEndsAndCornersTakeThePensRoundShape) {
     EXPECT_EQ(canvas.Picture(), Rows(c.want));
     SelectObject(canvas.dc(), old);
     DeleteObject(pen);
+  }
+}
+
+TEST(Lines, SlantedWideLineReachesFurtherTowardsTheRight) {
+  // 3 wide from (3,2) to (23,22): six pixels a row in the middle, where a band 3 pixels across
+  // would cover four or five; the ends round.
+  Canvas canvas(28, 26);
+  HPEN pen = CreatePen(PS_SOLID, 3, kBlack);
+  HGDIOBJ old = SelectObject(canvas.dc(), pen);
+  Line(canvas.dc(), 3, 3, 23, 23);
+  SelectObject(canvas.dc(), old);
+  DeleteObject(pen);
+  EXPECT_EQ(canvas.Picture(),
+            Rows({"............................", "............................", "...###......................",
+                  "..#####.....................", "..######....................", "...######...................",
+                  "....######..................", ".....######.................", "......######................",
+                  ".......######...............", "........######..............", ".........######.............",
+                  "..........######............", "...........######...........", "............######..........",
+                  ".............######.........", "..............######........", "...............######.......",
+                  "................######......", ".................######.....", "..................######....",
+                  "...................######...", "....................####....", ".....................####...",
+                  ".......................#....", "............................"}));
+}
+
+TEST(Lines, SlantedWideLineCrossSections) {
+  // Across the middle of a long line of direction (dx, dy), the inked pixels' k = x dy - y dx
+  // relative to the line's centre, as Windows draws them. Rounded halves (4:3 at widths 5 and 10)
+  // go away from the line; the line's direction does not matter, only its slope.
+  struct Case {
+    int16_t dx, dy, width, lowest, highest;
+  };
+  const Case cases[] = {
+      {1, 1, 2, -2, 1},    {1, 1, 3, -2, 3},    {1, 1, 4, -2, 3},    {1, 1, 5, -4, 3},   {1, 1, 8, -6, 5},
+      {1, 1, 16, -12, 11}, {-1, -1, 3, -3, 2},  {1, -1, 3, -3, 2},   {-1, 1, 3, -2, 3},  {2, 1, 2, -2, 2},
+      {2, 1, 3, -3, 4},    {2, 1, 5, -5, 7},    {2, 1, 9, -10, 12},  {2, 1, 12, -13, 14}, {3, 1, 4, -7, 6},
+      {3, 1, 13, -20, 23}, {5, 2, 3, -7, 11},   {5, 2, 14, -36, 40}, {4, 3, 2, -7, 6},   {4, 3, 5, -14, 17},
+      {4, 3, 10, -25, 31}, {4, 3, 16, -39, 42},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << ":" << c.dy << " width " << c.width);
+    const int m = 60 / std::max(std::abs(c.dx), std::abs(c.dy)) / 2, cx = 60, cy = 60;
+    Canvas canvas(120, 120);
+    HPEN pen = CreatePen(PS_SOLID, c.width, kBlack);
+    HGDIOBJ old = SelectObject(canvas.dc(), pen);
+    Line(canvas.dc(), static_cast<int16_t>(cx - c.dx * m), static_cast<int16_t>(cy - c.dy * m),
+         static_cast<int16_t>(cx + c.dx * m), static_cast<int16_t>(cy + c.dy * m));
+    SelectObject(canvas.dc(), old);
+    DeleteObject(pen);
+    Pixels p = canvas.pixels();
+    const int length2 = c.dx * c.dx + c.dy * c.dy;
+    int lowest = 1000, highest = -1000;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        int along = (x - cx) * c.dx + (y - cy) * c.dy;  // keep away from the ends
+        if (p.at(x, y) != kBlack || std::abs(along) > (m - 2) * length2 - (c.width + 2) * std::sqrt(length2)) continue;
+        int k = (x - cx) * c.dy - (y - cy) * c.dx;
+        lowest = std::min(lowest, k);
+        highest = std::max(highest, k);
+      }
+    EXPECT_EQ(lowest, c.lowest);
+    EXPECT_EQ(highest, c.highest);
   }
 }
 
