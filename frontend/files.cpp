@@ -1,6 +1,7 @@
 // Bounded reading and whole-or-nothing writing of the kdx command's files.
 #include "frontend/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>  // memfd_create
 #include <sys/random.h>
@@ -144,6 +145,31 @@ class HoldSignals {
   sigset_t old_;
 };
 
+// A temporary's name tells the process that made it: ".NAME.kdx-PID-XXXXXX".
+std::string TemporaryPattern(const std::string& folder, const std::string& base) {
+  return folder + "/." + base + ".kdx-" + std::to_string(getpid()) + "-XXXXXX";
+}
+
+// Removes the temporaries of `base` whose process is gone: what a SIGKILL between a temporary's
+// link and its rename, or a file system without unnamed files, left. A live writer's are kept.
+void SweepTemporaries(const std::string& folder, const std::string& base) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const std::string prefix = "." + base + ".kdx-";
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string rest = name.substr(prefix.size());
+    size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || rest.size() - dash - 1 != 6 ||
+        rest.find_first_not_of("0123456789") != dash)
+      continue;
+    pid_t pid = static_cast<pid_t>(std::strtol(rest.substr(0, dash).c_str(), nullptr, 10));
+    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) unlinkat(dirfd(dir), name.c_str(), 0);
+  }
+  closedir(dir);
+}
+
 // The file an output is written into before it takes the target's place.
 class NewFile {
  public:
@@ -274,7 +300,8 @@ void WriteOutputFile(const std::string& path, const ContentWriter& write, const 
   if (exists) RefuseInputs(path, existing, rules);
 
   const std::string folder = FolderOf(target);
-  const std::string pattern = folder + "/." + BaseOf(target) + ".XXXXXX";
+  SweepTemporaries(folder, BaseOf(target));
+  const std::string pattern = TemporaryPattern(folder, BaseOf(target));
   // A file without a name until it is whole, so not even SIGKILL leaves a part behind; where the
   // file system has no such files, a fresh name that the signal handlers remove.
   NewFile file(folder, pattern);

@@ -217,7 +217,7 @@ TEST_F(Outputs, InterruptedRendersLeaveTheOldFileOrTheNewOneAndNothingElse) {
     std::uniform_int_distribution<int> moment(0, std::max(span, 1000));
     Write(c.out, "old");
     const std::set<std::string> before = Listing();
-    int oldSeen = 0, newSeen = 0;
+    int oldSeen = 0, newSeen = 0, linksLeft = 0;
     for (int i = 0; i < c.moments; ++i) {
       Write(c.out, "old");
       run(dir_ + "/" + c.out, signals[i % 3], moment(random));
@@ -225,11 +225,24 @@ TEST_F(Outputs, InterruptedRendersLeaveTheOldFileOrTheNewOneAndNothingElse) {
       if (now == "old") ++oldSeen;
       else if (now == fresh) ++newSeen;
       else ADD_FAILURE() << "moment " << i << ": a torn file of " << now.size() << " bytes";
-      ASSERT_EQ(Listing(), before) << "moment " << i << " left a file";
+      // SIGKILL may land in the microseconds between a finished file's link and its rename: the
+      // link, named for the killed process, is then all that is left, and the next write removes it.
+      std::set<std::string> left;
+      for (const std::string& name : Listing())
+        if (!before.count(name)) left.insert(name);
+      if (!left.empty() && signals[i % 3] == SIGKILL && left.size() == 1 &&
+          left.begin()->rfind("." + std::string(c.out) + ".kdx-", 0) == 0) {
+        ++linksLeft;
+        continue;
+      }
+      ASSERT_EQ(left, std::set<std::string>{}) << "moment " << i << " left a file";
     }
     // Both ends were reached, so the moments spanned the render.
     EXPECT_GT(oldSeen, 0);
     EXPECT_GT(newSeen, 0);
+    EXPECT_LE(linksLeft, c.moments / 20) << "the window between link and rename is not a moment";
+    run(dir_ + "/" + c.out, 0, 0);
+    EXPECT_EQ(Listing(), before) << "a whole write leaves no temporary of a killed one";
   }
 }
 
