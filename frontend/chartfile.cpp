@@ -2,8 +2,10 @@
 #include "frontend/chartfile.h"
 
 #include "frontend/colors.h"
+#include "frontend/dates.h"
 #include "frontend/fields.h"
 #include "frontend/host.h"
+#include "frontend/text.h"
 #include "win16_layer.h"
 
 #include <nlohmann/json.hpp>
@@ -97,24 +99,15 @@ class Reader {
     Fail(key, "expected an integer, got " + Describe(v));
   }
 
-  // UTF-8 in the file, one byte per character (Latin-1) in the record, with room for the NUL.
+  // UTF-8 in the file, the code page in the record, with room for the NUL.
   void Text(const json& v, const std::string& key, char* out, size_t size) const {
     if (!v.is_string()) Fail(key, "expected a string, got " + Describe(v));
-    const std::string s = v.get<std::string>();
-    std::string bytes;
-    for (size_t i = 0; i < s.size(); ++i) {
-      unsigned char c = static_cast<unsigned char>(s[i]);
-      unsigned code = c;
-      if (c >= 0x80) {
-        if ((c & 0xE0) != 0xC0 || i + 1 >= s.size()) Fail(key, "characters beyond U+00FF cannot be stored");
-        code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[++i]) & 0x3Fu);
-      }
-      if (code == 0) Fail(key, "a text cannot hold NUL");
-      bytes += static_cast<char>(code);
-    }
-    if (bytes.size() > size - 1)
-      Fail(key, "text of " + std::to_string(bytes.size()) + " characters is longer than " + std::to_string(size - 1));
-    std::memcpy(out, bytes.c_str(), bytes.size() + 1);
+    CodePageText t = ToCodePage(v.get_ref<const std::string&>());
+    if (!t.ok) Fail(key, CodePageFailure(t));
+    if (t.bytes.find('\0') != std::string::npos) Fail(key, "a text cannot hold NUL");
+    if (t.bytes.size() > size - 1)
+      Fail(key, "text of " + std::to_string(t.bytes.size()) + " characters is longer than " + std::to_string(size - 1));
+    std::memcpy(out, t.bytes.c_str(), t.bytes.size() + 1);
   }
 
   void Record(const json& obj, const std::string& prefix, std::span<const Field> fields, void* record) const {
@@ -153,6 +146,35 @@ class Reader {
     return n;
   }
 
+  // "time": {"start": "2020-01-01", "secondsPerUnit": 3600, "format": "%-d %b", ...}
+  TimeScale Time(const json& v, const std::string& key) const {
+    if (!v.is_object()) Fail(key, "expected an object with start and secondsPerUnit or unitsPerMonth");
+    TimeScale t;
+    bool start = false;
+    for (auto f = v.begin(); f != v.end(); ++f) {
+      const std::string k = key + "." + f.key();
+      if (f.key() == "start") {
+        auto p = f->is_string() ? ParseTime(f->get_ref<const std::string&>(), "") : std::nullopt;
+        if (!p) Fail(k, "expected a date or date-time such as \"2020-01-31\" or \"2020-01-31T12:00:00\"");
+        t.start = p->seconds;
+        start = true;
+      } else if (f.key() == "secondsPerUnit") {
+        t.secondsPerUnit = Integer(*f, k, 1, 31622400);
+      } else if (f.key() == "unitsPerMonth") {
+        t.unitsPerMonth = static_cast<int>(Integer(*f, k, 1, 3100));
+      } else if (f.key() == "format" || f.key() == "valueFormat") {
+        if (!f->is_string() || f->get_ref<const std::string&>().size() > 32)
+          Fail(k, "expected a date format of at most 32 characters, such as \"%-d %b %Y\"");
+        (f.key() == "format" ? t.format : t.valueFormat) = f->get<std::string>();
+      } else {
+        Fail(k, "no such field");
+      }
+    }
+    if (!start) Fail(key + ".start", "a time axis needs its start");
+    if ((t.secondsPerUnit > 0) == (t.unitsPerMonth > 0)) Fail(key, "give one of secondsPerUnit and unitsPerMonth");
+    return t;
+  }
+
   // "labels": {"axisH": {"decimals": 1, "texts": {"10": "Mon"}}, "axisV": {...}}
   void Labels(const json& v, ChartLabels* out) const {
     if (!v.is_object()) Fail("labels", "expected an object with axisH and axisV");
@@ -170,6 +192,10 @@ class Reader {
         } else if (f.key() == "places") {
           a.places = static_cast<int>(Integer(*f, k, 0, 4));
           places = true;
+        } else if (f.key() == "exponent") {
+          a.exponent = static_cast<int>(Integer(*f, k, -30, 30));
+        } else if (f.key() == "time") {
+          a.time = Time(*f, k);
         } else if (f.key() == "texts") {
           if (!f->is_object()) Fail(k, "expected an object of value: text");
           for (auto t = f->begin(); t != f->end(); ++t) {
@@ -339,19 +365,7 @@ bool HostField(const char* name) {
   return false;
 }
 
-std::string ToUtf8(const char* s, size_t size) {
-  std::string out;
-  for (size_t i = 0; i < size && s[i]; ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string ToUtf8(const char* s, size_t size) { return FromCodePage(std::string_view(s, strnlen(s, size))); }
 
 json RecordToJson(const void* record, std::span<const Field> fields, const void* defaults = nullptr) {
   json out = json::object();
@@ -492,6 +506,17 @@ std::string ChartToJson(const Chart& chart, bool all) {
     json entry = json::object();
     if (a.decimals) entry["decimals"] = a.decimals;
     if (a.places != a.decimals) entry["places"] = a.places;
+    if (a.exponent) entry["exponent"] = a.exponent;
+    if (a.time) {
+      const TimeScale& t = *a.time;
+      json time = json::object();
+      time["start"] = FormatTime(t.start, t.start % 86400 ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d");
+      if (t.unitsPerMonth) time["unitsPerMonth"] = t.unitsPerMonth;
+      else time["secondsPerUnit"] = t.secondsPerUnit;
+      time["format"] = t.format;
+      time["valueFormat"] = t.valueFormat;
+      entry["time"] = time;
+    }
     if (!a.texts.empty()) {
       entry["texts"] = json::object();
       for (const auto& [value, text] : a.texts) entry["texts"][std::to_string(value)] = ToUtf8(text.c_str(), text.size());

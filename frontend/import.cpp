@@ -1,386 +1,435 @@
-// Data files to charts. Values become 16-bit fields scaled by 10^d, with d the most decimals the
-// data shows, lowered until the rounded axis range fits 16 bits.
+// Data files to charts. Values become 16-bit fields scaled by 10^d, with d the decimals the
+// data shows (counted in a power of ten when the magnitude calls for one), lowered until the
+// rounded axis range fits 16 bits; dates become a time axis; long series become groups.
 #include "frontend/import.h"
 
 #include "frontend/autoscale.h"
 #include "frontend/colors.h"
 #include "frontend/files.h"
+#include "frontend/host.h"
 #include "frontend/labels.h"
+#include "frontend/numbers.h"
+#include "frontend/resample.h"
+#include "frontend/text.h"
+
+#include "win16_layer.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <numeric>
-#include <optional>
-#include <sstream>
 
 namespace kdxfront {
 namespace {
 
-constexpr int kMaxDrawnBars = 200;  // the most bars the library draws
-constexpr int kMaxDecimals = 4;
-constexpr int kLabelledBars = 12;
-constexpr size_t kLegendSeries = 8;  // more series than this would not fit a legend row  // more bars than this leave no room for value labels
+constexpr size_t kMaxDrawnBars = KDX_MAX_BARS;
+constexpr size_t kLabelledBars = 12;  // more bars than this leave no room for value labels
+constexpr int kMostDecimals = 8;
+
+// The plot's lengths on a chart of the default size and margins (the legend strip left out).
+constexpr double kPlotWidthMm = 150 - 20 - 15;
+constexpr double kPlotHeightMm = 60;  // less the depth the projection takes
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
-std::string Trim(const std::string& s) {
+std::string Trim(std::string_view s) {
   size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
-  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+  return a == std::string::npos ? "" : std::string(s.substr(a, b - a + 1));
 }
 
-struct Number {
-  double value;
-  int decimals;  // digits after the point as written
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// "temp_max" -> "Temp max": a header as a title.
+std::string Readable(std::string s) {
+  for (char& c : s)
+    if (c == '_') c = ' ';
+  s = Trim(s);
+  bool lower = std::none_of(s.begin(), s.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); });
+  if (lower && !s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+void CopyText(char* out, size_t size, const std::string& text) {
+  size_t n = std::min(text.size(), size - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = 0;
+}
+
+enum class AxisKind { Rows, Categories, Numbers, Times };
+
+struct Value {
+  double value = 0;
+  int decimals = 0;
+  std::string text;  // as written
 };
 
-std::optional<Number> ParseNumber(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  const char* s = text.c_str();
-  char* end = nullptr;
-  double v = std::strtod(s, &end);
-  if (*end || !std::isfinite(v) || std::isalpha(static_cast<unsigned char>(s[0]))) return std::nullopt;
-  int decimals = 0;
-  if (const char* dot = std::strchr(s, '.')) {
-    const char* d = dot + 1;
-    while (std::isdigit(static_cast<unsigned char>(*d))) ++d, ++decimals;
-  }
-  if (std::strpbrk(s, "eE")) decimals = 0;  // exponent forms: scaled by their magnitude alone
-  return Number{v, decimals};
-}
+struct Row {
+  size_t cell;  // index into the table's rows
+  Value low, high;
+  std::optional<Value> open, close;
+  Value x;
+  int64_t time = 0;
+};
 
-int64_t Scaled(double v, int decimals) { return std::llround(v * std::pow(10.0, decimals)); }
+// One bar before scaling: its rows and what it shows.
+struct Bar {
+  size_t firstRow, lastRow;  // indices into the rows in drawing order
+  const Value *low, *high, *open = nullptr, *close = nullptr;
+  int64_t start = 0, end = 0;  // moments a time bar covers
+  double x = 0;                // a number bar's place
+};
 
-bool Fits(int64_t v) { return v >= -32768 && v <= 32767; }
-
-class Importer {
+class Builder {
  public:
-  Importer(std::string file) : file_(std::move(file)) {}
+  Builder(const DataTable& table, std::string source, const ImportOptions& options)
+      : t_(table), source_(std::move(source)), o_(options) {}
 
-  [[noreturn]] void Fail(const std::string& what) const { throw ChartFileError(file_ + ": " + what); }
-  [[noreturn]] void Fail(size_t row, const std::string& column, const std::string& what) const {
-    // Rows as a spreadsheet numbers them: the header is row 1.
-    Fail("row " + std::to_string(row + 2) + ", column '" + column + "': " + what);
-  }
-
-  std::unique_ptr<Chart> Run(const std::string& text, char separator) {
-    if (!separator) {
-      std::string first = text.substr(0, text.find('\n'));
-      separator = first.find('\t') != std::string::npos ? '\t' : ',';
-    }
-    auto rows = ParseDelimited(text, separator);
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [](const std::vector<std::string>& r) {
-                                return std::all_of(r.begin(), r.end(), [](const std::string& c) { return Trim(c).empty(); });
-                              }),
-               rows.end());
-    if (rows.empty()) Fail("no header row");
-    header_ = rows.front();
-    rows.erase(rows.begin());
-    rows_ = std::move(rows);
+  ImportResult Run() {
+    report_.rowsRead = t_.rows.size();
     FindColumns();
-    if (rows_.empty()) Fail("no data rows under the header");
-    if (rows_.size() > static_cast<size_t>(kMaxDrawnBars))
-      Fail(std::to_string(rows_.size()) + " rows of bars, more than the " + std::to_string(kMaxDrawnBars) +
-           " bars a chart can draw");
-    return Build();
+    if (t_.rows.empty()) Fail("no data rows under the header");
+    ReadRows();
+    Window();
+    Group();
+    auto chart = Make();
+    CheckChartDraws(*chart, source_);
+    report_.bars = bars_.size();
+    return ImportResult{std::move(chart), report_};
   }
 
  private:
-  int Column(std::initializer_list<const char*> names) const {
-    for (size_t i = 0; i < header_.size(); ++i)
-      for (const char* n : names)
-        if (Lower(Trim(header_[i])) == n) return static_cast<int>(i);
+  [[noreturn]] void Fail(const std::string& what) const { throw ChartFileError(source_ + ": " + what); }
+  [[noreturn]] void Fail(size_t cell, int column, const std::string& what) const {
+    size_t number = cell < t_.rowNumbers.size() ? t_.rowNumbers[cell] : cell + 2;
+    Fail("row " + std::to_string(number) + ", column '" + Header(column) + "': " + what);
+  }
+
+  std::string Header(int column) const { return column >= 0 ? Trim(t_.header[static_cast<size_t>(column)]) : ""; }
+
+  std::string Cell(size_t cell, int column) const {
+    const auto& r = t_.rows[cell];
+    if (column < 0 || static_cast<size_t>(column) >= r.size()) return "";
+    return Trim(r[static_cast<size_t>(column)]);
+  }
+
+  std::string Found() const {
+    std::string seen;
+    for (const auto& h : t_.header) seen += (seen.empty() ? "" : ", ") + Trim(h);
+    return seen;
+  }
+
+  // --- Columns ---------------------------------------------------------------------------
+
+  int Named(std::initializer_list<const char*> names) const {
+    for (const char* n : names)
+      for (size_t i = 0; i < t_.header.size(); ++i)
+        if (Lower(Trim(t_.header[i])) == n) return static_cast<int>(i);
     return -1;
   }
 
-  void FindColumns() {
-    position_ = Column({"position", "pos", "x"});
-    category_ = Column({"category"});
-    label_ = Column({"label"});
-    low_ = Column({"low"});
-    high_ = Column({"high"});
-    open_ = Column({"open"});
-    close_ = Column({"close"});
-    description_ = Column({"description"});
-    z_ = Column({"z"});
-    depth_ = Column({"depth"});
-    series_ = Column({"series"});
-    color_ = Column({"color", "colour"});
-    if (low_ < 0 || high_ < 0) {
-      std::string seen;
-      for (const auto& h : header_) seen += (seen.empty() ? "" : ", ") + Trim(h);
-      Fail("the header needs columns named low and high (found: " + seen + ")");
+  int Chosen(const std::string& option, const std::string& name) const {
+    for (size_t i = 0; i < t_.header.size(); ++i)
+      if (Lower(Trim(t_.header[i])) == Lower(Trim(name))) return static_cast<int>(i);
+    throw ImportOptionError(option, "no column '" + name + "' in " + source_ + " (found: " + Found() + ")");
+  }
+
+  int Column(const char* option, const std::string& chosen, std::initializer_list<const char*> names) const {
+    return chosen.empty() ? Named(names) : Chosen(option, chosen);
+  }
+
+  // NAME_min beside NAME_max: the first such pair.
+  void FindPair() {
+    for (size_t i = 0; i < t_.header.size(); ++i) {
+      std::string h = Lower(Trim(t_.header[i]));
+      for (const char* tail : {"_min", " min", "-min"}) {
+        if (!EndsWith(h, tail) || h.size() == 4) continue;
+        std::string stem = h.substr(0, h.size() - 4);
+        for (size_t k = 0; k < t_.header.size(); ++k)
+          if (Lower(Trim(t_.header[k])) == stem + tail[0] + "max") {
+            if (low_ < 0 && o_.low.empty()) low_ = static_cast<int>(i);
+            if (high_ < 0 && o_.high.empty()) high_ = static_cast<int>(k);
+            pairStem_ = Trim(t_.header[i]).substr(0, stem.size());
+            return;
+          }
+      }
     }
-    if (position_ >= 0 && category_ >= 0) Fail("give either a position or a category column, not both");
   }
 
-  std::string Cell(size_t row, int column) const {
-    if (column < 0 || static_cast<size_t>(column) >= rows_[row].size()) return "";
-    return Trim(rows_[row][static_cast<size_t>(column)]);
+  void FindColumns() {
+    x_ = Column("x", o_.x,
+                {"date", "datetime", "timestamp", "time", "day", "period", "month", "week", "year", "category", "name",
+                 "position", "pos", "x"});
+    low_ = Column("low", o_.low, {"low", "min", "minimum"});
+    high_ = Column("high", o_.high, {"high", "max", "maximum"});
+    if (low_ < 0 || high_ < 0) FindPair();
+    open_ = Column("open", o_.open, {"open"});
+    close_ = Column("close", o_.close, {"close"});
+    label_ = Column("label", o_.label, {"label"});
+    series_ = Column("series", o_.series, {"series"});
+    description_ = Named({"description"});
+    z_ = Named({"z"});
+    depth_ = Named({"depth"});
+    color_ = Named({"color", "colour"});
+    if (low_ < 0 || high_ < 0)
+      Fail("the header needs a low and a high column (low and high, min and max, or NAME_min and NAME_max; "
+           "or name them with the options low and high) (found: " + Found() + ")");
+    if (x_ == low_ || x_ == high_) x_ = -1;
+    for (int c : {open_, close_, label_, series_})
+      if (c >= 0 && (c == low_ || c == high_ || c == x_)) Fail("column '" + Header(c) + "' is chosen twice");
   }
 
-  std::optional<Number> NumberAt(size_t row, int column, bool required) const {
-    std::string s = Cell(row, column);
+  void Unused(bool grouped) {
+    std::vector<int> used = {x_, low_, high_, open_, close_, series_};
+    if (label_ >= 0 && (series_ >= 0 || x_ < 0 || kind_ == AxisKind::Numbers)) used.push_back(label_);
+    if (!grouped)
+      for (int c : {description_, z_, depth_, color_}) used.push_back(c);
+    for (size_t i = 0; i < t_.header.size(); ++i)
+      if (std::find(used.begin(), used.end(), static_cast<int>(i)) == used.end())
+        report_.unused.push_back(Trim(t_.header[i]).empty() ? "column " + std::to_string(i + 1) : Trim(t_.header[i]));
+  }
+
+  // --- Rows ------------------------------------------------------------------------------
+
+  std::optional<Value> NumberAt(size_t cell, int column, bool required) const {
+    std::string s = Cell(cell, column);
     if (s.empty()) {
-      if (required) Fail(row, Trim(header_[static_cast<size_t>(column)]), "a number is needed");
+      if (required) Fail(cell, column, "a number is needed");
       return std::nullopt;
     }
-    auto n = ParseNumber(s);
-    if (!n) Fail(row, Trim(header_[static_cast<size_t>(column)]), "'" + s + "' is not a number");
-    return n;
+    bool outOfRange = false;
+    auto d = ParseDecimal(s, &outOfRange);
+    if (!d) Fail(cell, column, "'" + s + (outOfRange ? "' is beyond the range of numbers" : "' is not a decimal number"));
+    return Value{d->value, d->decimals, s};
   }
 
-  // The largest power of ten (down from the data's own decimals) at which every value and the
-  // rounded range around them fit 16 bits.
-  int Decimals(const std::vector<double>& values, int most, AxisRange* range, double widen = 0) const {
-    double lo = *std::min_element(values.begin(), values.end()) - widen;
-    double hi = *std::max_element(values.begin(), values.end()) + widen;
-    for (int d = std::min(most, kMaxDecimals); d >= -kMaxDecimals; --d) {
-      AxisRange r = Autoscale(Scaled(lo, d), Scaled(hi, d));
-      if (Fits(r.minimum) && Fits(r.maximum)) {
-        *range = r;
-        return d;
-      }
+  // The kind of the bar axis: dates when the first cell reads as one (or a format is given),
+  // numbers when every cell is one, else names.
+  void ChooseKind() {
+    if (x_ < 0) {
+      kind_ = AxisKind::Rows;
+      return;
     }
-    Fail("values beyond the range 16-bit fields can hold at any scale");
+    std::string first = Cell(0, x_);
+    format_ = o_.dateFormat.empty() ? DetectTimeFormat(first) : o_.dateFormat;
+    if (!format_.empty()) {
+      kind_ = AxisKind::Times;
+      return;
+    }
+    bool numbers = true;
+    for (size_t i = 0; i < t_.rows.size() && numbers; ++i) numbers = ParseDecimal(Cell(i, x_)).has_value();
+    kind_ = numbers ? AxisKind::Numbers : AxisKind::Categories;
   }
 
-  std::unique_ptr<Chart> Build() {
-    const size_t n = rows_.size();
-    // Values.
-    struct Row {
-      Number low, high;
-      std::optional<Number> open, close, position;
-    };
-    std::vector<Row> data(n);
-    std::vector<double> values;
-    int most = 0;
-    for (size_t i = 0; i < n; ++i) {
-      Row& r = data[i];
+  void ReadRows() {
+    ChooseKind();
+    rows_.reserve(t_.rows.size());
+    for (size_t i = 0; i < t_.rows.size(); ++i) {
+      Row r;
+      r.cell = i;
       r.low = *NumberAt(i, low_, true);
       r.high = *NumberAt(i, high_, true);
-      if (r.low.value > r.high.value) Fail(i, Trim(header_[static_cast<size_t>(low_)]), "low is above high");
+      if (r.low.value > r.high.value) Fail(i, low_, "low " + r.low.text + " is above high " + r.high.text);
       r.open = NumberAt(i, open_, false);
       r.close = NumberAt(i, close_, false);
-      for (auto* m : {&r.open, &r.close})
-        if (*m && ((*m)->value < r.low.value || (*m)->value > r.high.value))
-          Fail(i, Trim(header_[static_cast<size_t>(m == &r.open ? open_ : close_)]), "outside low..high");
-      for (const Number* v : {&r.low, &r.high, r.open ? &*r.open : nullptr, r.close ? &*r.close : nullptr})
-        if (v) values.push_back(v->value), most = std::max(most, v->decimals);
-      if (position_ >= 0) r.position = NumberAt(i, position_, true);
+      for (int c : {open_, close_}) {
+        const auto& m = c == open_ ? r.open : r.close;
+        if (m && (m->value < r.low.value || m->value > r.high.value))
+          Fail(i, c, m->text + " is outside low..high (" + r.low.text + ".." + r.high.text + ")");
+      }
+      if (kind_ == AxisKind::Times) {
+        std::string s = Cell(i, x_);
+        auto t = ParseTime(s, o_.dateFormat);
+        if (!t)
+          Fail(i, x_, s.empty() ? "a date is needed" : "'" + s + "' is not a date like '" + Cell(0, x_) + "'" +
+                                                           (o_.dateFormat.empty() ? " (give its form with the option date-format)" : " (" + format_ + ")"));
+        r.time = t->seconds;
+        // Moments at midnight are dates, as a data frame writes them.
+        hasTime_ = hasTime_ || (t->hasTime && (t->seconds % 86400 + 86400) % 86400 != 0);
+      } else if (kind_ == AxisKind::Numbers) {
+        r.x = *NumberAt(i, x_, true);
+      }
+      rows_.push_back(std::move(r));
     }
-    AxisRange valueRange;
-    int dv = Decimals(values, most, &valueRange);
-    {
-      // Vertical division values run along the axis, about 2.2 mm a character.
-      int64_t lo = Scaled(*std::min_element(values.begin(), values.end()), dv);
-      int64_t hi = Scaled(*std::max_element(values.begin(), values.end()), dv);
-      int places = Places(valueRange.majorStep, dv);
-      size_t chars = std::max(FormatScaled(static_cast<int32_t>(valueRange.minimum), dv, places).size(),
-                              FormatScaled(static_cast<int32_t>(valueRange.maximum), dv, places).size());
-      valueRange = Legible(valueRange, lo, hi, PlotHeightMm(), chars * 2.2 + 2);
-    }
-
-    auto chart = std::make_unique<Chart>(static_cast<int16_t>(n), 0);
-    KDXHDR& h = chart->hdr();
-    h.barAxis = 0;
-    SetAxis(h.axisV, valueRange);
-    chart->labels.axis[1].decimals = dv;
-    chart->labels.axis[1].places = Places(valueRange.majorStep, dv);
-    CopyText(h.axisV.title, sizeof h.axisV.title, "Value");
-
-    // Positions: numbers, or slots of ten units for categories in their order.
-    std::vector<int64_t> positions(n);
-    int64_t barWidth;
-    if (r_numeric()) {
-      std::vector<double> ps;
-      int pmost = 0;
-      for (auto& r : data) ps.push_back(r.position->value), pmost = std::max(pmost, r.position->decimals);
-      std::vector<double> sorted = ps;
-      std::sort(sorted.begin(), sorted.end());
-      double gap = 0;
-      for (size_t i = 1; i < sorted.size(); ++i)
-        if (sorted[i] > sorted[i - 1] && (gap == 0 || sorted[i] - sorted[i - 1] < gap)) gap = sorted[i] - sorted[i - 1];
-      if (gap == 0) gap = sorted.back() != 0 ? std::fabs(sorted.back()) / 5 : 1;
-      AxisRange posRange;
-      // Bars six tenths of the closest spacing wide, centred on their positions.
-      int dp = Decimals(ps, std::max(pmost, 1), &posRange, gap * 0.5);
-      {
-        int64_t lo = Scaled(sorted.front() - gap * 0.5, dp), hi = Scaled(sorted.back() + gap * 0.5, dp);
-        int places = Places(posRange.majorStep, dp);
-        size_t chars = std::max(FormatScaled(static_cast<int32_t>(posRange.minimum), dp, places).size(),
-                                FormatScaled(static_cast<int32_t>(posRange.maximum), dp, places).size());
-        posRange = Legible(posRange, lo, hi, PlotWidthMm(), chars * 2.4 + 3);
-      }
-      barWidth = std::max<int64_t>(1, Scaled(gap * 0.6, dp));
-      for (size_t i = 0; i < n; ++i) positions[i] = Scaled(ps[i], dp) - barWidth / 2;
-      SetAxis(h.axisH, posRange);
-      chart->labels.axis[0].decimals = dp;
-      chart->labels.axis[0].places = Places(posRange.majorStep, dp);
-      if (label_ >= 0 && series_ < 0)
-        for (size_t i = 0; i < n; ++i)
-          if (!Cell(i, label_).empty()) chart->labels.axis[0].texts[static_cast<int16_t>(Scaled(ps[i], dp))] = AxisText(i, label_);
-      CopyText(h.axisH.title, sizeof h.axisH.title, Trim(header_[static_cast<size_t>(position_)]).c_str());
-    } else {
-      int names = category_ >= 0 ? category_ : label_;
-      size_t longest = 1;
-      for (size_t i = 0; i < n; ++i) {
-        positions[i] = static_cast<int64_t>(i) * 10 + 2;
-        std::string text = names >= 0 ? AxisText(i, names) : std::to_string(i + 1);
-        longest = std::max(longest, text.size());
-        chart->labels.axis[0].texts[static_cast<int16_t>(i * 10)] = text;
-      }
-      barWidth = 6;
-      // Every k-th category named when all of them would not fit side by side (about 2 mm a
-      // character at the label size, over the plot's width).
-      double slotMm = PlotWidthMm() / static_cast<double>(n);
-      int64_t every = std::max<int64_t>(1, static_cast<int64_t>(std::ceil((longest * 2.4 + 3) / slotMm)));
-      SetAxis(h.axisH, AxisRange{0, static_cast<int64_t>(n) * 10, 10 * every, every > 1 ? 10 : 0});
-      CopyText(h.axisH.title, sizeof h.axisH.title, names >= 0 ? Trim(header_[static_cast<size_t>(names)]).c_str() : "");
-    }
-
-    const bool labelled = n <= static_cast<size_t>(kLabelledBars);
-    // Narrow bars get a depth to match their width, so their boxes do not hide each other.
-    double axisUnits = static_cast<double>(h.axisH.maximum - h.axisH.minimum);
-    double widthMm = PlotWidthMm() * static_cast<double>(barWidth) / axisUnits;
-    int16_t depth = static_cast<int16_t>(std::clamp<int64_t>(std::llround(widthMm), 1, 6));
-    for (size_t i = 0; i < n; ++i) {
-      KDXBAR& b = chart->bar(static_cast<int16_t>(i));
-      const Row& r = data[i];
-      b.position = static_cast<int16_t>(positions[i]);
-      b.width = static_cast<int16_t>(-barWidth);
-      b.depth = depth;
-      b.low = static_cast<int16_t>(Scaled(r.low.value, dv));
-      b.high = static_cast<int16_t>(Scaled(r.high.value, dv));
-      b.labelFlags = labelled ? 1 | 2 : 0;
-      ValueLabel(b.lowLabel, b.low, dv, &b.labelFlags, 1);
-      ValueLabel(b.highLabel, b.high, dv, &b.labelFlags, 2);
-      b.openLength = b.closeLength = 0;
-      if (r.open) {
-        b.open = static_cast<int16_t>(Scaled(r.open->value, dv));
-        b.openLength = 2;
-        if (labelled) b.labelFlags |= 4;
-        ValueLabel(b.openLabel, b.open, dv, &b.labelFlags, 4);
-      }
-      if (r.close) {
-        b.close = static_cast<int16_t>(Scaled(r.close->value, dv));
-        b.closeLength = 2;
-        if (labelled) b.labelFlags |= 8;
-        ValueLabel(b.closeLabel, b.close, dv, &b.labelFlags, 8);
-      }
-      if (description_ >= 0) {
-        std::string d = Cell(i, description_);
-        if (d.size() > sizeof b.description - 1)
-          Fail(i, Trim(header_[static_cast<size_t>(description_)]),
-               "text of " + std::to_string(d.size()) + " characters is longer than " + std::to_string(sizeof b.description - 1));
-        CopyText(b.description, sizeof b.description, d.c_str());
-      }
-      Millimetres(i, z_, &b.z);
-      Millimetres(i, depth_, &b.depth);
-      if (series_ >= 0) Series(*chart, i, b);
-      // A bar a pixel or two wide would show only its outline.
-      if (widthMm < 2) b.outlineColor = b.frontBrush.lbColor;
-      if (color_ >= 0 && !Cell(i, color_).empty()) {
-        auto c = ParseColor(Cell(i, color_));
-        if (!c)
-          Fail(i, Trim(header_[static_cast<size_t>(color_)]),
-               "'" + Cell(i, color_) + "' is not a colour: use #RRGGBB, #RGB, 0x00BBGGRR or one of " + ColorNames());
-        b.frontBrush.lbColor = *c;
-        // The sides a quarter darker, so the box reads as a solid.
-        b.sideBrush.lbColor = RGB(GetRValue(*c) * 3 / 4, GetGValue(*c) * 3 / 4, GetBValue(*c) * 3 / 4);
-      }
-    }
-    if (series_names_.size() > 1 && LegendFits(chart->hdr())) return WithLegend(std::move(chart));
-    return chart;
+    // Time runs forward whatever the file's order; rows of one moment keep theirs.
+    if (kind_ == AxisKind::Times)
+      std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.time < b.time; });
   }
 
-  void Millimetres(size_t row, int column, int16_t* out) const {
-    if (column < 0) return;
-    auto v = NumberAt(row, column, false);
-    if (!v) return;
-    if (v->value != std::floor(v->value) || !Fits(static_cast<int64_t>(v->value)))
-      Fail(row, Trim(header_[static_cast<size_t>(column)]), "'" + Cell(row, column) + "' is not whole millimetres");
-    *out = static_cast<int16_t>(v->value);
-  }
-
-  // Bars of one series share a colour and, for a few series, a legend entry named by the
-  // series' first label.
-  void Series(Chart& chart, size_t row, KDXBAR& b) {
-    static const COLORREF kPalette[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(255, 255, 0), RGB(0, 255, 255),
-                                        RGB(255, 0, 255), RGB(255, 128, 0), RGB(192, 192, 192), RGB(128, 128, 255)};
-    std::string key = Cell(row, series_);
-    auto it = std::find(series_names_.begin(), series_names_.end(), key);
-    size_t index = static_cast<size_t>(it - series_names_.begin());
-    if (it == series_names_.end()) {
-      series_names_.push_back(key);
-      series_texts_.push_back(label_ >= 0 && !Cell(row, label_).empty() ? Cell(row, label_) : key);
+  void Window() {
+    const int given = (o_.first > 0) + (o_.last > 0) + (o_.rowsFrom > 0 || o_.rowsTo > 0);
+    if (given > 1) throw UsageError("give one of the options first, last and rows");
+    const size_t n = rows_.size();
+    size_t from = 0, to = n;
+    if (o_.first > 0) {
+      to = std::min(n, static_cast<size_t>(o_.first));
+      report_.window = "the first " + std::to_string(to) + " rows";
+    } else if (o_.last > 0) {
+      from = n - std::min(n, static_cast<size_t>(o_.last));
+      report_.window = "the last " + std::to_string(n - from) + " rows";
+    } else if (o_.rowsFrom > 0 || o_.rowsTo > 0) {
+      from = o_.rowsFrom > 0 ? static_cast<size_t>(o_.rowsFrom) - 1 : 0;
+      to = o_.rowsTo > 0 ? std::min(n, static_cast<size_t>(o_.rowsTo)) : n;
+      if (from >= n)
+        throw ImportOptionError("rows", "row " + std::to_string(from + 1) + " is past the " + std::to_string(n) +
+                                            " rows of " + source_);
+      report_.window = "rows " + std::to_string(from + 1) + " to " + std::to_string(to);
     }
-    if (color_ >= 0 && !Cell(row, color_).empty()) return;
-    COLORREF c = kPalette[index % std::size(kPalette)];
-    b.frontBrush.lbColor = c;
-    b.sideBrush.lbColor = RGB(GetRValue(c) * 3 / 4, GetGValue(c) * 3 / 4, GetBValue(c) * 3 / 4);
-    (void)chart;
+    rows_ = std::vector<Row>(std::make_move_iterator(rows_.begin() + static_cast<std::ptrdiff_t>(from)),
+                             std::make_move_iterator(rows_.begin() + static_cast<std::ptrdiff_t>(to)));
+    report_.rowsUsed = rows_.size();
   }
 
-  bool r_numeric() const { return position_ >= 0; }
+  // --- Groups ----------------------------------------------------------------------------
 
-  // A legend row fits when its entries, about 2 mm a character and 6 mm for the symbol and
-  // the gap, are no wider than the chart.
-  bool LegendFits(const KDXHDR& h) const {
-    double mm = 0;
-    for (const auto& t : series_texts_) mm += t.size() * 2.0 + 6;
-    return mm <= h.widthMM;
+  Bar BarOf(const RowGroup& g) const {
+    Bar b{g.first, g.last, &rows_[g.lowRow].low, &rows_[g.highRow].high};
+    if (rows_[g.first].open) b.open = &*rows_[g.first].open;
+    if (rows_[g.last].close) b.close = &*rows_[g.last].close;
+    b.start = g.start, b.end = g.end;
+    return b;
   }
 
-  // The same chart with one legend entry per series, each in its series' colour.
-  std::unique_ptr<Chart> WithLegend(std::unique_ptr<Chart> bars) {
-    const KDXHDR& from = bars->hdr();
-    auto chart = std::make_unique<Chart>(from.barCount, static_cast<int16_t>(series_names_.size()));
-    KDXHDR& h = chart->hdr();
-    FARPTR keepBars = h.bars, keepLegends = h.legends;
-    h = from;
-    h.bars = keepBars, h.legends = keepLegends, h.legendCount = static_cast<int16_t>(series_names_.size());
-    h.positions = 0, h.positionCount = 0;
-    for (int16_t i = 0; i < from.barCount; ++i) chart->bar(i) = bars->bar(i);
-    chart->labels = bars->labels;
-    for (size_t s = 0; s < series_names_.size(); ++s) {
-      KDXLEGEND& l = chart->legend(static_cast<int16_t>(s));
-      CopyText(l.text, sizeof l.text, series_texts_[s].c_str());
-      for (int16_t i = 0; i < from.barCount; ++i)
-        if (Cell(static_cast<size_t>(i), series_) == series_names_[s]) {
-          l.fillBrush = chart->bar(i).frontBrush;
+  void Group() {
+    const size_t n = rows_.size();
+    const bool need = n > kMaxDrawnBars || o_.every || o_.everyRows;
+    if (need && series_ >= 0)
+      Fail(std::to_string(n) + " rows in series: a chart draws at most " + std::to_string(kMaxDrawnBars) +
+           " bars, and series are not grouped (take fewer rows with the options first, last or rows)");
+    if (!need) {
+      for (size_t i = 0; i < n; ++i) bars_.push_back(BarOf(RowGroup{i, i, i, i, 0, 0}));
+      Unused(false);
+      PlaceSingleRows();
+      return;
+    }
+    std::vector<double> low(n), high(n);
+    std::vector<int64_t> times(n);
+    for (size_t i = 0; i < n; ++i) low[i] = rows_[i].low.value, high[i] = rows_[i].high.value, times[i] = rows_[i].time;
+    std::vector<RowGroup> groups;
+    if (o_.every && kind_ != AxisKind::Times)
+      throw ImportOptionError("every", std::string("bars by ") + PeriodName(*o_.every) + " need a column of dates");
+    std::optional<Period> period = o_.every;
+    if (!period && !o_.everyRows && kind_ == AxisKind::Times) {
+      for (Period p : kPeriods)
+        if (CountPeriods(times, p) <= kMaxDrawnBars) {
+          period = p;
           break;
         }
     }
-    return chart;
+    if (period) {
+      groups = GroupByPeriod(times, low, high, *period);
+      report_.grouping = std::string("one bar a ") + PeriodName(*period);
+      every_ = PeriodAdjective(*period);
+      if (groups.size() > kMaxDrawnBars)
+        throw ImportOptionError("every", std::string("a bar a ") + PeriodName(*period) + " makes " +
+                                             std::to_string(groups.size()) + " bars, more than the " +
+                                             std::to_string(kMaxDrawnBars) + " a chart can draw");
+    } else {
+      size_t per = o_.everyRows ? static_cast<size_t>(o_.everyRows) : (n + kMaxDrawnBars - 1) / kMaxDrawnBars;
+      groups = GroupByRows(low, high, per);
+      report_.grouping = "one bar for every " + std::to_string(per) + " rows";
+      every_ = "in groups of " + std::to_string(per) + " rows";
+      if (groups.size() > kMaxDrawnBars)
+        throw ImportOptionError("every", "groups of " + std::to_string(per) + " rows make " + std::to_string(groups.size()) +
+                                             " bars, more than the " + std::to_string(kMaxDrawnBars) + " a chart can draw");
+      if (kind_ == AxisKind::Times)
+        for (RowGroup& g : groups) g.start = rows_[g.first].time, g.end = rows_[g.last].time + Step(g.last);
+    }
+    for (const RowGroup& g : groups) {
+      Bar b = BarOf(g);
+      if (kind_ == AxisKind::Numbers) b.x = (rows_[g.first].x.value + rows_[g.last].x.value) / 2;
+      bars_.push_back(b);
+    }
+    grouped_ = true;
+    Unused(true);
   }
 
-  std::string AxisText(size_t row, int column) const {
-    std::string s = Cell(row, column);
-    if (s.size() > kMaxDivisionLabel)
-      Fail(row, Trim(header_[static_cast<size_t>(column)]),
-           "text of " + std::to_string(s.size()) + " characters is longer than " + std::to_string(kMaxDivisionLabel));
-    return s;
+  // The moment after a time row: the next distinct moment, or a day (an hour for times).
+  int64_t Step(size_t i) const {
+    for (size_t k = i + 1; k < rows_.size(); ++k)
+      if (rows_[k].time > rows_[i].time) return std::min<int64_t>(rows_[k].time - rows_[i].time, hasTime_ ? 86400 : 86400);
+    return hasTime_ ? Smallest() : 86400;
   }
 
-  // The plot's lengths on a chart of the default size and margins (the legend strip left out).
-  static double PlotWidthMm() { return 150 - 20 - 15; }
-  static double PlotHeightMm() { return 60; }  // less the depth the projection takes
+  int64_t Smallest() const {
+    int64_t gap = 0;
+    for (size_t k = 1; k < rows_.size(); ++k)
+      if (rows_[k].time > rows_[k - 1].time && (gap == 0 || rows_[k].time - rows_[k - 1].time < gap))
+        gap = rows_[k].time - rows_[k - 1].time;
+    return gap ? gap : 3600;
+  }
 
-  // The digits after the point that divisions `step` apart need.
+  void PlaceSingleRows() {
+    if (kind_ == AxisKind::Numbers)
+      for (Bar& b : bars_) b.x = rows_[b.firstRow].x.value;
+    if (kind_ != AxisKind::Times) return;
+    const int64_t gap = hasTime_ ? Smallest() : 86400;
+    // A moment is the middle of its bar; a date, its whole day.
+    for (Bar& b : bars_) {
+      const int64_t t = rows_[b.firstRow].time;
+      b.start = hasTime_ ? t - gap / 2 : PeriodStart(t, Period::Day);
+      b.end = b.start + gap;
+    }
+  }
+
+  // --- The chart -------------------------------------------------------------------------
+
+  struct Scale {
+    int decimals = 0, exponent = 0;
+    AxisRange range{};
+  };
+
+  // Decimals and a power of ten for the values, and the rounded range around them.
+  Scale ValueScale() const {
+    double lo = INFINITY, hi = -INFINITY, largest = 0;
+    int most = 0;
+    for (const Bar& b : bars_)
+      for (const Value* v : {b.low, b.high, b.open, b.close}) {
+        if (!v) continue;
+        lo = std::min(lo, v->value), hi = std::max(hi, v->value);
+        largest = std::max(largest, std::fabs(v->value));
+        most = std::max(most, v->decimals);
+      }
+    Scale s;
+    s.exponent = ScaleExponent(largest);
+    for (int d = std::min(most + s.exponent, kMostDecimals); d >= -kMostDecimals; --d) {
+      auto a = ScaleToInteger(lo, d - s.exponent), b = ScaleToInteger(hi, d - s.exponent);
+      if (!a || !b || std::fabs(static_cast<double>(*b) - static_cast<double>(*a)) > 1e9) continue;
+      AxisRange r = Autoscale(*a, *b);
+      if (!FitsRecord(r)) continue;
+      // Vertical division values run along the axis, about 2.2 mm a character.
+      int places = Places(r.majorStep, std::max(d, 0));
+      size_t chars = std::max(FormatScaled(static_cast<int32_t>(r.minimum), d, places).size(),
+                              FormatScaled(static_cast<int32_t>(r.maximum), d, places).size());
+      AxisRange legible = Legible(r, *a, *b, kPlotHeightMm, static_cast<double>(chars) * 2.2 + 2);
+      if (!FitsRecord(legible)) continue;
+      s.decimals = d, s.range = legible;
+      return s;
+    }
+    Fail("values from " + Extreme(true) + " to " + Extreme(false) +
+         " are too far apart for the 16-bit fields at any scale");
+  }
+
+  std::string Extreme(bool lowest) const {
+    const Value* best = nullptr;
+    for (const Bar& b : bars_)
+      for (const Value* v : {b.low, b.high})
+        if (!best || (lowest ? v->value < best->value : v->value > best->value)) best = v;
+    return best ? best->text : "";
+  }
+
   static int Places(int64_t step, int decimals) {
     int places = std::max(decimals, 0);
     while (places > 0 && step % 10 == 0) step /= 10, --places;
     return places;
   }
+
+  static int16_t Field(double v, int power) { return static_cast<int16_t>(*ScaleToInteger(v, power)); }
 
   static void SetAxis(KDXAXIS& a, const AxisRange& r) {
     a.minimum = static_cast<int16_t>(r.minimum);
@@ -390,88 +439,437 @@ class Importer {
     a.minorStep = static_cast<int16_t>(std::min<int64_t>(r.minorStep, 32767));
   }
 
-  static void CopyText(char* out, size_t size, const char* text) {
-    std::strncpy(out, text, size - 1);
-    out[size - 1] = 0;
+  // A cell's text for the records: in the code page and within `most` characters.
+  std::string RecordText(size_t cell, int column, size_t most) const {
+    std::string s = Cell(cell, column);
+    CodePageText t = ToCodePage(s);
+    if (!t.ok) Fail(cell, column, CodePageFailure(t));
+    if (t.bytes.size() > most)
+      Fail(cell, column, "text of " + std::to_string(t.bytes.size()) + " characters is longer than " + std::to_string(most));
+    return t.bytes;
   }
 
-  // A value label in the data's units; a label too long for its field is left off rather than
-  // shown as the scaled number.
-  static void ValueLabel(char* out, int16_t value, int decimals, int16_t* flags, int16_t bit) {
-    std::string s = FormatScaled(value, decimals);
-    if (s.size() > 9) {
+  std::string HeaderText(int column, size_t most) const {
+    CodePageText t = ToCodePage(Readable(Header(column)));
+    if (!t.ok) return "";
+    return t.bytes.substr(0, most);
+  }
+
+  struct Positions {
+    std::vector<int64_t> left;  // each bar's left edge
+    int64_t width = 1;
+  };
+
+  Positions TimePositions(Chart& chart) {
+    int64_t t0 = bars_.front().start, t1 = bars_.front().end;
+    for (const Bar& b : bars_) t0 = std::min(t0, b.start), t1 = std::max(t1, b.end);
+    auto axis = ChooseTimeAxis(t0, t1, hasTime_, kPlotWidthMm);
+    if (!axis) Fail("the dates span too long a time for the 16-bit fields");
+    Positions p;
+    int64_t narrowest = INT64_MAX;
+    for (const Bar& b : bars_)
+      narrowest = std::min(narrowest, ValueAt(axis->scale, b.end) - ValueAt(axis->scale, b.start));
+    p.width = std::max<int64_t>(1, narrowest * 7 / 10);
+    for (const Bar& b : bars_) {
+      int64_t a = ValueAt(axis->scale, b.start), e = ValueAt(axis->scale, b.end);
+      p.left.push_back(std::clamp<int64_t>((a + e) / 2 - p.width / 2, 0, axis->range.maximum));
+    }
+    SetAxis(chart.hdr().axisH, axis->range);
+    chart.labels.axis[0].time = axis->scale;
+    span_ = FormatTime(t0, "%-d %b %Y") + " to " + FormatTime(t1 - 1, "%-d %b %Y");
+    return p;
+  }
+
+  Positions NumberPositions(Chart& chart) {
+    std::vector<double> xs;
+    int most = 0;
+    for (const Bar& b : bars_) xs.push_back(b.x);
+    for (const Row& r : rows_) most = std::max(most, r.x.decimals);
+    std::vector<double> sorted = xs;
+    std::sort(sorted.begin(), sorted.end());
+    double gap = 0;
+    for (size_t i = 1; i < sorted.size(); ++i)
+      if (sorted[i] > sorted[i - 1] && (gap == 0 || sorted[i] - sorted[i - 1] < gap)) gap = sorted[i] - sorted[i - 1];
+    if (gap == 0) gap = sorted.back() != 0 ? std::fabs(sorted.back()) / 5 : 1;
+    // Bars six tenths of the closest spacing wide, centred on their places.
+    const double lo = sorted.front() - gap * 0.5, hi = sorted.back() + gap * 0.5;
+    for (int d = std::min(std::max(most, 1), kMostDecimals); d >= -kMostDecimals; --d) {
+      auto a = ScaleToInteger(lo, d), b = ScaleToInteger(hi, d);
+      if (!a || !b || std::fabs(static_cast<double>(*b) - static_cast<double>(*a)) > 1e9) continue;
+      AxisRange r = Autoscale(*a, *b);
+      if (!FitsRecord(r)) continue;
+      int places = Places(r.majorStep, std::max(d, 0));
+      size_t chars = std::max(FormatScaled(static_cast<int32_t>(r.minimum), d, places).size(),
+                              FormatScaled(static_cast<int32_t>(r.maximum), d, places).size());
+      r = Legible(r, *a, *b, kPlotWidthMm, LabelWidthMm(chars));
+      if (!FitsRecord(r)) continue;
+      Positions p;
+      p.width = std::clamp<int64_t>(*ScaleToInteger(gap * 0.6, d), 1, 32767);
+      for (double x : xs) p.left.push_back(*ScaleToInteger(x, d) - p.width / 2);
+      SetAxis(chart.hdr().axisH, r);
+      AxisLabels& l = chart.labels.axis[0];
+      l.decimals = d, l.places = Places(r.majorStep, d);
+      if (label_ >= 0 && series_ < 0 && !grouped_)
+        for (size_t i = 0; i < bars_.size(); ++i) {
+          size_t cell = rows_[bars_[i].firstRow].cell;
+          if (!Cell(cell, label_).empty())
+            l.texts[static_cast<int16_t>(*ScaleToInteger(xs[i], d))] = RecordText(cell, label_, kMaxDivisionLabel);
+        }
+      return p;
+    }
+    Fail("positions from " + rows_.front().x.text + " to " + rows_.back().x.text +
+         " are too far apart for the 16-bit fields at any scale");
+  }
+
+  // Slots of ten units, in their order, named on the axis.
+  Positions CategoryPositions(Chart& chart) {
+    const int names = kind_ == AxisKind::Categories ? x_ : label_;
+    Positions p;
+    p.width = 6;
+    size_t longest = 1;
+    for (size_t i = 0; i < bars_.size(); ++i) {
+      p.left.push_back(static_cast<int64_t>(i) * 10 + 2);
+      size_t cell = rows_[bars_[i].firstRow].cell;
+      std::string text = names >= 0 ? RecordText(cell, names, kMaxDivisionLabel) : std::to_string(bars_[i].firstRow + 1);
+      longest = std::max(longest, text.size());
+      chart.labels.axis[0].texts[static_cast<int16_t>(i * 10)] = text;
+    }
+    // Every k-th category named when all of them would not fit side by side.
+    double slotMm = kPlotWidthMm / static_cast<double>(bars_.size());
+    int64_t every = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(LabelWidthMm(longest) / slotMm)));
+    SetAxis(chart.hdr().axisH, AxisRange{0, static_cast<int64_t>(bars_.size()) * 10, 10 * every, every > 1 ? 10 : 0});
+    return p;
+  }
+
+  // Rising and falling bars, when both open and close are there.
+  bool RiseFall() const { return o_.riseFall && open_ >= 0 && close_ >= 0 && series_ < 0 && color_ < 0; }
+
+  std::unique_ptr<Chart> Make() {
+    std::vector<std::string> legend;  // texts, code page
+    std::vector<COLORREF> legendColors;
+    std::vector<int> rising(bars_.size(), -1);
+    if (RiseFall()) {
+      bool anyRise = false, anyFall = false;
+      for (size_t i = 0; i < bars_.size(); ++i) {
+        if (!bars_[i].open || !bars_[i].close) continue;
+        rising[i] = bars_[i].close->value >= bars_[i].open->value;
+        (rising[i] ? anyRise : anyFall) = true;
+      }
+      if (anyRise) legend.push_back("Close at or above open"), legendColors.push_back(o_.riseColor);
+      if (anyFall) legend.push_back("Close below open"), legendColors.push_back(o_.fallColor);
+    }
+    std::vector<size_t> seriesOf(bars_.size(), 0);
+    if (series_ >= 0) Series(&legend, &legendColors, &seriesOf);
+    if (!LegendFits(legend)) legend.clear(), legendColors.clear();
+
+    auto chart = std::make_unique<Chart>(static_cast<int16_t>(bars_.size()), static_cast<int16_t>(legend.size()));
+    KDXHDR& h = chart->hdr();
+    h.barAxis = 0;
+    const Scale v = ValueScale();
+    SetAxis(h.axisV, v.range);
+    AxisLabels& vl = chart->labels.axis[1];
+    vl.decimals = v.decimals, vl.places = Places(v.range.majorStep, v.decimals), vl.exponent = v.exponent;
+
+    Positions p = kind_ == AxisKind::Times     ? TimePositions(*chart)
+                  : kind_ == AxisKind::Numbers ? NumberPositions(*chart)
+                                               : CategoryPositions(*chart);
+    Titles(*chart, v.exponent);
+
+    const bool labelled = bars_.size() <= kLabelledBars;
+    // Narrow bars get a depth to match their width, so their boxes do not hide each other.
+    const double axisUnits = static_cast<double>(h.axisH.maximum - h.axisH.minimum);
+    const double widthMm = kPlotWidthMm * static_cast<double>(p.width) / axisUnits;
+    const int16_t depth = static_cast<int16_t>(std::clamp<int64_t>(std::llround(widthMm), 1, 6));
+    const int power = v.decimals - v.exponent;
+    for (size_t i = 0; i < bars_.size(); ++i) {
+      KDXBAR& b = chart->bar(static_cast<int16_t>(i));
+      const Bar& d = bars_[i];
+      b.position = static_cast<int16_t>(p.left[i]);
+      b.width = static_cast<int16_t>(-p.width);
+      b.depth = depth;
+      b.low = Field(d.low->value, power);
+      b.high = Field(d.high->value, power);
+      b.labelFlags = labelled ? 1 | 2 : 0;
+      ValueLabel(b.lowLabel, *d.low, &b.labelFlags, 1);
+      ValueLabel(b.highLabel, *d.high, &b.labelFlags, 2);
+      b.openLength = b.closeLength = 0;
+      if (d.open) {
+        b.open = Field(d.open->value, power);
+        b.openLength = 2;
+        if (labelled) b.labelFlags |= 4;
+        ValueLabel(b.openLabel, *d.open, &b.labelFlags, 4);
+      }
+      if (d.close) {
+        b.close = Field(d.close->value, power);
+        b.closeLength = 2;
+        if (labelled) b.labelFlags |= 8;
+        ValueLabel(b.closeLabel, *d.close, &b.labelFlags, 8);
+      }
+      // A bar a pixel or two wide would show only its outline.
+      if (widthMm < 2) b.outlineColor = b.frontBrush.lbColor;
+      if (rising[i] >= 0) Paint(b, rising[i] ? o_.riseColor : o_.fallColor, widthMm);
+      if (series_ >= 0) Paint(b, kPalette[seriesOf[i] % std::size(kPalette)], widthMm);
+      if (!grouped_) RowFields(rows_[d.firstRow].cell, b, widthMm);
+    }
+    for (size_t s = 0; s < legend.size(); ++s) {
+      KDXLEGEND& l = chart->legend(static_cast<int16_t>(s));
+      CopyText(l.text, sizeof l.text, legend[s]);
+      l.fillBrush.lbColor = legendColors[s];
+    }
+    return chart;
+  }
+
+  static void Paint(KDXBAR& b, COLORREF c, double widthMm) {
+    b.frontBrush.lbColor = c;
+    // The sides a quarter darker, so the box reads as a solid.
+    b.sideBrush.lbColor = RGB(GetRValue(c) * 3 / 4, GetGValue(c) * 3 / 4, GetBValue(c) * 3 / 4);
+    if (widthMm < 2) b.outlineColor = c;
+  }
+
+  // Description, depth, z and colour of one row's own bar.
+  void RowFields(size_t cell, KDXBAR& b, double widthMm) const {
+    if (description_ >= 0) CopyText(b.description, sizeof b.description, RecordText(cell, description_, sizeof b.description - 1));
+    Millimetres(cell, z_, &b.z);
+    Millimetres(cell, depth_, &b.depth);
+    if (color_ >= 0 && !Cell(cell, color_).empty()) {
+      auto c = ParseColor(Cell(cell, color_));
+      if (!c)
+        Fail(cell, color_, "'" + Cell(cell, color_) + "' is not a colour: use #RRGGBB, #RGB, 0x00BBGGRR or one of " + ColorNames());
+      Paint(b, *c, widthMm);
+    }
+  }
+
+  void Millimetres(size_t cell, int column, int16_t* out) const {
+    if (column < 0) return;
+    auto v = NumberAt(cell, column, false);
+    if (!v) return;
+    if (v->value != std::floor(v->value) || v->value < -32768 || v->value > 32767)
+      Fail(cell, column, "'" + v->text + "' is not whole millimetres");
+    *out = static_cast<int16_t>(v->value);
+  }
+
+  static constexpr COLORREF kPalette[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(255, 255, 0), RGB(0, 255, 255),
+                                          RGB(255, 0, 255), RGB(255, 128, 0), RGB(192, 192, 192), RGB(128, 128, 255)};
+
+  // Bars of one series share a colour and a legend entry named by the series' first label.
+  void Series(std::vector<std::string>* legend, std::vector<COLORREF>* colors, std::vector<size_t>* seriesOf) const {
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < bars_.size(); ++i) {
+      size_t cell = rows_[bars_[i].firstRow].cell;
+      std::string key = Cell(cell, series_);
+      auto it = std::find(keys.begin(), keys.end(), key);
+      (*seriesOf)[i] = static_cast<size_t>(it - keys.begin());
+      if (it != keys.end()) continue;
+      keys.push_back(key);
+      int named = label_ >= 0 && !Cell(cell, label_).empty() ? label_ : series_;
+      legend->push_back(RecordText(cell, named, 29));
+      colors->push_back(kPalette[(keys.size() - 1) % std::size(kPalette)]);
+    }
+    if (keys.size() < 2) legend->clear(), colors->clear();
+  }
+
+  // A legend row fits when its entries, about 2 mm a character and 6 mm for the symbol and
+  // the gap, are no wider than the chart.
+  static bool LegendFits(const std::vector<std::string>& texts) {
+    double mm = 0;
+    for (const auto& t : texts) mm += static_cast<double>(t.size()) * 2.0 + 6;
+    return mm <= 150;
+  }
+
+  // A value label as the data writes the value; one too long for its field is left off.
+  static void ValueLabel(char* out, const Value& v, int16_t* flags, int16_t bit) {
+    if (v.text.size() > 9) {
       *flags = static_cast<int16_t>(*flags & ~bit);
       out[0] = 0;
       return;
     }
-    CopyText(out, 10, s.c_str());
+    CopyText(out, 10, v.text);
   }
 
-  std::string file_;
-  std::vector<std::string> header_;
-  std::vector<std::vector<std::string>> rows_;
-  std::vector<std::string> series_names_, series_texts_;
-  int position_ = -1, category_ = -1, label_ = -1, low_ = -1, high_ = -1, open_ = -1, close_ = -1,
-      description_ = -1, z_ = -1, color_ = -1, depth_ = -1, series_ = -1;
+  void Titles(Chart& chart, int exponent) {
+    KDXHDR& h = chart.hdr();
+    std::string x;
+    if (kind_ == AxisKind::Times && grouped_ && every_.find("groups") == std::string::npos)
+      x = Readable(std::string(every_ == "daily" ? "day" : every_.substr(0, every_.size() - 2)));
+    else if (x_ >= 0 && kind_ != AxisKind::Rows) {
+      std::string lower = Lower(Header(x_));
+      if (lower != "category" && lower != "x" && lower != "pos" && lower != "position" && lower != "name")
+        x = HeaderText(x_, 49);
+    } else {
+      x = grouped_ ? "Rows" : "Row";
+    }
+    if (every_ == "weekly") x = "Week";
+    std::string y = pairStem_.empty() ? "Value" : Readable(pairStem_);
+    if (exponent) y += " (\xD7 10^" + std::to_string(exponent) + ")";
+    CopyText(h.axisH.title, sizeof h.axisH.title, o_.xTitle ? *o_.xTitle : x);
+    CopyText(h.axisV.title, sizeof h.axisV.title, o_.yTitle ? (exponent ? *o_.yTitle + " (\xD7 10^" + std::to_string(exponent) + ")" : *o_.yTitle) : y);
+    if (o_.title) CopyText(h.mainTitle.text, sizeof h.mainTitle.text, *o_.title);
+    std::string sub = span_;
+    if (!every_.empty()) sub += (sub.empty() ? "" : ", ") + every_;
+    if (!report_.window.empty()) sub += (sub.empty() ? "" : ", ") + report_.window;
+    CopyText(h.subTitle.text, sizeof h.subTitle.text, o_.subtitle ? *o_.subtitle : ToCodePage(sub).bytes);
+  }
+
+  const DataTable& t_;
+  std::string source_;
+  const ImportOptions& o_;
+  ImportReport report_;
+  int x_ = -1, low_ = -1, high_ = -1, open_ = -1, close_ = -1, label_ = -1, series_ = -1, description_ = -1, z_ = -1,
+      depth_ = -1, color_ = -1;
+  std::string pairStem_;
+  AxisKind kind_ = AxisKind::Rows;
+  std::string format_;
+  bool hasTime_ = false, grouped_ = false;
+  std::vector<Row> rows_;
+  std::vector<Bar> bars_;
+  std::string every_, span_;
 };
+
+std::string Stem(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  size_t dot = stem.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? "" : stem.substr(0, dot);
+}
 
 }  // namespace
 
-std::vector<std::vector<std::string>> ParseDelimited(const std::string& text, char separator) {
-  std::vector<std::vector<std::string>> rows;
+DataTable ParseDataText(std::string_view text, const std::string& source, char separator) {
+  text = SkipByteOrderMark(text);
+  if (!separator) {
+    std::string_view first = text.substr(0, text.find('\n'));
+    separator = first.find('\t') != std::string_view::npos ? '\t' : ',';
+  }
+  DataTable table;
   std::vector<std::string> row;
   std::string cell;
   bool quoted = false, any = false;
+  size_t line = 1, rowLine = 1;
+  auto endRow = [&] {
+    if (any || !cell.empty()) row.push_back(std::move(cell));
+    cell.clear(), any = false;
+    bool blank = std::all_of(row.begin(), row.end(), [](const std::string& c) { return Trim(c).empty(); });
+    if (!blank) {
+      for (size_t k = 0; k < row.size(); ++k) {
+        size_t bad = Utf8ErrorAt(row[k]);
+        if (bad == std::string_view::npos) continue;
+        std::string where = table.header.empty() && table.rows.empty() ? "the header" : "row " + std::to_string(rowLine);
+        throw ChartFileError(source + ": " + where + ", column " + std::to_string(k + 1) +
+                             ": the text is not UTF-8 (save the file as UTF-8)");
+      }
+      if (table.header.empty() && table.rows.empty()) {
+        table.header = std::move(row);
+      } else {
+        table.rows.push_back(std::move(row));
+        table.rowNumbers.push_back(rowLine);
+      }
+    }
+    row.clear();
+  };
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (quoted) {
       if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') cell += '"', ++i;
       else if (c == '"') quoted = false;
       else cell += c;
+      if (c == '\n') ++line;
     } else if (c == '"' && Trim(cell).empty()) {
       cell.clear();
       quoted = any = true;
     } else if (c == separator) {
-      row.push_back(cell), cell.clear(), any = true;
+      row.push_back(std::move(cell)), cell.clear(), any = true;
     } else if (c == '\n' || c == '\r') {
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      if (any || !cell.empty()) row.push_back(cell);
-      rows.push_back(row);
-      row.clear(), cell.clear(), any = false;
+      endRow();
+      rowLine = ++line;
     } else {
       cell += c;
     }
   }
-  if (any || !cell.empty()) row.push_back(cell), rows.push_back(row);
-  return rows;
+  endRow();
+  if (table.header.empty()) throw ChartFileError(source + ": no header row");
+  for (auto& h : table.header) h = Trim(h);
+  return table;
 }
 
-bool IsDataFile(const std::string& path) {
-  auto ends = [&](const char* tail) {
-    size_t k = std::strlen(tail);
-    return path.size() >= k && Lower(path.substr(path.size() - k)) == tail;
-  };
-  return ends(".csv") || ends(".tsv");
+std::vector<std::string> ImportReport::Lines() const {
+  std::string line = std::to_string(rowsRead) + (rowsRead == 1 ? " row" : " rows");
+  if (!window.empty()) line += ", " + window;
+  if (!grouping.empty()) line += ", " + grouping;
+  line += ": " + std::to_string(bars) + (bars == 1 ? " bar." : " bars.");
+  std::vector<std::string> lines{line};
+  if (!unused.empty()) {
+    std::string u = "Columns not used: ";
+    for (size_t i = 0; i < unused.size(); ++i) u += (i ? ", " : "") + unused[i];
+    lines.push_back(u + ".");
+  }
+  return lines;
 }
 
-std::unique_ptr<Chart> ChartFromData(const std::string& text, const std::string& fileName, char separator) {
-  return Importer(fileName).Run(text, separator);
+ImportResult BuildChart(const DataTable& table, const std::string& source, const ImportOptions& options) {
+  if (table.header.empty()) throw ChartFileError(source + ": no header row");
+  return Builder(table, source, options).Run();
 }
 
-std::unique_ptr<Chart> LoadDataFile(const std::string& path) {
+ImportResult ImportDataText(std::string_view text, const std::string& source, const ImportOptions& options) {
+  ImportResult r = BuildChart(ParseDataText(text, source, options.separator), source, options);
+  if (!options.title) {
+    std::string stem = Readable(Stem(source));
+    CodePageText t = ToCodePage(stem);
+    if (!stem.empty() && t.ok) CopyText(r.chart->hdr().mainTitle.text, sizeof r.chart->hdr().mainTitle.text, t.bytes);
+  }
+  return r;
+}
+
+ImportResult ImportDataFile(const std::string& path, const ImportOptions& options) {
   std::string text;
   try {
     text = ReadInputFile(path, "data file");
   } catch (const FileError& e) {
     throw ChartFileError(e.what());
   }
-  size_t slash = path.find_last_of('/');
-  std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
-  stem = stem.substr(0, stem.find_last_of('.'));
-  auto chart = ChartFromData(text, path, Lower(path).ends_with(".tsv") ? '\t' : 0);
-  KDXHDR& h = chart->hdr();
-  std::strncpy(h.mainTitle.text, stem.c_str(), sizeof h.mainTitle.text - 1);
-  return chart;
+  ImportOptions o = options;
+  if (!o.separator) o.separator = Lower(path).ends_with(".tsv") ? '\t' : Lower(path).ends_with(".csv") ? ',' : 0;
+  return ImportDataText(text, path, o);
+}
+
+bool IsDataFile(const std::string& path) {
+  std::string lower = Lower(path);
+  return lower.ends_with(".csv") || lower.ends_with(".tsv");
+}
+
+std::unique_ptr<Chart> ChartFromData(const std::string& text, const std::string& fileName, char separator) {
+  ImportOptions o;
+  o.separator = separator;
+  return ImportDataText(text, fileName, o).chart;
+}
+
+std::unique_ptr<Chart> LoadDataFile(const std::string& path) { return ImportDataFile(path).chart; }
+
+void CheckChartDraws(const Chart& chart, const std::string& source) {
+  KDXHDR& h = chart.hdr();
+  HDC screen = GetDC(0);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 64, 64);
+  ReleaseDC(0, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const HDC keepDc = h.hdc;
+  const FARPROC keepCallback = h.labelCallback;
+  const size_t before = win16::MessageBoxLog().size();
+  h.hdc = dc;
+  int16_t status = ShowChart(chart);
+  h.hdc = keepDc;
+  h.labelCallback = keepCallback;
+  SetCurrentLabels(nullptr);
+  if (h.positions) FreeHostBlock(h.positions);
+  h.positions = 0, h.positionCount = 0;
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  if (status == 0) return;
+  const auto& log = win16::MessageBoxLog();
+  std::string why = log.size() > before ? log.back().text : "SHOWKDX returned " + std::to_string(status);
+  throw Error(ErrorKind::Chart, source + ": the library refuses the chart: " + why, status);
 }
 
 }  // namespace kdxfront

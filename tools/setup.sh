@@ -5,6 +5,7 @@ packages=(
   cmake g++ make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev libpng-dev libisal-dev libcairo2-dev nlohmann-json3-dev libsdl2-dev libcli11-dev
+  libhowardhinnant-date-dev
   fontconfig fonts-liberation xfonts-base xfonts-75dpi
   xvfb xdotool python3-jsonschema
   dpkg-dev file  # make package: dpkg-shlibdeps finds the runtime dependencies

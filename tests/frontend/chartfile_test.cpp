@@ -39,7 +39,7 @@ TEST(ChartFile, MissingKeysTakeTheDefaults) {
 }
 
 TEST(ChartFile, RoundTripThroughAFile) {
-  auto chart = ParseChart(R"({"barAxis": 1, "chartBackColor": "0x00102030", "mainTitle": {"text": "Déjà vu"},
+  auto chart = ParseChart(R"({"barAxis": 1, "chartBackColor": "0x00102030", "mainTitle": {"text": "Déjà vu €"},
                               "bars": [{"position": 10, "low": 20, "high": 70, "description": "Q1"},
                                        {"position": 40, "low": -5, "high": 5, "width": -8}]})",
                           "c.json");
@@ -48,7 +48,9 @@ TEST(ChartFile, RoundTripThroughAFile) {
   auto again = kdxfront::LoadChartFile(path);
   EXPECT_EQ(kdxfront::ChartToJson(*again), kdxfront::ChartToJson(*chart));
   EXPECT_EQ(+again->hdr().chartBackColor, 0x00102030u);
-  EXPECT_EQ(static_cast<unsigned char>(again->hdr().mainTitle.text[1]), 0xE9) << "é is one Latin-1 byte";
+  EXPECT_EQ(static_cast<unsigned char>(again->hdr().mainTitle.text[1]), 0xE9) << "é is one code-page byte";
+  EXPECT_EQ(static_cast<unsigned char>(again->hdr().mainTitle.text[8]), 0x80) << "so is €";
+  EXPECT_NE(kdxfront::ChartToJson(*again).find("\"Déjà vu €\""), std::string::npos) << "written back as UTF-8";
   EXPECT_EQ(+again->bar(1).width, -8);
   std::remove(path.c_str());
 }
@@ -67,7 +69,8 @@ TEST(ChartFile, ErrorsNameTheKeyAndTheBound) {
        "c.json: key 'mainTitle.text': text of 61 characters is longer than 59"},
       {R"({"legends": [{"fillBrush": {"hatch": 6}}]})", "c.json: key 'legends[0].fillBrush.hatch': 6 is outside 0..5"},
       {R"({"barBackColor": "0x01000000"})", "c.json: key 'barBackColor': '0x01000000' is outside 0..16777215"},
-      {R"({"fontName": "€uro"})", "c.json: key 'fontName': characters beyond U+00FF cannot be stored"},
+      {R"({"fontName": "ĉu"})", "c.json: key 'fontName': 'ĉ' (U+0109) is not in the Windows-1252 code page"},
+      {R"({"fontName": "€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€"})", "c.json: key 'fontName': text of 32 characters is longer than 31"},
       {R"([1, 2])", "c.json: expected an object at the top"},
   };
   for (const Case& c : cases) {
