@@ -476,7 +476,8 @@ class Builder {
     }
     SetAxis(chart.hdr().axisH, axis->range);
     chart.labels.axis[0].time = axis->scale;
-    span_ = FormatTime(t0, "%-d %b %Y") + " to " + FormatTime(t1 - 1, "%-d %b %Y");
+    const char* day = hasTime_ ? "%-d %b %Y %H:%M" : "%-d %b %Y";
+    span_ = FormatTime(rows_.front().time, day) + " to " + FormatTime(rows_.back().time, day);
     return p;
   }
 
