@@ -69,18 +69,11 @@ struct Value {
   std::string text;  // as written
 };
 
-struct Row {
-  size_t cell;  // index into the table's rows
+// One bar before scaling: its rows (in drawing order) and what it shows.
+struct Bar {
+  size_t first = 0, last = 0;
   Value low, high;
   std::optional<Value> open, close;
-  Value x;
-  int64_t time = 0;
-};
-
-// One bar before scaling: its rows and what it shows.
-struct Bar {
-  size_t firstRow, lastRow;  // indices into the rows in drawing order
-  const Value *low, *high, *open = nullptr, *close = nullptr;
   int64_t start = 0, end = 0;  // moments a time bar covers
   double x = 0;                // a number bar's place
 };
@@ -91,9 +84,9 @@ class Builder {
       : t_(table), source_(std::move(source)), o_(options) {}
 
   ImportResult Run() {
-    report_.rowsRead = t_.rows.size();
+    report_.rowsRead = t_.RowCount();
     FindColumns();
-    if (t_.rows.empty()) Fail("no data rows under the header");
+    if (t_.RowCount() == 0) Fail("no data rows under the header");
     ReadRows();
     Window();
     Group();
@@ -105,17 +98,14 @@ class Builder {
 
  private:
   [[noreturn]] void Fail(const std::string& what) const { throw ChartFileError(source_ + ": " + what); }
-  [[noreturn]] void Fail(size_t cell, int column, const std::string& what) const {
-    size_t number = cell < t_.rowNumbers.size() ? t_.rowNumbers[cell] : cell + 2;
-    Fail("row " + std::to_string(number) + ", column '" + Header(column) + "': " + what);
+  [[noreturn]] void Fail(size_t row, int column, const std::string& what) const {
+    Fail("row " + std::to_string(t_.RowNumber(row)) + ", column '" + Header(column) + "': " + what);
   }
 
   std::string Header(int column) const { return column >= 0 ? Trim(t_.header[static_cast<size_t>(column)]) : ""; }
 
-  std::string Cell(size_t cell, int column) const {
-    const auto& r = t_.rows[cell];
-    if (column < 0 || static_cast<size_t>(column) >= r.size()) return "";
-    return Trim(r[static_cast<size_t>(column)]);
+  std::string Cell(size_t row, int column) const {
+    return column < 0 ? "" : Trim(t_.Cell(row, static_cast<size_t>(column)));
   }
 
   std::string Found() const {
@@ -123,6 +113,11 @@ class Builder {
     for (const auto& h : t_.header) seen += (seen.empty() ? "" : ", ") + Trim(h);
     return seen;
   }
+
+  // The table's row at place `at` of the drawing order.
+  size_t RowAt(size_t at) const { return order_.empty() ? from_ + at : order_[from_ + at]; }
+  int64_t TimeAt(size_t at) const { return times_.empty() ? 0 : times_[from_ + at]; }
+  size_t Count() const { return to_ - from_; }
 
   // --- Columns ---------------------------------------------------------------------------
 
@@ -184,10 +179,10 @@ class Builder {
       if (c >= 0 && (c == low_ || c == high_ || c == x_)) Fail("column '" + Header(c) + "' is chosen twice");
   }
 
-  void Unused(bool grouped) {
+  void Unused() {
     std::vector<int> used = {x_, low_, high_, open_, close_, series_};
     if (label_ >= 0 && (series_ >= 0 || x_ < 0 || kind_ == AxisKind::Numbers)) used.push_back(label_);
-    if (!grouped)
+    if (!grouped_)
       for (int c : {description_, z_, depth_, color_}) used.push_back(c);
     for (size_t i = 0; i < t_.header.size(); ++i)
       if (std::find(used.begin(), used.end(), static_cast<int>(i)) == used.end())
@@ -196,15 +191,15 @@ class Builder {
 
   // --- Rows ------------------------------------------------------------------------------
 
-  std::optional<Value> NumberAt(size_t cell, int column, bool required) const {
-    std::string s = Cell(cell, column);
+  std::optional<Value> NumberAt(size_t row, int column, bool required) const {
+    std::string s = Cell(row, column);
     if (s.empty()) {
-      if (required) Fail(cell, column, "a number is needed");
+      if (required) Fail(row, column, "a number is needed");
       return std::nullopt;
     }
     bool outOfRange = false;
     auto d = ParseDecimal(s, &outOfRange);
-    if (!d) Fail(cell, column, "'" + s + (outOfRange ? "' is beyond the range of numbers" : "' is not a decimal number"));
+    if (!d) Fail(row, column, "'" + s + (outOfRange ? "' is beyond the range of numbers" : "' is not a decimal number"));
     return Value{d->value, d->decimals, s};
   }
 
@@ -215,166 +210,159 @@ class Builder {
       kind_ = AxisKind::Rows;
       return;
     }
-    std::string first = Cell(0, x_);
-    format_ = o_.dateFormat.empty() ? DetectTimeFormat(first) : o_.dateFormat;
-    if (!format_.empty()) {
+    if (!o_.dateFormat.empty() || !DetectTimeFormat(Cell(0, x_)).empty()) {
       kind_ = AxisKind::Times;
       return;
     }
     bool numbers = true;
-    for (size_t i = 0; i < t_.rows.size() && numbers; ++i) numbers = ParseDecimal(Cell(i, x_)).has_value();
+    for (size_t i = 0; i < t_.RowCount() && numbers; ++i) numbers = ParseDecimal(Cell(i, x_)).has_value();
     kind_ = numbers ? AxisKind::Numbers : AxisKind::Categories;
   }
 
+  // Every row checked; only the times are kept, the rest is read again for the bars.
   void ReadRows() {
     ChooseKind();
-    rows_.reserve(t_.rows.size());
-    for (size_t i = 0; i < t_.rows.size(); ++i) {
-      Row r;
-      r.cell = i;
-      r.low = *NumberAt(i, low_, true);
-      r.high = *NumberAt(i, high_, true);
-      if (r.low.value > r.high.value) Fail(i, low_, "low " + r.low.text + " is above high " + r.high.text);
-      r.open = NumberAt(i, open_, false);
-      r.close = NumberAt(i, close_, false);
+    const size_t n = t_.RowCount();
+    if (kind_ == AxisKind::Times) times_.reserve(n);
+    std::string form = "%Y-%m-%d";
+    for (size_t i = 0; i < n; ++i) {
+      Value low = *NumberAt(i, low_, true), high = *NumberAt(i, high_, true);
+      if (low.value > high.value) Fail(i, low_, "low " + low.text + " is above high " + high.text);
       for (int c : {open_, close_}) {
-        const auto& m = c == open_ ? r.open : r.close;
-        if (m && (m->value < r.low.value || m->value > r.high.value))
-          Fail(i, c, m->text + " is outside low..high (" + r.low.text + ".." + r.high.text + ")");
+        auto m = NumberAt(i, c, false);
+        if (m && (m->value < low.value || m->value > high.value))
+          Fail(i, c, m->text + " is outside low..high (" + low.text + ".." + high.text + ")");
       }
       if (kind_ == AxisKind::Times) {
         std::string s = Cell(i, x_);
-        auto t = ParseTime(s, o_.dateFormat);
+        // Cells of a column share their form: the last one that read a cell is tried first.
+        std::optional<ParsedTime> t = ParseTime(s, o_.dateFormat.empty() ? form : o_.dateFormat);
+        if (!t && o_.dateFormat.empty()) {
+          form = DetectTimeFormat(s);
+          if (!form.empty()) t = ParseTime(s, form);
+        }
         if (!t)
-          Fail(i, x_, s.empty() ? "a date is needed" : "'" + s + "' is not a date like '" + Cell(0, x_) + "'" +
-                                                           (o_.dateFormat.empty() ? " (give its form with the option date-format)" : " (" + format_ + ")"));
-        r.time = t->seconds;
+          Fail(i, x_, s.empty() ? "a date is needed"
+                                : "'" + s + "' is not a date like '" + Cell(0, x_) + "'" +
+                                      (o_.dateFormat.empty() ? " (give its form with the option date-format)"
+                                                             : " (" + o_.dateFormat + ")"));
+        times_.push_back(t->seconds);
         // Moments at midnight are dates, as a data frame writes them.
         hasTime_ = hasTime_ || (t->hasTime && (t->seconds % 86400 + 86400) % 86400 != 0);
       } else if (kind_ == AxisKind::Numbers) {
-        r.x = *NumberAt(i, x_, true);
+        NumberAt(i, x_, true);
       }
-      rows_.push_back(std::move(r));
     }
+    if (kind_ != AxisKind::Times) return;
     // Time runs forward whatever the file's order; rows of one moment keep theirs.
-    if (kind_ == AxisKind::Times)
-      std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.time < b.time; });
+    order_.resize(n);
+    std::iota(order_.begin(), order_.end(), uint32_t{0});
+    std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return times_[a] < times_[b]; });
+    std::vector<int64_t> sorted(n);
+    for (size_t k = 0; k < n; ++k) sorted[k] = times_[order_[k]];
+    times_ = std::move(sorted);
   }
 
   void Window() {
     const int given = (o_.first > 0) + (o_.last > 0) + (o_.rowsFrom > 0 || o_.rowsTo > 0);
     if (given > 1) throw UsageError("give one of the options first, last and rows");
-    const size_t n = rows_.size();
-    size_t from = 0, to = n;
+    const size_t n = t_.RowCount();
+    from_ = 0, to_ = n;
     if (o_.first > 0) {
-      to = std::min(n, static_cast<size_t>(o_.first));
-      report_.window = "the first " + std::to_string(to) + " rows";
+      to_ = std::min(n, static_cast<size_t>(o_.first));
+      report_.window = "the first " + std::to_string(to_) + " rows";
     } else if (o_.last > 0) {
-      from = n - std::min(n, static_cast<size_t>(o_.last));
-      report_.window = "the last " + std::to_string(n - from) + " rows";
+      from_ = n - std::min(n, static_cast<size_t>(o_.last));
+      report_.window = "the last " + std::to_string(n - from_) + " rows";
     } else if (o_.rowsFrom > 0 || o_.rowsTo > 0) {
-      from = o_.rowsFrom > 0 ? static_cast<size_t>(o_.rowsFrom) - 1 : 0;
-      to = o_.rowsTo > 0 ? std::min(n, static_cast<size_t>(o_.rowsTo)) : n;
-      if (from >= n)
-        throw ImportOptionError("rows", "row " + std::to_string(from + 1) + " is past the " + std::to_string(n) +
+      from_ = o_.rowsFrom > 0 ? static_cast<size_t>(o_.rowsFrom) - 1 : 0;
+      to_ = o_.rowsTo > 0 ? std::min(n, static_cast<size_t>(o_.rowsTo)) : n;
+      if (from_ >= n)
+        throw ImportOptionError("rows", "row " + std::to_string(from_ + 1) + " is past the " + std::to_string(n) +
                                             " rows of " + source_);
-      report_.window = "rows " + std::to_string(from + 1) + " to " + std::to_string(to);
+      report_.window = "rows " + std::to_string(from_ + 1) + " to " + std::to_string(to_);
     }
-    rows_ = std::vector<Row>(std::make_move_iterator(rows_.begin() + static_cast<std::ptrdiff_t>(from)),
-                             std::make_move_iterator(rows_.begin() + static_cast<std::ptrdiff_t>(to)));
-    report_.rowsUsed = rows_.size();
+    report_.rowsUsed = Count();
   }
 
   // --- Groups ----------------------------------------------------------------------------
 
   Bar BarOf(const RowGroup& g) const {
-    Bar b{g.first, g.last, &rows_[g.lowRow].low, &rows_[g.highRow].high};
-    if (rows_[g.first].open) b.open = &*rows_[g.first].open;
-    if (rows_[g.last].close) b.close = &*rows_[g.last].close;
+    Bar b;
+    b.first = g.first, b.last = g.last;
+    b.low = *NumberAt(RowAt(g.lowRow), low_, true);
+    b.high = *NumberAt(RowAt(g.highRow), high_, true);
+    b.open = NumberAt(RowAt(g.first), open_, false);
+    b.close = NumberAt(RowAt(g.last), close_, false);
     b.start = g.start, b.end = g.end;
+    if (kind_ == AxisKind::Numbers)
+      b.x = (NumberAt(RowAt(g.first), x_, true)->value + NumberAt(RowAt(g.last), x_, true)->value) / 2;
     return b;
   }
 
+  std::vector<RowGroup> Feed(RowGrouper grouper) const {
+    for (size_t at = 0; at < Count(); ++at) {
+      const size_t row = RowAt(at);
+      grouper.Add(at, TimeAt(at), ParseDecimal(Cell(row, low_))->value, ParseDecimal(Cell(row, high_))->value);
+    }
+    return grouper.Groups();
+  }
+
+  [[noreturn]] void TooMany(const std::string& what, size_t bars) const {
+    throw ImportOptionError("every", what + " makes " + std::to_string(bars) + " bars, more than the " +
+                                         std::to_string(kMaxDrawnBars) + " a chart can draw");
+  }
+
   void Group() {
-    const size_t n = rows_.size();
-    const bool need = n > kMaxDrawnBars || o_.every || o_.everyRows;
-    if (need && series_ >= 0)
+    const size_t n = Count();
+    grouped_ = n > kMaxDrawnBars || o_.every || o_.everyRows;
+    if (grouped_ && series_ >= 0)
       Fail(std::to_string(n) + " rows in series: a chart draws at most " + std::to_string(kMaxDrawnBars) +
            " bars, and series are not grouped (take fewer rows with the options first, last or rows)");
-    if (!need) {
-      for (size_t i = 0; i < n; ++i) bars_.push_back(BarOf(RowGroup{i, i, i, i, 0, 0}));
-      Unused(false);
-      PlaceSingleRows();
-      return;
-    }
-    std::vector<double> low(n), high(n);
-    std::vector<int64_t> times(n);
-    for (size_t i = 0; i < n; ++i) low[i] = rows_[i].low.value, high[i] = rows_[i].high.value, times[i] = rows_[i].time;
-    std::vector<RowGroup> groups;
     if (o_.every && kind_ != AxisKind::Times)
       throw ImportOptionError("every", std::string("bars by ") + PeriodName(*o_.every) + " need a column of dates");
     std::optional<Period> period = o_.every;
-    if (!period && !o_.everyRows && kind_ == AxisKind::Times) {
+    if (grouped_ && !period && !o_.everyRows && kind_ == AxisKind::Times)
       for (Period p : kPeriods)
-        if (CountPeriods(times, p) <= kMaxDrawnBars) {
+        if (CountPeriods(times_, from_, to_, p) <= kMaxDrawnBars) {
           period = p;
           break;
         }
-    }
-    if (period) {
-      groups = GroupByPeriod(times, low, high, *period);
+    std::vector<RowGroup> groups;
+    if (!grouped_) {
+      groups = Feed(RowGrouper::ByCount(1));
+    } else if (period) {
+      size_t count = CountPeriods(times_, from_, to_, *period);
+      if (count > kMaxDrawnBars) TooMany(std::string("a bar a ") + PeriodName(*period), count);
+      groups = Feed(RowGrouper::ByPeriod(*period));
       report_.grouping = std::string("one bar a ") + PeriodName(*period);
       every_ = PeriodAdjective(*period);
-      if (groups.size() > kMaxDrawnBars)
-        throw ImportOptionError("every", std::string("a bar a ") + PeriodName(*period) + " makes " +
-                                             std::to_string(groups.size()) + " bars, more than the " +
-                                             std::to_string(kMaxDrawnBars) + " a chart can draw");
     } else {
       size_t per = o_.everyRows ? static_cast<size_t>(o_.everyRows) : (n + kMaxDrawnBars - 1) / kMaxDrawnBars;
-      groups = GroupByRows(low, high, per);
+      if ((n + per - 1) / per > kMaxDrawnBars) TooMany("groups of " + std::to_string(per) + " rows", (n + per - 1) / per);
+      groups = Feed(RowGrouper::ByCount(per));
       report_.grouping = "one bar for every " + std::to_string(per) + " rows";
       every_ = "in groups of " + std::to_string(per) + " rows";
-      if (groups.size() > kMaxDrawnBars)
-        throw ImportOptionError("every", "groups of " + std::to_string(per) + " rows make " + std::to_string(groups.size()) +
-                                             " bars, more than the " + std::to_string(kMaxDrawnBars) + " a chart can draw");
-      if (kind_ == AxisKind::Times)
-        for (RowGroup& g : groups) g.start = rows_[g.first].time, g.end = rows_[g.last].time + Step(g.last);
     }
-    for (const RowGroup& g : groups) {
-      Bar b = BarOf(g);
-      if (kind_ == AxisKind::Numbers) b.x = (rows_[g.first].x.value + rows_[g.last].x.value) / 2;
-      bars_.push_back(b);
+    if (kind_ == AxisKind::Times && !period) {
+      // Rows as they come: a moment is the middle of its bar, a date its whole day.
+      const int64_t gap = hasTime_ ? Smallest() : 86400;
+      for (RowGroup& g : groups) {
+        auto begin = [&](size_t at) { return hasTime_ ? TimeAt(at) - gap / 2 : PeriodStart(TimeAt(at), Period::Day); };
+        g.start = begin(g.first);
+        g.end = begin(g.last) + gap;
+      }
     }
-    grouped_ = true;
-    Unused(true);
+    for (const RowGroup& g : groups) bars_.push_back(BarOf(g));
+    Unused();
   }
 
-  // The moment after a time row: the next distinct moment, or a day (an hour for times).
-  int64_t Step(size_t i) const {
-    for (size_t k = i + 1; k < rows_.size(); ++k)
-      if (rows_[k].time > rows_[i].time) return std::min<int64_t>(rows_[k].time - rows_[i].time, hasTime_ ? 86400 : 86400);
-    return hasTime_ ? Smallest() : 86400;
-  }
-
+  // The closest two moments of the rows drawn; an hour when there is one.
   int64_t Smallest() const {
     int64_t gap = 0;
-    for (size_t k = 1; k < rows_.size(); ++k)
-      if (rows_[k].time > rows_[k - 1].time && (gap == 0 || rows_[k].time - rows_[k - 1].time < gap))
-        gap = rows_[k].time - rows_[k - 1].time;
+    for (size_t k = 1; k < Count(); ++k)
+      if (TimeAt(k) > TimeAt(k - 1) && (gap == 0 || TimeAt(k) - TimeAt(k - 1) < gap)) gap = TimeAt(k) - TimeAt(k - 1);
     return gap ? gap : 3600;
-  }
-
-  void PlaceSingleRows() {
-    if (kind_ == AxisKind::Numbers)
-      for (Bar& b : bars_) b.x = rows_[b.firstRow].x.value;
-    if (kind_ != AxisKind::Times) return;
-    const int64_t gap = hasTime_ ? Smallest() : 86400;
-    // A moment is the middle of its bar; a date, its whole day.
-    for (Bar& b : bars_) {
-      const int64_t t = rows_[b.firstRow].time;
-      b.start = hasTime_ ? t - gap / 2 : PeriodStart(t, Period::Day);
-      b.end = b.start + gap;
-    }
   }
 
   // --- The chart -------------------------------------------------------------------------
@@ -389,7 +377,7 @@ class Builder {
     double lo = INFINITY, hi = -INFINITY, largest = 0;
     int most = 0;
     for (const Bar& b : bars_)
-      for (const Value* v : {b.low, b.high, b.open, b.close}) {
+      for (const Value* v : {&b.low, &b.high, b.open ? &*b.open : nullptr, b.close ? &*b.close : nullptr}) {
         if (!v) continue;
         lo = std::min(lo, v->value), hi = std::max(hi, v->value);
         largest = std::max(largest, std::fabs(v->value));
@@ -418,7 +406,7 @@ class Builder {
   std::string Extreme(bool lowest) const {
     const Value* best = nullptr;
     for (const Bar& b : bars_)
-      for (const Value* v : {b.low, b.high})
+      for (const Value* v : {&b.low, &b.high})
         if (!best || (lowest ? v->value < best->value : v->value > best->value)) best = v;
     return best ? best->text : "";
   }
@@ -477,7 +465,7 @@ class Builder {
     SetAxis(chart.hdr().axisH, axis->range);
     chart.labels.axis[0].time = axis->scale;
     const char* day = hasTime_ ? "%-d %b %Y %H:%M" : "%-d %b %Y";
-    span_ = FormatTime(rows_.front().time, day) + " to " + FormatTime(rows_.back().time, day);
+    span_ = FormatTime(TimeAt(0), day) + " to " + FormatTime(TimeAt(Count() - 1), day);
     return p;
   }
 
@@ -485,7 +473,7 @@ class Builder {
     std::vector<double> xs;
     int most = 0;
     for (const Bar& b : bars_) xs.push_back(b.x);
-    for (const Row& r : rows_) most = std::max(most, r.x.decimals);
+    for (size_t at = 0; at < Count(); ++at) most = std::max(most, NumberAt(RowAt(at), x_, true)->decimals);
     std::vector<double> sorted = xs;
     std::sort(sorted.begin(), sorted.end());
     double gap = 0;
@@ -512,13 +500,13 @@ class Builder {
       l.decimals = d, l.places = Places(r.majorStep, d);
       if (label_ >= 0 && series_ < 0 && !grouped_)
         for (size_t i = 0; i < bars_.size(); ++i) {
-          size_t cell = rows_[bars_[i].firstRow].cell;
+          size_t cell = RowAt(bars_[i].first);
           if (!Cell(cell, label_).empty())
             l.texts[static_cast<int16_t>(*ScaleToInteger(xs[i], d))] = RecordText(cell, label_, kMaxDivisionLabel);
         }
       return p;
     }
-    Fail("positions from " + rows_.front().x.text + " to " + rows_.back().x.text +
+    Fail("positions from " + NumberAt(RowAt(0), x_, true)->text + " to " + NumberAt(RowAt(Count() - 1), x_, true)->text +
          " are too far apart for the 16-bit fields at any scale");
   }
 
@@ -530,8 +518,8 @@ class Builder {
     size_t longest = 1;
     for (size_t i = 0; i < bars_.size(); ++i) {
       p.left.push_back(static_cast<int64_t>(i) * 10 + 2);
-      size_t cell = rows_[bars_[i].firstRow].cell;
-      std::string text = names >= 0 ? RecordText(cell, names, kMaxDivisionLabel) : std::to_string(bars_[i].firstRow + 1);
+      size_t cell = RowAt(bars_[i].first);
+      std::string text = names >= 0 ? RecordText(cell, names, kMaxDivisionLabel) : std::to_string(from_ + bars_[i].first + 1);
       longest = std::max(longest, text.size());
       chart.labels.axis[0].texts[static_cast<int16_t>(i * 10)] = text;
     }
@@ -588,11 +576,11 @@ class Builder {
       b.position = static_cast<int16_t>(p.left[i]);
       b.width = static_cast<int16_t>(-p.width);
       b.depth = depth;
-      b.low = Field(d.low->value, power);
-      b.high = Field(d.high->value, power);
+      b.low = Field(d.low.value, power);
+      b.high = Field(d.high.value, power);
       b.labelFlags = labelled ? 1 | 2 : 0;
-      ValueLabel(b.lowLabel, *d.low, &b.labelFlags, 1);
-      ValueLabel(b.highLabel, *d.high, &b.labelFlags, 2);
+      ValueLabel(b.lowLabel, d.low, &b.labelFlags, 1);
+      ValueLabel(b.highLabel, d.high, &b.labelFlags, 2);
       b.openLength = b.closeLength = 0;
       if (d.open) {
         b.open = Field(d.open->value, power);
@@ -610,7 +598,7 @@ class Builder {
       if (widthMm < 2) b.outlineColor = b.frontBrush.lbColor;
       if (rising[i] >= 0) Paint(b, rising[i] ? o_.riseColor : o_.fallColor, widthMm);
       if (series_ >= 0) Paint(b, kPalette[seriesOf[i] % std::size(kPalette)], widthMm);
-      if (!grouped_) RowFields(rows_[d.firstRow].cell, b, widthMm);
+      if (!grouped_) RowFields(RowAt(d.first), b, widthMm);
     }
     for (size_t s = 0; s < legend.size(); ++s) {
       KDXLEGEND& l = chart->legend(static_cast<int16_t>(s));
@@ -656,7 +644,7 @@ class Builder {
   void Series(std::vector<std::string>* legend, std::vector<COLORREF>* colors, std::vector<size_t>* seriesOf) const {
     std::vector<std::string> keys;
     for (size_t i = 0; i < bars_.size(); ++i) {
-      size_t cell = rows_[bars_[i].firstRow].cell;
+      size_t cell = RowAt(bars_[i].first);
       std::string key = Cell(cell, series_);
       auto it = std::find(keys.begin(), keys.end(), key);
       (*seriesOf)[i] = static_cast<size_t>(it - keys.begin());
@@ -721,7 +709,9 @@ class Builder {
   AxisKind kind_ = AxisKind::Rows;
   std::string format_;
   bool hasTime_ = false, grouped_ = false;
-  std::vector<Row> rows_;
+  std::vector<uint32_t> order_;  // the table's rows in drawing order, for time data
+  std::vector<int64_t> times_;   // their moments, in that order
+  size_t from_ = 0, to_ = 0;     // the window, in drawing order
   std::vector<Bar> bars_;
   std::string every_, span_;
 };
@@ -734,64 +724,6 @@ std::string Stem(const std::string& path) {
 }
 
 }  // namespace
-
-DataTable ParseDataText(std::string_view text, const std::string& source, char separator) {
-  text = SkipByteOrderMark(text);
-  if (!separator) {
-    std::string_view first = text.substr(0, text.find('\n'));
-    separator = first.find('\t') != std::string_view::npos ? '\t' : ',';
-  }
-  DataTable table;
-  std::vector<std::string> row;
-  std::string cell;
-  bool quoted = false, any = false;
-  size_t line = 1, rowLine = 1;
-  auto endRow = [&] {
-    if (any || !cell.empty()) row.push_back(std::move(cell));
-    cell.clear(), any = false;
-    bool blank = std::all_of(row.begin(), row.end(), [](const std::string& c) { return Trim(c).empty(); });
-    if (!blank) {
-      for (size_t k = 0; k < row.size(); ++k) {
-        size_t bad = Utf8ErrorAt(row[k]);
-        if (bad == std::string_view::npos) continue;
-        std::string where = table.header.empty() && table.rows.empty() ? "the header" : "row " + std::to_string(rowLine);
-        throw ChartFileError(source + ": " + where + ", column " + std::to_string(k + 1) +
-                             ": the text is not UTF-8 (save the file as UTF-8)");
-      }
-      if (table.header.empty() && table.rows.empty()) {
-        table.header = std::move(row);
-      } else {
-        table.rows.push_back(std::move(row));
-        table.rowNumbers.push_back(rowLine);
-      }
-    }
-    row.clear();
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') cell += '"', ++i;
-      else if (c == '"') quoted = false;
-      else cell += c;
-      if (c == '\n') ++line;
-    } else if (c == '"' && Trim(cell).empty()) {
-      cell.clear();
-      quoted = any = true;
-    } else if (c == separator) {
-      row.push_back(std::move(cell)), cell.clear(), any = true;
-    } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      endRow();
-      rowLine = ++line;
-    } else {
-      cell += c;
-    }
-  }
-  endRow();
-  if (table.header.empty()) throw ChartFileError(source + ": no header row");
-  for (auto& h : table.header) h = Trim(h);
-  return table;
-}
 
 std::vector<std::string> ImportReport::Lines() const {
   std::string line = std::to_string(rowsRead) + (rowsRead == 1 ? " row" : " rows");
@@ -812,8 +744,8 @@ ImportResult BuildChart(const DataTable& table, const std::string& source, const
   return Builder(table, source, options).Run();
 }
 
-ImportResult ImportDataText(std::string_view text, const std::string& source, const ImportOptions& options) {
-  ImportResult r = BuildChart(ParseDataText(text, source, options.separator), source, options);
+ImportResult ImportDataText(std::string text, const std::string& source, const ImportOptions& options) {
+  ImportResult r = BuildChart(ParseDataText(std::move(text), source, options.separator), source, options);
   if (!options.title) {
     std::string stem = Readable(Stem(source));
     CodePageText t = ToCodePage(stem);
@@ -831,7 +763,7 @@ ImportResult ImportDataFile(const std::string& path, const ImportOptions& option
   }
   ImportOptions o = options;
   if (!o.separator) o.separator = Lower(path).ends_with(".tsv") ? '\t' : Lower(path).ends_with(".csv") ? ',' : 0;
-  return ImportDataText(text, path, o);
+  return ImportDataText(std::move(text), path, o);
 }
 
 bool IsDataFile(const std::string& path) {

@@ -6,6 +6,7 @@
 #include "frontend/chartfile.h"
 #include "frontend/dates.h"
 #include "frontend/errors.h"
+#include "frontend/table.h"
 
 #include <memory>
 #include <optional>
@@ -57,20 +58,6 @@ class ImportOptionError : public UsageError {
 // Checks `value` and sets option `name` (a name of the table); throws ImportOptionError.
 void SetImportOption(ImportOptions& options, const std::string& name, const std::string& value);
 
-// Text cells in UTF-8: the header and the data rows under it, blank rows left out.
-struct DataTable {
-  std::vector<std::string> header;
-  std::vector<std::vector<std::string>> rows;
-  // Each row's number as a spreadsheet shows it (the header is row 1); empty: index + 2.
-  std::vector<size_t> rowNumbers;
-};
-
-// CSV or TSV text: a UTF-8 byte-order mark skipped, quoted cells may hold the separator,
-// quotes ("") and line breaks; `separator` 0 takes a tab when the header has one, else a
-// comma. Throws ChartFileError naming `source`, the row and the column of a cell that is not
-// UTF-8.
-DataTable ParseDataText(std::string_view text, const std::string& source, char separator = 0);
-
 // What an import did, for the faces to print (not when asked to be quiet).
 struct ImportReport {
   size_t rowsRead = 0;   // data rows in the table
@@ -95,7 +82,7 @@ struct ImportResult {
 ImportResult BuildChart(const DataTable& table, const std::string& source, const ImportOptions& options = {});
 
 // ParseDataText and BuildChart; the main title defaults to the file's name made readable.
-ImportResult ImportDataText(std::string_view text, const std::string& source, const ImportOptions& options = {});
+ImportResult ImportDataText(std::string text, const std::string& source, const ImportOptions& options = {});
 // A data file (at most the input limit), its separator by its extension.
 ImportResult ImportDataFile(const std::string& path, const ImportOptions& options = {});
 

@@ -1,53 +1,44 @@
 #include "frontend/resample.h"
 
 namespace kdxfront {
-namespace {
 
-void Take(RowGroup& g, size_t row, const std::vector<double>& low, const std::vector<double>& high) {
-  g.last = row;
-  if (low[row] < low[g.lowRow]) g.lowRow = row;
-  if (high[row] > high[g.highRow]) g.highRow = row;
+RowGrouper RowGrouper::ByPeriod(Period period) {
+  RowGrouper g;
+  g.byPeriod_ = true, g.period_ = period;
+  return g;
 }
 
-}  // namespace
+RowGrouper RowGrouper::ByCount(size_t per) {
+  RowGrouper g;
+  g.per_ = per ? per : 1;
+  return g;
+}
 
-std::vector<RowGroup> GroupByPeriod(const std::vector<int64_t>& times, const std::vector<double>& low,
-                                    const std::vector<double>& high, Period period) {
-  std::vector<RowGroup> groups;
-  for (size_t i = 0; i < times.size(); ++i) {
-    if (groups.empty() || times[i] >= groups.back().end) {
-      RowGroup g;
-      g.first = g.last = g.lowRow = g.highRow = i;
-      g.start = PeriodStart(times[i], period);
-      g.end = NextPeriodStart(g.start, period);
-      groups.push_back(g);
-    } else {
-      Take(groups.back(), i, low, high);
+void RowGrouper::Add(size_t at, int64_t time, double low, double high) {
+  const bool fresh = groups_.empty() || (byPeriod_ ? time >= groups_.back().end : rows_ % per_ == 0);
+  ++rows_;
+  if (fresh) {
+    RowGroup g;
+    g.first = g.last = g.lowRow = g.highRow = at;
+    g.low = low, g.high = high;
+    if (byPeriod_) {
+      g.start = PeriodStart(time, period_);
+      g.end = NextPeriodStart(g.start, period_);
     }
+    groups_.push_back(g);
+    return;
   }
-  return groups;
+  RowGroup& g = groups_.back();
+  g.last = at;
+  if (low < g.low) g.low = low, g.lowRow = at;
+  if (high > g.high) g.high = high, g.highRow = at;
 }
 
-std::vector<RowGroup> GroupByRows(const std::vector<double>& low, const std::vector<double>& high, size_t per) {
-  std::vector<RowGroup> groups;
-  if (per == 0) per = 1;
-  for (size_t i = 0; i < low.size(); ++i) {
-    if (i % per == 0) {
-      RowGroup g;
-      g.first = g.last = g.lowRow = g.highRow = i;
-      groups.push_back(g);
-    } else {
-      Take(groups.back(), i, low, high);
-    }
-  }
-  return groups;
-}
-
-size_t CountPeriods(const std::vector<int64_t>& times, Period period) {
+size_t CountPeriods(const std::vector<int64_t>& times, size_t from, size_t to, Period period) {
   size_t count = 0;
   int64_t end = 0;
-  for (size_t i = 0; i < times.size(); ++i)
-    if (i == 0 || times[i] >= end) ++count, end = NextPeriodStart(PeriodStart(times[i], period), period);
+  for (size_t i = from; i < to; ++i)
+    if (i == from || times[i] >= end) ++count, end = NextPeriodStart(PeriodStart(times[i], period), period);
   return count;
 }
 

@@ -583,27 +583,43 @@ TEST(ImportOptions, EveryOptionOfTheTableIsSetAndBadValuesNameTheOption) {
   EXPECT_THROW(Import("category,low,high\nA,1,2\n", "d.csv", Options({{"first", "1"}, {"last", "1"}})), kdxfront::UsageError);
 }
 
+std::vector<std::string> RowOf(const kdxfront::DataTable& t, size_t row) {
+  std::vector<std::string> cells;
+  for (size_t k = 0; k < t.CellCount(row); ++k) cells.emplace_back(t.Cell(row, k));
+  return cells;
+}
+
 TEST(ImportTable, CellsParsedAsCsvDoes) {
-  auto t = kdxfront::ParseDataText("a,\"b,c\",\"say \"\"hi\"\"\"\r\n1,2\n\n\"two\nlines\",x\n , \n3", "t.csv");
+  auto t = kdxfront::ParseDataText("a,\"b,c\",\"say \"\"hi\"\"\"\r\n1,2\n\n\"two\nlines\",x\n , \n3,\"\"\"\"", "t.csv");
   EXPECT_EQ(t.header, (std::vector<std::string>{"a", "b,c", "say \"hi\""}));
-  ASSERT_EQ(t.rows.size(), 3u) << "blank rows left out";
-  EXPECT_EQ(t.rows[0], (std::vector<std::string>{"1", "2"}));
-  EXPECT_EQ(t.rows[1], (std::vector<std::string>{"two\nlines", "x"}));
-  EXPECT_EQ(t.rows[2], (std::vector<std::string>{"3"}));
-  EXPECT_EQ(t.rowNumbers, (std::vector<size_t>{2, 4, 7}));
+  ASSERT_EQ(t.RowCount(), 3u) << "blank rows left out";
+  EXPECT_EQ(RowOf(t, 0), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(RowOf(t, 1), (std::vector<std::string>{"two\nlines", "x"}));
+  EXPECT_EQ(RowOf(t, 2), (std::vector<std::string>{"3", "\""}));
+  EXPECT_EQ(t.Cell(0, 7), "") << "past a short row's end";
+  EXPECT_EQ(t.RowNumber(0), 2u);
+  EXPECT_EQ(t.RowNumber(1), 4u);
+  EXPECT_EQ(t.RowNumber(2), 7u);
+  std::string wide = "a,low,high\n" + std::string(1000, ',') + "\n";
+  try {
+    kdxfront::ParseDataText(wide, "w.csv");
+    ADD_FAILURE() << "accepted";
+  } catch (const ChartFileError& e) {
+    EXPECT_STREQ(e.what(), "w.csv: row 2 has more than 1000 columns");
+  }
+  EXPECT_EQ(kdxfront::ParseDataText("a,low,high\n1" + std::string(999, ',') + "\n", "w.csv").CellCount(0), 1000u);
 }
 
 TEST(ImportTable, ATableFromAnotherFaceBuildsTheSameChart) {
-  const std::string csv = "date,low,high\n2020-01-02,1.5,2\n2020-01-01,0.25,3\n";
+  const std::string csv = "date,low,high\n2020-01-02,1.5,2.0\n2020-01-01,0.25,3.0\n";
   kdxfront::DataTable t;
   t.header = {"date", "low", "high"};
-  t.rows = {{"2020-01-02T00:00:00", "1.5", "2.0"}, {"2020-01-01T00:00:00", "0.25", "3.0"}};
+  t.AddRow({"2020-01-02T00:00:00", "1.5", "2.0"});
+  t.AddRow(std::vector<std::string>{"2020-01-01T00:00:00", "0.25", "3.0"});
+  EXPECT_EQ(t.RowNumber(1), 3u);
   auto fromCells = kdxfront::BuildChart(t, "frame");
   auto fromText = kdxfront::BuildChart(kdxfront::ParseDataText(csv, "d.csv"), "d.csv");
-  for (int16_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(+fromCells.chart->bar(i).low, +fromText.chart->bar(i).low);
-    EXPECT_EQ(+fromCells.chart->bar(i).position, +fromText.chart->bar(i).position);
-  }
+  EXPECT_EQ(kdxfront::ChartToJson(*fromCells.chart), kdxfront::ChartToJson(*fromText.chart));
 }
 
 TEST(ImportChecks, TheLibraryValidatesBeforeAnythingIsWritten) {
