@@ -354,8 +354,12 @@ bool PaperSize(const std::string& name, int* widthMm, int* heightMm) {
   return true;
 }
 
-std::unique_ptr<Chart> LoadInput(const std::string& path) {
-  if (IsDataFile(path)) return LoadDataFile(path);
+std::unique_ptr<Chart> LoadInput(const std::string& path, const ImportOptions& import, ImportReport* report) {
+  auto data = [&](ImportResult r) {
+    if (report) *report = r.report;
+    return std::move(r.chart);
+  };
+  if (IsDataFile(path)) return data(ImportDataFile(path, import));
   const FormatInfo* picture = FormatOf(path);
   if (path != "-" && path.size() > 5 && Lower(path.substr(path.size() - 5)) == ".json") return LoadChartFile(path);
   if (picture) throw Error(ErrorKind::Input, path + " is a picture (" + picture->extension + "), not a chart or data file");
@@ -364,7 +368,7 @@ std::unique_ptr<Chart> LoadInput(const std::string& path) {
   std::string text = ReadInputFile(path, "input");
   size_t first = text.find_first_not_of(" \t\r\n");
   if (first != std::string::npos && text[first] == '{') return ParseChart(text, name);
-  return ChartFromData(text, name);
+  return data(ImportDataText(std::move(text), name, import));
 }
 
 std::string RenderToFile(const Chart& chart, Format format, const OutputOptions& options, const std::string& out,
@@ -420,7 +424,8 @@ std::vector<std::string> BatchOutputs(const std::vector<std::string>& inputs, co
 
 std::vector<BatchResult> RenderBatch(const std::vector<std::string>& inputs, const std::string& dir, Format format,
                                      const OutputOptions& options, int jobs,
-                                     const std::function<void(const BatchResult&, size_t, size_t)>& progress) {
+                                     const std::function<void(const BatchResult&, size_t, size_t)>& progress,
+                                     const ImportOptions& import) {
   CheckOutputOptions(options, format);
   const std::vector<std::string> outputs = BatchOutputs(inputs, dir, format);
   std::vector<BatchResult> results(inputs.size());
@@ -431,7 +436,7 @@ std::vector<BatchResult> RenderBatch(const std::vector<std::string>& inputs, con
   auto one = [&](size_t i) {
     BatchResult& r = results[i];
     try {
-      auto chart = LoadInput(r.input);
+      auto chart = LoadInput(r.input, import);
       r.message = RenderToFile(*chart, format, options, r.output, {true, {r.input}});
       r.ok = true;
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include "frontend/chartfile.h"
 #include "frontend/errors.h"
 #include "frontend/files.h"
+#include "frontend/import.h"
 
 #include <functional>
 #include <memory>
@@ -53,7 +54,7 @@ bool PaperSize(const std::string& name, int* widthMm, int* heightMm);
 
 // A chart file or a data file: by extension (.json; .csv, .tsv), otherwise by content, which is
 // how standard input ("-") is told too. Throws Error.
-std::unique_ptr<Chart> LoadInput(const std::string& path);
+std::unique_ptr<Chart> LoadInput(const std::string& path, const ImportOptions& import = {}, ImportReport* report = nullptr);
 
 // Draws the chart into `out` ("-": standard output), written whole as WriteOutputFile writes.
 // Returns the line that says what was written ("456x395 pixels"). Throws Error; nothing is
@@ -86,6 +87,7 @@ std::vector<std::string> BatchOutputs(const std::vector<std::string>& inputs, co
 // `progress` is called after each input in the parent.
 std::vector<BatchResult> RenderBatch(const std::vector<std::string>& inputs, const std::string& dir, Format format,
                                      const OutputOptions& options, int jobs,
-                                     const std::function<void(const BatchResult&, size_t done, size_t total)>& progress);
+                                     const std::function<void(const BatchResult&, size_t done, size_t total)>& progress,
+                                     const ImportOptions& import = {});
 
 }  // namespace kdxfront

@@ -53,6 +53,34 @@ OutputOptions OutputOptionsOf(const Args& args) {
   return options;
 }
 
+ImportOptions ImportOptionsOf(const Args& args) {
+  ImportOptions options;
+  for (const ImportOptionInfo& info : ImportOptionTable()) {
+    if (!args.Has(info.name)) continue;
+    try {
+      SetImportOption(options, info.name, args.Get(info.name));
+    } catch (const ImportOptionError& e) {
+      throw UsageError("--" + std::string(e.what()));
+    }
+  }
+  return options;
+}
+
+// A chart or data file with the command's import options; what the import did is said on
+// standard error, so it never mixes with a picture on standard output.
+std::unique_ptr<Chart> Load(const Args& args, const std::string& path) {
+  ImportReport report;
+  std::unique_ptr<Chart> chart;
+  try {
+    chart = LoadInput(path, ImportOptionsOf(args), &report);
+  } catch (const ImportOptionError& e) {
+    throw UsageError("--" + std::string(e.what()));
+  }
+  if (report.bars)
+    for (const std::string& line : report.Lines()) Say(args, true, "%s: %s\n", path == "-" ? "standard input" : path.c_str(), line.c_str());
+  return chart;
+}
+
 // The format --format names, or the output's extension says, or PNG for standard output and folders.
 Format FormatFor(const Args& args, const std::string& out) {
   if (args.Has("format")) {
@@ -129,7 +157,7 @@ int New(const Args& args) {
 
 int Import(const Args& args) {
   const std::string in = args.Get("DATA"), out = args.Get("output");
-  auto chart = LoadInput(in);
+  auto chart = Load(args, in);
   SaveChartFile(*chart, out, {true, {in}});
   if (out != "-") Say(args, false, "Wrote %s: %d bar%s.\n", out.c_str(), chart->hdr().barCount, chart->hdr().barCount == 1 ? "" : "s");
   return kOk;
@@ -151,7 +179,7 @@ int RenderIntoFolder(const Args& args, const std::vector<std::string>& inputs, c
     if (terminal && done < total) std::fprintf(stderr, "[%zu/%zu] %s", done, total, r.input.c_str());
     std::fflush(stderr);
   };
-  auto results = RenderBatch(inputs, dir, format, options, jobs, progress);
+  auto results = RenderBatch(inputs, dir, format, options, jobs, progress, ImportOptionsOf(args));
   if (!failed) return kOk;
   std::fprintf(stderr, "kdx: %zu of %zu charts failed\n", failed, results.size());
   return kFailed;
@@ -171,7 +199,7 @@ int Render(const Args& args) {
   const std::string& in = files[0];
   const std::string& out = files[1];
   const Format format = FormatFor(args, out);
-  auto chart = LoadInput(in);
+  auto chart = Load(args, in);
   std::string line = RenderToFile(*chart, format, options, out, {true, {in}});
   Say(args, out == "-", "%s: %s\n", out == "-" ? "standard output" : out.c_str(), line.c_str());
   return kOk;
@@ -194,7 +222,7 @@ int Print(const Args& args) {
     if (options.width || options.height || options.dpi || !options.paper.empty())
       throw UsageError("--width, --height and --paper size the pages of -o OUT.pdf; without -o the records are printed");
     for (size_t i = 0; i < inputs.size(); ++i) {
-      auto chart = LoadInput(inputs[i]);
+      auto chart = Load(args, inputs[i]);
       if (inputs.size() > 1) std::printf("%s# %s\n", i ? "\n" : "", inputs[i].c_str());
       PrintRecords(*chart);
     }
@@ -206,7 +234,7 @@ int Print(const Args& args) {
   std::vector<std::unique_ptr<Chart>> loaded;
   std::vector<const Chart*> charts;
   for (const std::string& input : inputs) {
-    loaded.push_back(LoadInput(input));
+    loaded.push_back(Load(args, input));
     charts.push_back(loaded.back().get());
   }
   std::string line = PrintToFile(charts, inputs, options, out, {true, inputs});
@@ -218,7 +246,7 @@ int Locate(const Args& args) {
   auto x = static_cast<int16_t>(ParseNumberArgument(args.Get("X"), "x", -32768, 32767));
   auto y = static_cast<int16_t>(ParseNumberArgument(args.Get("Y"), "y", -32768, 32767));
   OutputOptions options = OutputOptionsOf(args);
-  auto chart = LoadInput(args.Get("CHART"));
+  auto chart = Load(args, args.Get("CHART"));
   std::printf("%d\n", LocateBar(*chart, options, x, y));
   return kOk;
 }
@@ -261,7 +289,8 @@ int ViewCommand(const Args& args) {
   const char* frames = std::getenv("KDX_VIEW_FRAMES");
   std::string scale = args.Get("scale", args.Get("SCALE"));
   int factor = scale.empty() ? 1 : static_cast<int>(ParseNumberArgument(scale, "scale", 1, 8));
-  return View(args.Get("CHART"), factor, frames ? static_cast<int>(ParseNumberArgument(frames, "KDX_VIEW_FRAMES", 0, 1000000)) : 0);
+  return View(args.Get("CHART"), factor, frames ? static_cast<int>(ParseNumberArgument(frames, "KDX_VIEW_FRAMES", 0, 1000000)) : 0,
+              ImportOptionsOf(args));
 }
 
 int Completion(const Args& args) {
@@ -312,25 +341,29 @@ const std::vector<Command>& Commands() {
          kRequired | kMany},
         {"-o,--output-dir", "DIR", "draw every input into this folder, keeping going past failures"},
         {"-j,--jobs", "N", "worker processes for many inputs, 1..256 (default 1)"}},
-       kFormatOption | kOutputOptions, Render},
+       kFormatOption | kOutputOptions | kImportOptions, Render},
       {"import", "DATA -o CHART", "make a chart file from data (CSV or TSV with a header row)",
-       "Columns are found by their header. The chart is checked by the library before it is written.",
+       "Columns are found by their header (date, time, day, category, name for the bar axis; low, high, open, close; "
+       "min and max, or NAME_min and NAME_max), or named with --x, --low, --high, --open, --close. Dates make a time "
+       "axis, oldest first; more than 200 rows become at most 200 bars, a calendar period or a group of rows each. "
+       "What was done and the columns not used are said on standard error. The chart is checked by the library "
+       "before it is written.",
        {{"DATA", "FILE", "the data file, or - for standard input", kRequired},
         {"-o,--output", "CHART", "the chart file to write, or - for standard output", kRequired}},
-       0, Import},
+       kImportOptions, Import},
       {"print", "CHART... [-o OUT.pdf]", "print the records of charts, or with -o print the charts into one PDF, a page each",
        "Without -o the records each chart or data file describes are printed as KDX sees them. With -o the charts go "
        "into one PDF, a page each, on A4 unless --paper names another paper; a chart that does not fit is refused and "
        "nothing is written.",
        {{"CHARTS", "FILE", "chart or data files, or - for standard input", kRequired | kMany},
         {"-o,--output", "OUT.pdf", "the PDF to print into, or - for standard output"}},
-       kOutputOptions, Print},
+       kOutputOptions | kImportOptions, Print},
       {"locate", "CHART X Y", "print the index (from 0) of the bar under a point of the drawn chart, or -1",
        "The point is in pixels of the picture kdx render draws as PNG with the same options.",
        {{"CHART", "FILE", "the chart or data file", kRequired},
         {"X", "PIXELS", "pixels from the picture's left edge", kRequired},
         {"Y", "PIXELS", "pixels from the picture's top edge", kRequired}},
-       kOutputOptions, Locate},
+       kOutputOptions | kImportOptions, Locate},
       {"edit", "CHART --script STEPS [--out CHART2] | --controls",
        "run the editor's dialogs on a chart, driven by a script of steps; on OK write the chart back",
        "One step a line, as a user would act: text \"Width\" \"160\", click ok, answer yes, color 255 0 0, "
@@ -347,7 +380,7 @@ const std::vector<Command>& Commands() {
        {{"CHART", "FILE", "the chart or data file", kRequired},
         {"SCALE", "N", "window pixels per screen pixel, 1..8 (as --scale)"},
         {"--scale", "N", "window pixels per screen pixel, 1..8"}},
-       0, ViewCommand},
+       kImportOptions, ViewCommand},
       {"new", "CHART [--all] [--force]", "write a chart file with the library's defaults: the fields a person sets", "",
        {{"CHART", "FILE", "the chart file to write, or - for standard output", kRequired},
         {"--all", nullptr, "write every field, the host's plumbing too"},
@@ -370,6 +403,15 @@ std::vector<Option> OptionsOf(const Command& command) {
   std::vector<Option> options = command.options;
   if (command.groups & kFormatOption)
     options.push_back({"--format", "NAME", "png, wmf, pdf or svg (default: by the output's extension, else png)"});
+  if (command.groups & kImportOptions) {
+    static const std::vector<std::string> names = [] {
+      std::vector<std::string> n;
+      for (const ImportOptionInfo& info : ImportOptionTable()) n.push_back(std::string("--") + info.name);
+      return n;
+    }();
+    for (size_t i = 0; i < names.size(); ++i)
+      options.push_back({names[i].c_str(), ImportOptionTable()[i].valueName, ImportOptionTable()[i].help});
+  }
   if (command.groups & kOutputOptions) {
     static const std::vector<std::string> names = [] {
       std::vector<std::string> n;

@@ -36,6 +36,7 @@ struct Option {
 enum OptionGroups : unsigned {
   kOutputOptions = 1,  // --width, --height, --dpi, --paper from the front end
   kFormatOption = 2,   // --format, where the output may be of any format
+  kImportOptions = 4,  // --x, --low, --every, --title... from the front end's import option table
 };
 
 struct Command {

@@ -6,7 +6,9 @@
 #include "frontend/chartfile.h"
 #include "frontend/host.h"
 #include "frontend/import.h"
+#include "frontend/labels.h"
 #include "frontend/render.h"
+#include "frontend/text.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
@@ -115,18 +117,31 @@ void PaintStatus(HWND window, const std::string& text) {
   HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
-  TextOut(dc, static_cast<int16_t>(strip.left + 6), static_cast<int16_t>(strip.top + 3), text.c_str(),
-          static_cast<int16_t>(text.size()));
+  // The line is UTF-8, as it is printed; the screen takes the records' code page.
+  CodePageText shown = ToCodePage(text);
+  const std::string& bytes = shown.ok ? shown.bytes : text;
+  TextOut(dc, static_cast<int16_t>(strip.left + 6), static_cast<int16_t>(strip.top + 3), bytes.c_str(),
+          static_cast<int16_t>(bytes.size()));
   SelectObject(dc, old);
   ReleaseDC(window, dc);
 }
 
+// The bar's place and values in the data's own units, as its chart's labels give them: dates,
+// names and decimals for a chart from data, the record's integers for one without labels.
 std::string Located(const Chart& chart, int16_t bar) {
   if (bar < 0) return "No bar there (index -1). E edit, S save, Q quit.";
   const KDXBAR& b = chart.bar(bar);
-  char line[160];
-  std::snprintf(line, sizeof line, "Bar index %d (counted from 0, as kdx locate): position %d, low %d, high %d", bar,
-                b.position, b.low, b.high);
+  const int along = chart.hdr().barAxis ? 1 : 0;
+  const AxisLabels& place = chart.labels.axis[along];
+  const AxisLabels& value = chart.labels.axis[1 - along];
+  // A bar from data stands at the middle of its width.
+  int16_t at = b.position;
+  if (!place.Empty() && b.width < 0) at = static_cast<int16_t>(b.position + (-b.width) / 2);
+  std::string line = "Bar index " + std::to_string(bar) + " (counted from 0, as kdx locate): " +
+                     (place.time ? "" : "position ") + DataValueText(place, at) + ", low " + DataValueText(value, b.low) +
+                     ", high " + DataValueText(value, b.high);
+  if (b.openLength > 0) line += ", open " + DataValueText(value, b.open);
+  if (b.closeLength > 0) line += ", close " + DataValueText(value, b.close);
   return line;
 }
 
@@ -191,8 +206,8 @@ class HeldStderr {
 
 }  // namespace
 
-int View(const std::string& chartPath, int scale, int frames) {
-  auto chart = LoadInput(chartPath);
+int View(const std::string& chartPath, int scale, int frames, const ImportOptions& import) {
+  auto chart = LoadInput(chartPath, import);
   const bool dataFile = chartPath == "-" || IsDataFile(chartPath);
   const KDXHDR& h = chart->hdr();
   win16::DisplaySettings display = win16::GetDisplay();
@@ -317,6 +332,6 @@ int View(const std::string& chartPath, int scale, int frames) {
 
 // The module's entry point: the kdx program opens the viewer module only for `kdx view` and
 // looks this name up, so that SDL is loaded only by those who view.
-extern "C" int kdx_view(const char* chartPath, int scale, int frames) {
-  return kdxcli::View(chartPath, scale, frames);
+extern "C" int kdx_view(const char* chartPath, int scale, int frames, const kdxfront::ImportOptions* import) {
+  return kdxcli::View(chartPath, scale, frames, import ? *import : kdxfront::ImportOptions{});
 }

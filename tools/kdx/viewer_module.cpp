@@ -29,7 +29,7 @@ std::string ProgramFolder() {
 
 }  // namespace
 
-int View(const std::string& chartPath, int scale, int frames) {
+int View(const std::string& chartPath, int scale, int frames, const kdxfront::ImportOptions& import) {
   std::string folder = ProgramFolder();
   const std::string candidates[] = {folder + "/" + kModuleFile, folder + "/" KDX_VIEWER_FROM_BIN "/" + kModuleFile};
   for (const std::string& file : candidates) {
@@ -40,12 +40,13 @@ int View(const std::string& chartPath, int scale, int frames) {
       std::fprintf(stderr, "kdx: cannot load the viewer %s: %s\n", file.c_str(), dlerror());
       return 1;
     }
-    auto view = reinterpret_cast<int (*)(const char*, int, int)>(dlsym(module, "kdx_view"));
+    // The module is built from the same sources, so the options cross as they are.
+    auto view = reinterpret_cast<int (*)(const char*, int, int, const kdxfront::ImportOptions*)>(dlsym(module, "kdx_view"));
     if (!view) {
       std::fprintf(stderr, "kdx: %s is not the kdx viewer\n", file.c_str());
       return 1;
     }
-    return view(chartPath.c_str(), scale, frames);
+    return view(chartPath.c_str(), scale, frames, &import);
   }
   std::fprintf(stderr, "kdx: the viewer is not installed (no %s beside kdx or in %s)\n", kModuleFile,
                (folder + "/" KDX_VIEWER_FROM_BIN).c_str());
