@@ -188,12 +188,13 @@ class Reader {
       for (auto f = it->begin(); f != it->end(); ++f) {
         const std::string k = key + "." + f.key();
         if (f.key() == "decimals") {
-          a.decimals = static_cast<int>(Integer(*f, k, -4, 4));
+          a.decimals = static_cast<int>(Integer(*f, k, -8, 8));
         } else if (f.key() == "places") {
-          a.places = static_cast<int>(Integer(*f, k, 0, 4));
+          a.places = static_cast<int>(Integer(*f, k, 0, 8));
           places = true;
         } else if (f.key() == "exponent") {
-          a.exponent = static_cast<int>(Integer(*f, k, -30, 30));
+          a.exponent = static_cast<int>(Integer(*f, k, -324, 308));
+          if (a.exponent % 3) Fail(k, std::to_string(a.exponent) + " is not a multiple of 3");
         } else if (f.key() == "time") {
           a.time = Time(*f, k);
         } else if (f.key() == "texts") {

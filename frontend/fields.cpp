@@ -1,6 +1,8 @@
 // Field tables of the chart records and their readable dump.
 #include "frontend/fields.h"
 
+#include "frontend/text.h"
+
 #include "frontend/colors.h"
 
 #include <cstdio>
@@ -71,10 +73,10 @@ std::string Hex(DWORD v, int digits) {
   return buf;
 }
 
-// A text is read up to its NUL, never past its array.
+// A text is read up to its NUL, never past its array, and shown as UTF-8.
 std::string Text(const void* record, const Field& f) {
   const char* s = static_cast<const char*>(record) + f.offset;
-  return std::string(s, strnlen(s, f.size));
+  return FromCodePage(std::string_view(s, strnlen(s, f.size)));
 }
 
 }  // namespace

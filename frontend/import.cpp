@@ -339,7 +339,8 @@ class Builder {
       every_ = PeriodAdjective(*period);
     } else {
       size_t per = o_.everyRows ? static_cast<size_t>(o_.everyRows) : (n + kMaxDrawnBars - 1) / kMaxDrawnBars;
-      if ((n + per - 1) / per > kMaxDrawnBars) TooMany("groups of " + std::to_string(per) + " rows", (n + per - 1) / per);
+      if ((n + per - 1) / per > kMaxDrawnBars)
+        TooMany(per == 1 ? "a bar a row" : "a bar for every " + std::to_string(per) + " rows", (n + per - 1) / per);
       groups = Feed(RowGrouper::ByCount(per));
       report_.grouping = "one bar for every " + std::to_string(per) + " rows";
       every_ = "in groups of " + std::to_string(per) + " rows";

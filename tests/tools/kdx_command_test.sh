@@ -83,7 +83,8 @@ check 0 "'$kdx' render '$chart' - > stdout.png" stderr "standard output"
 check 0 "'$kdx' render - from-stdin.png < '$chart'" stdout "456x395 pixels"
 check 0 "'$kdx' render - csv-stdin.png < week.csv" stdout "pixels"
 check 0 "'$kdx' print - < '$chart'" stdout "KDXBAR bars[19]"
-check 0 "'$kdx' import week.csv -o -" stdout '"labels"' no-stderr
+check 0 "'$kdx' import week.csv -o - -q" stdout '"labels"' no-stderr
+check 0 "'$kdx' import week.csv -o -" stdout '"labels"' stderr "week.csv: 3 rows: 3 bars."
 
 # Exact sizes.
 check 0 "'$kdx' render '$chart' w567.png --width 567" stdout "567x491 pixels"
@@ -128,7 +129,8 @@ grep -q '"texts"' week.json || { echo "FAIL: week.json has no axis texts"; failu
 check 0 "'$kdx' render week.json week.png" stdout "pixels"
 cmp -s week.png pictures/week.png || { echo "FAIL: the imported chart draws otherwise than its data"; failures=$((failures + 1)); }
 { echo "position,low,high"; for i in $(seq 0 200); do echo "$i,1,2"; done; } >many.csv
-check 1 "'$kdx' render many.csv many.png" stderr "201 rows of bars, more than the 200 bars a chart can draw"
+check 0 "'$kdx' render many.csv many.png" stderr "many.csv: 201 rows, one bar for every 2 rows: 101 bars."
+check 2 "'$kdx' render many.csv many.png --every 1" stderr "kdx render: --every: a bar a row makes 201 bars, more than the 200 a chart can draw"
 { printf '{"bars": [{}'; for i in $(seq 200); do printf ',{}'; done; printf ']}'; } >many.json
 check 1 "'$kdx' render many.json many.png" stderr "the chart has 201 bars, more than the 200 a chart can draw"
 
@@ -143,7 +145,7 @@ if grep -q "colour" stdout; then echo "FAIL: defaults says colour"; failures=$((
 echo '{"chartBackColor": "white", "barBackColor": "#CCE", "bars": [{"low": 10, "high": 60, "position": 40,
   "frontBrush": {"color": "red", "style": "hatched", "hatch": "cross"}}]}' >named.json
 check 0 "'$kdx' print named.json" stdout "chartBackColor: #FFFFFF" stdout "barBackColor: #CCCCEE"
-check 1 "'$kdx' print '$src/README.md'" stderr "README.md: the header needs columns"
+check 1 "'$kdx' print '$src/README.md'" stderr "README.md: the header needs a low and a high column"
 
 # Edit scripts naming controls.
 printf 'text "Width" "160"\ntext viewAngleV "30"\nclick "Y Axis"\nexpect-caption "Edit Y Axis Parameters"\nclick ok\nclick ok\n' >steps.txt

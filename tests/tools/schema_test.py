@@ -68,6 +68,15 @@ good["names and labels"] = json.dumps({
     "axisH": {"lineColor": "0x00FF0000"},
     "bars": [{"frontBrush": {"style": "hatched", "hatch": "diagcross", "color": "navy"}, "sideBrush": {"style": 0}}],
     "labels": {"axisH": {"texts": {"0": "Mon", "-10": "Sun"}}, "axisV": {"decimals": -2}}})
+good["code page and time axis"] = json.dumps({
+    "mainTitle": {"text": "Caf\u00e9 \u20ac \u201cquoted\u201d \u0178"},
+    "labels": {"axisH": {"time": {"start": "2020-01-01", "unitsPerMonth": 310, "format": "%b %Y"}},
+               "axisV": {"decimals": 2, "exponent": -6}}})
+dated = os.path.join(work, "dated.csv")
+with open(dated, "w") as f:
+    f.write("date,low,high\n2020-04-13,1,2\n2020-04-14T10:30:00,1,3\n")
+good["kdx import of dates"] = subprocess.run([kdx, "import", dated, "-o", "-"], capture_output=True, text=True,
+                                             check=True).stdout
 for name, text in good.items():
     expect_good(name, text)
 
@@ -96,13 +105,17 @@ bad = [
     '{"bars": [{"description": "' + "d" * 30 + '"}]}',
     '{"mainTitle": {"text": "' + "t" * 60 + '"}}',
     '{"mainTitle": {"font": 3}}',
-    '{"fontName": "\u20acuro"}',
+    '{"fontName": "\u0109u"}',
+    '{"fontName": "\u0081"}',
+    '{"labels": {"axisH": {"time": {"start": "2020-13-01", "secondsPerUnit": 60}}}}',
+    '{"labels": {"axisH": {"time": {"start": "2020-01-01"}}}}',
+    '{"labels": {"axisV": {"exponent": 31}}}',
     '{"bars": {}}',
     '{"legends": [{"text": 5}]}',
     '{"legends": [{"fillBrush": {"color": "#12"}}]}',
     '[1, 2]',
     '{"labels": {"axisX": {}}}',
-    '{"labels": {"axisV": {"decimals": 5}}}',
+    '{"labels": {"axisV": {"decimals": 9}}}',
     '{"labels": {"axisV": {"unit": "kg"}}}',
     '{"labels": {"axisH": {"texts": {"1": "twenty characters xx"}}}}',
     '{"labels": {"axisH": {"texts": {"x": "a"}}}}',
