@@ -171,7 +171,7 @@ TEST(Labels, ChartFilesCarryThemBothWays) {
       << "places default to the decimals";
   for (const char* bad : {R"({"labels": {"axisX": {}}})", R"({"labels": {"axisH": {"texts": {"1.5": "x"}}}})",
                           R"({"labels": {"axisH": {"texts": {"1": "twenty characters xx"}}}})",
-                          R"({"labels": {"axisH": {"decimals": 5}}})", R"({"labels": {"axisH": {"places": 2}}})",
+                          R"({"labels": {"axisH": {"decimals": 9}}})", R"({"labels": {"axisH": {"places": 2}}})",
                           R"({"labels": {"axisH": {"unit": "kg"}}})"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(kdxfront::ParseChart(bad, "c.json"), kdxfront::ChartFileError);

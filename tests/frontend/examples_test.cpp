@@ -2,6 +2,8 @@
 #include "kdx/kdx.h"
 #include "tests/support/png_read.h"
 #include "frontend/chartfile.h"
+#include "frontend/import.h"
+#include "frontend/render.h"
 #include "frontend/sample.h"
 #include "win16_gdi_layer.h"
 
@@ -9,6 +11,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -88,6 +91,21 @@ TEST(Examples, EveryPictureMatchesItsChartFile) {
     EXPECT_EQ(differ, 0u) << "first at (" << first % got.width << ", " << first / got.width << ")";
   }
   EXPECT_GT(pictures, 0) << "examples/ holds pictures";
+}
+
+// The data example's picture is what the command in the README draws from it.
+TEST(Examples, TheDataPictureIsWhatItsCommandDraws) {
+  kdxfront::ImportOptions options;
+  kdxfront::SetImportOption(options, "title", "Daily share price");
+  kdxfront::SetImportOption(options, "y-title", "Price (USD)");
+  auto chart = kdxfront::LoadInput(KDX_SOURCE_DIR "/examples/daily_prices.csv", options);
+  const std::string out = testing::TempDir() + "kdx_examples_daily_prices.png";
+  kdxfront::RenderToFile(*chart, kdxfront::Format::Png, {}, out);
+  win16::Pixels got = ReadPng(out), want = ReadPng(KDX_SOURCE_DIR "/examples/daily_prices.png");
+  std::remove(out.c_str());
+  ASSERT_EQ(got.width, want.width);
+  ASSERT_EQ(got.height, want.height);
+  EXPECT_TRUE(got.data == want.data);
 }
 
 TEST(Examples, SampleChartDraws) {

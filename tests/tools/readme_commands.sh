@@ -26,6 +26,6 @@ while IFS= read -r line; do
     failures=$((failures + 1))
   fi
 done <commands.sh
-[ -s prices.png ] && [ -s pictures/twenty_bars.png ] && [ -s chart.wmf ] || { echo "FAIL: pictures missing"; failures=$((failures + 1)); }
+[ -s prices.png ] && [ -s daily_prices.png ] && [ -s pictures/twenty_bars.png ] && [ -s chart.wmf ] || { echo "FAIL: pictures missing"; failures=$((failures + 1)); }
 [ $failures -eq 0 ] || exit 1
 echo "all $count README examples ran"
