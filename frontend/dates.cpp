@@ -59,8 +59,14 @@ std::optional<ParsedTime> ParseTime(std::string_view text, const std::string& fo
     if (f.empty()) return std::nullopt;
     return ParseTime(text, f);
   }
-  // The library would take a sign and spaces before a number; data writes neither.
+  // The library would take a sign and spaces before a number, and a lone '.' for seconds (as
+  // NaN); data writes none of them.
   if (text.empty() || text.size() > 64 || text[0] == '+' || text[0] == '-' || text[0] == ' ') return std::nullopt;
+  auto digit = [&](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] < 0x20 || text[i] > 0x7E) return std::nullopt;
+    if ((text[i] == '.' || text[i] == ':') && !(i > 0 && digit(i - 1) && digit(i + 1))) return std::nullopt;
+  }
   std::string s(format.find('%') != std::string::npos && HasTimeOfDay(format) ? WithoutZone(text) : text);
   std::istringstream in(s);
   date::sys_time<std::chrono::microseconds> tp;

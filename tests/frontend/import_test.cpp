@@ -505,6 +505,9 @@ TEST(Import, BadDataNamesTheRowAndTheColumn) {
       {"date,low,high\n2020-04-13,1,2\n2020-04-31,1,2\n",
        "d.csv: row 3, column 'date': '2020-04-31' is not a date like '2020-04-13' (give its form with the option date-format)"},
       {"date,low,high\n2020-04-13,1,2\n,1,2\n", "d.csv: row 3, column 'date': a date is needed"},
+      {"time,low,high\n2020-04-13T09:30:00,1,2\n2020-04-13T09:30:.,1,2\n",
+       "d.csv: row 3, column 'time': '2020-04-13T09:30:.' is not a date like '2020-04-13T09:30:00' (give its form with the "
+       "option date-format)"},
       {"date,low,high,series\n" + [] {
          std::string rows;
          for (int i = 0; i < 201; ++i) rows += "2020-01-01,1,2,a\n";
