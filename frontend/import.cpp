@@ -579,21 +579,21 @@ class Builder {
       b.depth = depth;
       b.low = Field(d.low.value, power);
       b.high = Field(d.high.value, power);
-      b.labelFlags = labelled ? 1 | 2 : 0;
-      ValueLabel(b.lowLabel, d.low, &b.labelFlags, 1);
-      ValueLabel(b.highLabel, d.high, &b.labelFlags, 2);
+      b.labelFlags = labelled ? KDX_LABEL_LOW | KDX_LABEL_HIGH : 0;
+      ValueLabel(b.lowLabel, d.low, &b.labelFlags, KDX_LABEL_LOW);
+      ValueLabel(b.highLabel, d.high, &b.labelFlags, KDX_LABEL_HIGH);
       b.openLength = b.closeLength = 0;
       if (d.open) {
         b.open = Field(d.open->value, power);
         b.openLength = 2;
-        if (labelled) b.labelFlags |= 4;
-        ValueLabel(b.openLabel, *d.open, &b.labelFlags, 4);
+        if (labelled) b.labelFlags |= KDX_LABEL_OPEN;
+        ValueLabel(b.openLabel, *d.open, &b.labelFlags, KDX_LABEL_OPEN);
       }
       if (d.close) {
         b.close = Field(d.close->value, power);
         b.closeLength = 2;
-        if (labelled) b.labelFlags |= 8;
-        ValueLabel(b.closeLabel, *d.close, &b.labelFlags, 8);
+        if (labelled) b.labelFlags |= KDX_LABEL_CLOSE;
+        ValueLabel(b.closeLabel, *d.close, &b.labelFlags, KDX_LABEL_CLOSE);
       }
       // A bar a pixel or two wide would show only its outline.
       if (widthMm < 2) b.outlineColor = b.frontBrush.lbColor;

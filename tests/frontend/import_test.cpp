@@ -5,6 +5,7 @@
 #include "frontend/chartfile.h"
 #include "frontend/import.h"
 #include "frontend/render.h"
+#include "frontend/values.h"
 
 #include "win16_layer.h"
 
@@ -184,6 +185,10 @@ TEST(ImportShapes, DailyPricesNewestFirstWithExtraColumns) {
   // Weekends are gaps: Friday to Monday is three days.
   EXPECT_NEAR(c.bar(5).position - c.bar(4).position, 3 * (c.bar(1).position - c.bar(0).position), 1);
   EXPECT_EQ(kdxfront::DataValueText(c.labels.axis[1], c.bar(0).open), Cents(prices[0].open));
+  // The viewer's status line: the date and the values as the data writes them.
+  const Ohlc& p0 = prices[0];
+  EXPECT_EQ(kdxfront::DescribeBarValues(c, 0), Iso(trading[0]) + ", low " + Cents(p0.low) + ", high " + Cents(p0.high) +
+                                                   ", open " + Cents(p0.open) + ", close " + Cents(p0.close));
   ASSERT_EQ(+c.hdr().legendCount, 2);
   EXPECT_STREQ(c.legend(0).text, "Close at or above open");
   EXPECT_STREQ(c.hdr().mainTitle.text, "Prices");
@@ -647,6 +652,22 @@ TEST(ImportLabels, ChartFilesKeepTimeAxesAndPowersOfTen) {
   auto again = kdxfront::ParseChart(json, "again.json");
   EXPECT_EQ(kdxfront::ChartToJson(*again), json);
   EXPECT_EQ(kdxfront::DataValueText(again->labels.axis[0], again->bar(1).position).substr(0, 7), "2020-03");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImportLabels, TheStatusLineShowsTheDataUnits) {
+  auto r = Import("category,low,high\nMon,28.42,29.51\nTue,27,28\n");
+  EXPECT_EQ(kdxfront::DescribeBarValues(*r.chart, 0), "position Mon, low 28.42, high 29.51");
+  EXPECT_EQ(kdxfront::DescribeBarValues(*r.chart, 1), "position Tue, low 27.00, high 28.00");
+  auto numbers = Import("x,low,high\n1.5,0.000012,0.000034\n2.5,0.00002,0.00003\n");
+  EXPECT_EQ(kdxfront::DescribeBarValues(*numbers.chart, 1), "position 2.5, low 0.000020, high 0.000030");
+  // A chart without labels shows the record's own integers.
+  kdxfront::Chart plain(1, 0);
+  plain.bar(0).position = 282, plain.bar(0).low = 2842, plain.bar(0).high = 2951;
+  EXPECT_EQ(kdxfront::DescribeBarValues(plain, 0), "position 282, low 2842, high 2951, open 0, close 0");
 }
 
 }  // namespace

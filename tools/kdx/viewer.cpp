@@ -6,9 +6,9 @@
 #include "frontend/chartfile.h"
 #include "frontend/host.h"
 #include "frontend/import.h"
-#include "frontend/labels.h"
 #include "frontend/render.h"
 #include "frontend/text.h"
+#include "frontend/values.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
@@ -126,23 +126,9 @@ void PaintStatus(HWND window, const std::string& text) {
   ReleaseDC(window, dc);
 }
 
-// The bar's place and values in the data's own units, as its chart's labels give them: dates,
-// names and decimals for a chart from data, the record's integers for one without labels.
 std::string Located(const Chart& chart, int16_t bar) {
   if (bar < 0) return "No bar there (index -1). E edit, S save, Q quit.";
-  const KDXBAR& b = chart.bar(bar);
-  const int along = chart.hdr().barAxis ? 1 : 0;
-  const AxisLabels& place = chart.labels.axis[along];
-  const AxisLabels& value = chart.labels.axis[1 - along];
-  // A bar from data stands at the middle of its width.
-  int16_t at = b.position;
-  if (!place.Empty() && b.width < 0) at = static_cast<int16_t>(b.position + (-b.width) / 2);
-  std::string line = "Bar index " + std::to_string(bar) + " (counted from 0, as kdx locate): " +
-                     (place.time ? "" : "position ") + DataValueText(place, at) + ", low " + DataValueText(value, b.low) +
-                     ", high " + DataValueText(value, b.high);
-  if (b.openLength > 0) line += ", open " + DataValueText(value, b.open);
-  if (b.closeLength > 0) line += ", close " + DataValueText(value, b.close);
-  return line;
+  return "Bar index " + std::to_string(bar) + " (counted from 0, as kdx locate): " + DescribeBarValues(chart, bar);
 }
 
 // A video driver that shows nothing, when the user did not ask for it, means there is no display.
