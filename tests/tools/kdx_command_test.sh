@@ -127,6 +127,11 @@ cp pictures/week.png "$out/test-command-week.png"
 check 0 "'$kdx' import week.csv -o week.json" stdout "Wrote week.json: 3 bars."
 grep -q '"texts"' week.json || { echo "FAIL: week.json has no axis texts"; failures=$((failures + 1)); }
 check 0 "'$kdx' render week.json week.png" stdout "pixels"
+# Titles and colours from the command line, in the code page and back.
+check 0 "'$kdx' import week.csv -o titled.json --title 'Café €' --rise-color navy -q" no-stderr
+grep -q '"text": "Café €"' titled.json || { echo "FAIL: the title did not reach the chart file"; failures=$((failures + 1)); }
+check 2 "'$kdx' import week.csv -o titled.json --title 'ĉapelo'" stderr "kdx import: --title: 'ĉ' (U+0109) is not in the Windows-1252 code page"
+check 2 "'$kdx' render week.csv x.png --every fortnight" stderr "--every: 'fortnight' is none of day, week, month, quarter, year"
 cmp -s week.png pictures/week.png || { echo "FAIL: the imported chart draws otherwise than its data"; failures=$((failures + 1)); }
 { echo "position,low,high"; for i in $(seq 0 200); do echo "$i,1,2"; done; } >many.csv
 check 0 "'$kdx' render many.csv many.png" stderr "many.csv: 201 rows, one bar for every 2 rows: 101 bars."
