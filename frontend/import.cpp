@@ -679,6 +679,7 @@ class Builder {
   void Titles(Chart& chart, int exponent) {
     KDXHDR& h = chart.hdr();
     std::string x;
+    // Bars of calendar periods are named by the period: "Month".
     if (kind_ == AxisKind::Times && grouped_ && every_.find("groups") == std::string::npos)
       x = Readable(std::string(every_ == "daily" ? "day" : every_.substr(0, every_.size() - 2)));
     else if (x_ >= 0 && kind_ != AxisKind::Rows) {
@@ -688,7 +689,6 @@ class Builder {
     } else {
       x = grouped_ ? "Rows" : "Row";
     }
-    if (every_ == "weekly") x = "Week";
     std::string y = pairStem_.empty() ? "Value" : Readable(pairStem_);
     if (exponent) y += " (\xD7 10^" + std::to_string(exponent) + ")";
     CopyText(h.axisH.title, sizeof h.axisH.title, o_.xTitle ? *o_.xTitle : x);
@@ -748,7 +748,9 @@ ImportResult BuildChart(const DataTable& table, const std::string& source, const
 ImportResult ImportDataText(std::string text, const std::string& source, const ImportOptions& options) {
   ImportResult r = BuildChart(ParseDataText(std::move(text), source, options.separator), source, options);
   if (!options.title) {
-    std::string stem = Readable(Stem(source));
+    std::string stem = Stem(source);
+    std::replace(stem.begin(), stem.end(), '-', ' ');
+    stem = Readable(stem);
     CodePageText t = ToCodePage(stem);
     if (!stem.empty() && t.ok) CopyText(r.chart->hdr().mainTitle.text, sizeof r.chart->hdr().mainTitle.text, t.bytes);
   }

@@ -41,6 +41,14 @@ void DataTable::EndRow(size_t rowNumber) {
 }
 
 void DataTable::AddRow(const std::vector<std::string_view>& cells, size_t rowNumber) {
+  const size_t row = RowCount() + 2;
+  if (cells.size() > kMaxColumns)
+    throw ChartFileError("row " + std::to_string(rowNumber ? rowNumber : row) + " has more than " +
+                         std::to_string(kMaxColumns) + " columns");
+  size_t bytes = text_.size();
+  for (std::string_view c : cells) bytes += c.size();
+  // Ends are 32-bit: a table holds at most 4 GiB of text.
+  if (bytes > UINT32_MAX) throw ChartFileError("the table holds more than 4 GiB of text");
   for (std::string_view c : cells) {
     text_ += c;
     cellEnd_.push_back(static_cast<uint32_t>(text_.size()));

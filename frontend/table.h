@@ -21,14 +21,14 @@ class DataTable {
   std::vector<std::string> header;  // UTF-8, trimmed
 
   // A row of UTF-8 cells; `rowNumber` as a spreadsheet numbers it (the header is row 1), 0 for
-  // the one after the last.
+  // the one after the last. Throws ChartFileError for more than kMaxColumns cells.
   void AddRow(const std::vector<std::string_view>& cells, size_t rowNumber = 0);
   void AddRow(std::initializer_list<std::string_view> cells, size_t rowNumber = 0);
   void AddRow(const std::vector<std::string>& cells, size_t rowNumber = 0);
 
   size_t RowCount() const { return rowStart_.empty() ? 0 : rowStart_.size() - 1; }
   size_t CellCount(size_t row) const { return rowStart_[row + 1] - rowStart_[row]; }
-  // "" past the end of a short row.
+  // "" past the end of a short row; `row` < RowCount().
   std::string_view Cell(size_t row, size_t column) const;
   size_t RowNumber(size_t row) const;
 

@@ -247,7 +247,7 @@ TEST(ImportShapes, FourYearsOfDailyMinimaAndMaximaBecomeMonths) {
   }
   EXPECT_STREQ(c.hdr().axisV.title, "Temp");
   EXPECT_STREQ(c.hdr().axisH.title, "Month");
-  EXPECT_STREQ(c.hdr().mainTitle.text, "Seattle-weather");
+  EXPECT_STREQ(c.hdr().mainTitle.text, "Seattle weather");
   EXPECT_STREQ(c.hdr().subTitle.text, "1 Jan 2012 to 31 Dec 2015, monthly");
   EXPECT_EQ(Label(c, 0, 0), "2012");
   EXPECT_EQ(Label(c, 0, c.hdr().axisH.majorStep), "2013") << "divisions on the years";
@@ -510,6 +510,7 @@ TEST(Import, BadDataNamesTheRowAndTheColumn) {
       {"date,low,high\n2020-04-13,1,2\n2020-04-31,1,2\n",
        "d.csv: row 3, column 'date': '2020-04-31' is not a date like '2020-04-13' (give its form with the option date-format)"},
       {"date,low,high\n2020-04-13,1,2\n,1,2\n", "d.csv: row 3, column 'date': a date is needed"},
+      {"date,low,high\n0001-01-01,1,2\n9999-12-31,1,2\n", "d.csv: the dates span too long a time for the 16-bit fields"},
       {"time,low,high\n2020-04-13T09:30:00,1,2\n2020-04-13T09:30:.,1,2\n",
        "d.csv: row 3, column 'time': '2020-04-13T09:30:.' is not a date like '2020-04-13T09:30:00' (give its form with the "
        "option date-format)"},
