@@ -371,7 +371,7 @@ TEST(Import, TitlesAndColoursFromOptions) {
   DrawAndKeep(c, "titles");
 }
 
-TEST(Import, TheIssuesOfDataAsItComes) {
+TEST(Import, DataAsItComesFromOthers) {
   struct Case {
     const char* name;
     std::string csv;
