@@ -689,7 +689,8 @@ class Builder {
     } else {
       x = grouped_ ? "Rows" : "Row";
     }
-    std::string y = pairStem_.empty() ? "Value" : Readable(pairStem_);
+    CodePageText stem = ToCodePage(Readable(pairStem_));
+    std::string y = pairStem_.empty() || !stem.ok ? "Value" : stem.bytes.substr(0, 30);
     if (exponent) y += " (\xD7 10^" + std::to_string(exponent) + ")";
     CopyText(h.axisH.title, sizeof h.axisH.title, o_.xTitle ? *o_.xTitle : x);
     CopyText(h.axisV.title, sizeof h.axisV.title, o_.yTitle ? (exponent ? *o_.yTitle + " (\xD7 10^" + std::to_string(exponent) + ")" : *o_.yTitle) : y);

@@ -447,6 +447,11 @@ TEST(Import, DataAsItComesFromOthers) {
        }},
       {"a pair of NAME_min and NAME_max", "when,Temp_Min,Temp_Max\nA,1,2\n", Options({{"x", "when"}}),
        [](const kdxfront::Chart& c) { EXPECT_STREQ(c.hdr().axisV.title, "Temp"); }},
+      {"headers as titles in the code page", "Année,Température_min,Température_max\n2020,1,2\n2021,2,3\n", {},
+       [](const kdxfront::Chart& c) {
+         EXPECT_STREQ(c.hdr().axisV.title, "Temp\xE9rature");
+         EXPECT_STREQ(c.hdr().axisH.title, "Row") << "no column of the names looked for: rows numbered";
+       }},
   };
   int n = 0;
   for (const Case& c : cases) {
