@@ -293,6 +293,8 @@ TEST_F(Outputs, HostileInputsEndInAClearErrorUnderAMemoryLimit) {
       {"an array of numbers", "h.json", "{\"bars\":[", "0,", "0]}", "more than 500000 values"},
       {"empty arrays", "h.json", "{\"x\":[", "[],", "[]]}", "more than 500000 values"},
       {"one long text", "h.json", "{\"mainTitle\":{\"text\":\"", "a", "\"}}", "is longer than 59"},
+      {"a data row of commas", "h.csv", "category,low,high\n", ",", "\n", "row 2 has more than 1000 columns"},
+      {"data rows of one cell", "h.csv", "category,low,high\n", "1\n", "", "row 2, column 'low': a number is needed"},
       {"a script of many steps", "h.txt", "", "click ok\n", "", "more than 100000 steps",
        "edit c.json --script %s --out e.json"},
       {"a script of one long text", "h.txt", "text \"Width\" \"", "1", "\"\n", "line 1 is longer than",
