@@ -190,14 +190,9 @@ class HeldStderr {
   int held_ = -1, saved_ = -1;
 };
 
-}  // namespace
-
-int View(const std::string& chartPath, int scale, int frames, const ImportOptions& import) {
-  auto chart = LoadInput(chartPath, import);
-  const bool dataFile = chartPath == "-" || IsDataFile(chartPath);
-  const KDXHDR& h = chart->hdr();
+// A screen large enough for the chart, its window frame and the dialogs.
+win16::DisplaySettings FitDisplay(const KDXHDR& h) {
   win16::DisplaySettings display = win16::GetDisplay();
-  // A screen large enough for the chart, its window frame and the dialogs.
   const int32_t res = int32_t(display.width) * 25 / display.widthMm;  // pixels per 25 mm, as SHOWKDX takes it
   int16_t needW = static_cast<int16_t>(ChartUnits(h.widthMM, res) + 80);
   int16_t needH = static_cast<int16_t>(ChartUnits(h.heightMM, res) + 80 + kStatusHeight);
@@ -208,6 +203,11 @@ int View(const std::string& chartPath, int scale, int frames, const ImportOption
     display.height = needH > display.height ? needH : display.height;
     win16::SetDisplay(display);
   }
+  return display;
+}
+
+// SDL started with a window as large as the screen times `scale`; false with the one line said.
+bool OpenSdl(SdlWindow& sdl, const win16::DisplaySettings& display, int scale, const std::string& chartPath) {
   HeldStderr held;
   const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
   if (!started || NoDisplay()) {
@@ -215,10 +215,9 @@ int View(const std::string& chartPath, int scale, int frames, const ImportOption
     SDL_Quit();
     if (std::string told = held.Take(); !told.empty()) why += ": " + told;
     std::fprintf(stderr, "kdx: no display for the viewer (%s); set DISPLAY, or use kdx render\n", why.c_str());
-    return 1;
+    return false;
   }
   held.PassOn();
-  SdlWindow sdl;
   sdl.scale = scale < 1 ? 1 : scale;
   sdl.window = SDL_CreateWindow("KDX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, display.width * sdl.scale,
                                 display.height * sdl.scale, 0);
@@ -228,10 +227,101 @@ int View(const std::string& chartPath, int scale, int frames, const ImportOption
                              : nullptr;
   if (!sdl.texture) {
     std::fprintf(stderr, "kdx: cannot open the viewer's window: %s\n", SDL_GetError());
-    return 1;
+    return false;
   }
   SDL_SetWindowTitle(sdl.window, ("kdx view " + chartPath).c_str());
   SDL_StartTextInput();
+  return true;
+}
+
+// The host window with the chart in it, and what the user's keys and clicks do to it.
+class Viewer {
+ public:
+  Viewer(Chart& chart, const std::string& chartPath, bool dataFile, HWND window)
+      : chart_(chart), chartPath_(chartPath), dataFile_(dataFile), window_(window) {}
+
+  void Repaint() {
+    if (int16_t result = PaintChartInWindow(chart_, window_)) status_ = "SHOWKDX returned " + std::to_string(result);
+    PaintStatus(window_, status_);
+  }
+
+  void Click(int x, int y) {
+    POINT at{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+    ScreenToClient(window_, &at);
+    int16_t bar = LOCATEKDX(chart_.header(), static_cast<int16_t>(at.x - kChartX), static_cast<int16_t>(at.y - kChartY));
+    status_ = Located(chart_, bar);
+    PaintStatus(window_, status_);
+    Tell();
+  }
+
+  // False when the key asks to quit.
+  bool Key(SDL_Keycode key) {
+    switch (key) {
+      case SDLK_q: case SDLK_ESCAPE: return false;
+      case SDLK_e: Edit(); break;
+      case SDLK_p: Picture(); break;
+      case SDLK_s: Save(); break;
+      default: return true;
+    }
+    Tell();
+    return true;
+  }
+
+  const std::string& status() const { return status_; }
+
+ private:
+  void Edit() {
+    g_swallowE = true;
+    int16_t result = EDITKDX(chart_.header());
+    status_ = result == KDX_EDIT_KEPT        ? "Edited: S saves the chart."
+              : result == KDX_EDIT_CANCELLED ? "Editing cancelled."
+                                             : "EDITKDX returned " + std::to_string(result);
+    Repaint();
+  }
+  // A picture of the window as shown, beside the chart, written whole as every output is.
+  void Picture() {
+    std::string picture = (dataFile_ ? std::string("kdx") : chartPath_.substr(0, chartPath_.find_last_of('.'))) + "-view.png";
+    win16::Pixels screen = win16::GetScreenPixels();
+    try {
+      WriteOutputFile(picture, [&](const std::string& name, std::string* error) { return win16::WritePng(screen, name, error); });
+      status_ = "Wrote " + picture + ".";
+    } catch (const std::exception& e) {
+      status_ = e.what();
+    }
+    PaintStatus(window_, status_);
+  }
+  void Save() {
+    if (dataFile_) {
+      status_ = "S saves chart files only: kdx import makes one from the data.";
+    } else {
+      try {
+        SaveChartFile(chart_, chartPath_);
+        status_ = "Saved " + chartPath_ + ".";
+      } catch (const std::exception& e) {
+        status_ = e.what();
+      }
+    }
+    PaintStatus(window_, status_);
+  }
+  void Tell() const {
+    std::printf("%s\n", status_.c_str());
+    std::fflush(stdout);
+  }
+
+  Chart& chart_;
+  const std::string chartPath_;
+  const bool dataFile_;
+  HWND window_;
+  std::string status_ = "Click a bar to name it. E edit, S save, P picture, Q quit.";
+};
+
+}  // namespace
+
+int View(const std::string& chartPath, int scale, int frames, const ImportOptions& import) {
+  auto chart = LoadInput(chartPath, import);
+  const win16::DisplaySettings display = FitDisplay(chart->hdr());
+  SdlWindow sdl;
+  if (!OpenSdl(sdl, display, scale, chartPath)) return 1;
   HWND window = CreateWindow("KDXVIEW", chartPath.c_str(), WS_OVERLAPPEDWINDOW, 20, 10,
                              static_cast<int16_t>(display.width - 40), static_cast<int16_t>(display.height - 20), 0, 0, 0, 0);
   ShowWindow(window, SW_SHOWNORMAL);
@@ -247,16 +337,12 @@ int View(const std::string& chartPath, int scale, int frames, const ImportOption
     return q.Pending() > 0;
   });
   win16::InputDriverScope scope(queue);
-  std::string status = "Click a bar to name it. E edit, S save, P picture, Q quit.";
-  auto repaint = [&] {
-    if (int16_t result = PaintChartInWindow(*chart, window)) status = "SHOWKDX returned " + std::to_string(result);
-    PaintStatus(window, status);
-  };
-  repaint();
+  Viewer viewer(*chart, chartPath, chartPath == "-" || IsDataFile(chartPath), window);
+  viewer.Repaint();
   POINT corner{kChartX, kChartY};
   ClientToScreen(window, &corner);
   std::printf("The chart's corner is at (%d, %d) of the window.\n%s\n", corner.x * sdl.scale, corner.y * sdl.scale,
-              status.c_str());
+              viewer.status().c_str());
   std::fflush(stdout);
 
   for (bool running = true; running;) {
@@ -265,50 +351,8 @@ int View(const std::string& chartPath, int scale, int frames, const ImportOption
     SDL_Event e;
     if (frames > 0 ? !SDL_PollEvent(&e) : !SDL_WaitEvent(&e)) continue;
     if (e.type == SDL_QUIT) break;
-    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
-      POINT at{static_cast<int16_t>(e.button.x / sdl.scale), static_cast<int16_t>(e.button.y / sdl.scale)};
-      ScreenToClient(window, &at);
-      int16_t bar = LOCATEKDX(chart->header(), static_cast<int16_t>(at.x - kChartX), static_cast<int16_t>(at.y - kChartY));
-      status = Located(*chart, bar);
-      PaintStatus(window, status);
-      std::printf("%s\n", status.c_str());
-      std::fflush(stdout);
-    } else if (e.type == SDL_KEYDOWN) {
-      switch (e.key.keysym.sym) {
-        case SDLK_q: case SDLK_ESCAPE: running = false; continue;
-        case SDLK_e: {
-          g_swallowE = true;
-          int16_t result = EDITKDX(chart->header());
-          status = result == 1 ? "Edited: S saves the chart." : result == 0 ? "Editing cancelled." : "EDITKDX returned " + std::to_string(result);
-          repaint();
-          break;
-        }
-        case SDLK_p: {
-          // A picture of the window as shown, beside the chart.
-          std::string picture = (dataFile ? std::string("kdx") : chartPath.substr(0, chartPath.find_last_of('.'))) + "-view.png";
-          std::string error;
-          status = win16::WritePng(win16::GetScreenPixels(), picture, &error) ? "Wrote " + picture + "." : error;
-          PaintStatus(window, status);
-          break;
-        }
-        case SDLK_s:
-          if (dataFile) {
-            status = "S saves chart files only: kdx import makes one from the data.";
-          } else {
-            try {
-              SaveChartFile(*chart, chartPath);
-              status = "Saved " + chartPath + ".";
-            } catch (const std::exception& e) {
-              status = e.what();
-            }
-          }
-          PaintStatus(window, status);
-          break;
-        default: continue;
-      }
-      std::printf("%s\n", status.c_str());
-      std::fflush(stdout);
-    }
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) viewer.Click(e.button.x / sdl.scale, e.button.y / sdl.scale);
+    else if (e.type == SDL_KEYDOWN) running = viewer.Key(e.key.keysym.sym);
   }
   DestroyWindow(window);
   return 0;
