@@ -96,6 +96,26 @@ int Run(const Command& command, const Args& args) {
   }
 }
 
+// kdx help: the program's help, a command's, or the manual page.
+int Help(CLI::App& app, const Args& args) {
+  if (args.Flag("man")) {
+    std::cout << ManualPage(KDX_VERSION);
+    return kOk;
+  }
+  const std::string topic = args.Get("COMMAND");
+  if (topic.empty()) {
+    // The program's own help, not that of the help command just parsed.
+    std::cout << app.get_formatter()->make_help(&app, "kdx", CLI::AppFormatMode::Normal);
+    return kOk;
+  }
+  if (!CommandNamed(topic)) {
+    std::fprintf(stderr, "kdx: unknown command '%s'; 'kdx --help' lists the commands\n", topic.c_str());
+    return kUsage;
+  }
+  std::cout << app.get_subcommand(topic)->help("kdx");
+  return kOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,12 +129,10 @@ int main(int argc, char** argv) {
   app.fallthrough(false);
 
   std::map<std::string, Parsed> parsed;
-  std::map<std::string, CLI::App*> subs;
   for (const Command& command : Commands()) {
     CLI::App* sub = app.add_subcommand(command.name, command.summary);
     if (*command.details) sub->footer(command.details);
     Declare(*sub, command, parsed[command.name]);
-    subs[command.name] = sub;
   }
 
   if (argc < 2) {
@@ -143,25 +161,7 @@ int main(int argc, char** argv) {
     return kUsage;
   }
 
-  const Command& command = *CommandNamed(first);
   const Args args = ArgsOf(parsed[first]);
-  if (first == "help") {
-    if (args.Flag("man")) {
-      std::cout << ManualPage(KDX_VERSION);
-      return kOk;
-    }
-    const std::string topic = args.Get("COMMAND");
-    if (topic.empty()) {
-      // The program's own help, not that of the help command just parsed.
-      std::cout << app.get_formatter()->make_help(&app, "kdx", CLI::AppFormatMode::Normal);
-      return kOk;
-    }
-    if (!CommandNamed(topic)) {
-      std::fprintf(stderr, "kdx: unknown command '%s'; 'kdx --help' lists the commands\n", topic.c_str());
-      return kUsage;
-    }
-    std::cout << subs[topic]->help("kdx");
-    return kOk;
-  }
-  return Run(command, args);
+  if (first == "help") return Help(app, args);
+  return Run(*CommandNamed(first), args);
 }
