@@ -166,14 +166,22 @@ TEST_F(VectorFiles, SvgPagesAreFilesNamedAsTheRasterPrintersPages) {
     SCOPED_TRACE(name);
     std::string svg = Read(Path(name));
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
-    EXPECT_NE(svg.find(R"(width="425.19685pt" height="368.503937pt")"), std::string::npos);
+    EXPECT_NE(svg.find(R"(width="425.2pt" height="368.5pt" viewBox="0 0 4251.97 3685.04")"), std::string::npos);
     EXPECT_NE(svg.find("</svg>"), std::string::npos);
-    // The triangle in device units of 1/720 inch, a tenth of a point each.
-    EXPECT_NE(svg.find("M 10 20 L 30 20 L 20 40 Z"), std::string::npos);
-    EXPECT_NE(svg.find("fill:rgb(100%,0%,0%)"), std::string::npos);
-    // The raster pen's dash of 18 dots on and 6 off, a dot being 2.4 units, and a hairline one dot.
-    EXPECT_NE(svg.find("stroke-width:2.4;"), std::string::npos);
-    EXPECT_NE(svg.find("stroke-dasharray:43.2,14.4;"), std::string::npos);
+    // The triangle in device units of 1/720 inch, a tenth of a point each, filled red.
+    std::smatch fill;
+    ASSERT_TRUE(std::regex_search(svg, fill, std::regex(R"re(<path class="(k[0-9]+)" d="M100 200 300 200 200 400z"/>)re")));
+    EXPECT_NE(svg.find("." + fill[1].str() + "{fill-rule:evenodd;fill:#f00}"), std::string::npos);
+    // The raster pen's dash of 18 dots on and 6 off, a dot being 2.4 units, and a hairline one
+    // dot, centred on the raster dots: half a dot down and right.
+    EXPECT_NE(svg.find("stroke-width:2.4;stroke-miterlimit:10;stroke-dasharray:43.2,14.4;stroke:#00f"),
+              std::string::npos);
+    EXPECT_NE(svg.find(R"(d="M100 501.2 900 501.2"/>)"), std::string::npos);
+    // The text as characters at the layer's glyph positions, in an embedded subset of its face.
+    EXPECT_TRUE(std::regex_search(svg, std::regex(R"re(<text class="k[0-9]+" x="100 [0-9. ]+" y="[0-9.]+">Hello</text>)re")));
+    EXPECT_NE(svg.find("@font-face{font-family:kdx0;font-weight:400;font-style:normal;src:url(data:font/ttf;base64,"),
+              std::string::npos);
+    EXPECT_EQ(svg.find("<use"), std::string::npos);
   }
 }
 

@@ -1,0 +1,152 @@
+// Charts as SVG pages against the 300-dpi raster printer's pages: each SVG drawn by an
+// independent reader (rsvg-convert) at 300 dpi must be the raster page within one pixel, and its
+// texts must be text a reader can find.
+#include "frontend/chartfile.h"
+#include "frontend/host.h"
+#include "tests/support/picture_match.h"
+#include "tests/support/png_read.h"
+
+#include "kdx/kdx.h"
+#include "win16_gdi_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include <unistd.h>  // getpid
+
+namespace kdxfront {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SvgPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kdx_svg_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!std::getenv("KDX_KEEP_PICTURES")) fs::remove_all(dir_);
+    win16::SetPrinter(win16::PrinterSettings{});
+    win16::SetVectorPrinter(win16::VectorPrinterSettings{});
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  // The chart on a page of its own size of the printer `driver`, the page's file at `out`.
+  static void Print(const Chart& chart, const char* driver, const std::string& out, win16::Pixels* pixels) {
+    KDXHDR& h = chart.hdr();
+    HDC dc = CreateDC(driver, "KDX", out.c_str(), nullptr);
+    ASSERT_NE(dc, 0);
+    DOCINFO info{sizeof(DOCINFO), 0, 0};
+    ASSERT_GT(StartDoc(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    h.hdc = dc;
+    h.originX = h.originY = 0;
+    EXPECT_EQ(ShowChart(chart), 0);
+    h.hdc = 0;
+    if (pixels) *pixels = win16::GetDCPixels(dc);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+  }
+
+  struct Pages {
+    win16::Pixels raster, svg;
+    std::string text;  // the SVG file
+  };
+
+  Pages Both(const std::string& chartFile) {
+    Pages pages;
+    auto chart = LoadChartFile(chartFile);
+    const KDXHDR& h = chart->hdr();
+    win16::SetPrinter(win16::PrinterSettings{300, h.widthMM, h.heightMM});
+    Print(*chart, "PSCRIPT", Path("raster.png"), &pages.raster);
+    win16::SetVectorPrinter(win16::VectorPrinterSettings{h.widthMM, h.heightMM});
+    Print(*chart, "SVG", Path("page.svg"), nullptr);
+    pages.text = Read(Path("page.svg"));
+    std::string command = "rsvg-convert --dpi-x 300 --dpi-y 300 -b white -o '" + Path("page.png") + "' '" +
+                          Path("page.svg") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command << " (librsvg2-bin)";
+    pages.svg = test::ReadPng(Path("page.png"));
+    return pages;
+  }
+
+  fs::path dir_;
+};
+
+// The same size to the pixel, then the share of pixels within one pixel of the other picture.
+void ExpectSamePicture(const win16::Pixels& raster, const win16::Pixels& svg, double least) {
+  ASSERT_FALSE(svg.data.empty());
+  // The page in points rounds to a whole pixel either way.
+  ASSERT_LE(std::abs(svg.width - raster.width), 1);
+  ASSERT_LE(std::abs(svg.height - raster.height), 1);
+  win16::Pixels a = raster, b = svg;
+  auto crop = [](win16::Pixels& p, int w, int h) {
+    win16::Pixels c;
+    c.width = static_cast<int16_t>(w);
+    c.height = static_cast<int16_t>(h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) c.data.push_back(p.at(x, y));
+    p = c;
+  };
+  int w = std::min(a.width, b.width), h = std::min(a.height, b.height);
+  crop(a, w, h);
+  crop(b, w, h);
+  double svgInRaster = test::MatchWithinOnePixel(b, a), rasterInSvg = test::MatchWithinOnePixel(a, b);
+  EXPECT_GE(svgInRaster, least);
+  EXPECT_GE(rasterInSvg, least);
+  std::printf("      svg in raster %.4f, raster in svg %.4f\n", svgInRaster, rasterInSvg);
+}
+
+TEST_F(SvgPages, EveryExampleIsTheRasterPrintersPage) {
+  std::vector<std::string> charts{KDX_SOURCE_DIR "/bench/kdx_bars20.json"};
+  for (const auto& entry : fs::directory_iterator(KDX_SOURCE_DIR "/examples"))
+    if (entry.path().extension() == ".json") charts.push_back(entry.path().string());
+  for (const std::string& file : charts) {
+    SCOPED_TRACE(file);
+    Pages pages = Both(file);
+    ExpectSamePicture(pages.raster, pages.svg, 0.97);
+  }
+}
+
+// Texts are characters a reader finds: the main title and every value label are <text>
+// elements, drawn in the embedded faces, and no glyph is drawn as a shape. Written so, the page
+// of 200 bars stays under the 600,290 bytes another plotting program takes for the same data.
+TEST_F(SvgPages, TextsAreTextAndThePageIsSmall) {
+  auto chart = LoadChartFile(KDX_SOURCE_DIR "/bench/kdx_bars200.json");
+  const KDXHDR& h = chart->hdr();
+  win16::SetVectorPrinter(win16::VectorPrinterSettings{h.widthMM, h.heightMM});
+  Print(*chart, "SVG", Path("page.svg"), nullptr);
+  std::string svg = Read(Path("page.svg"));
+  EXPECT_LE(svg.size(), 600290u);
+  std::string title(h.mainTitle.text);
+  ASSERT_FALSE(title.empty());
+  EXPECT_NE(svg.find(">" + title + "</text>"), std::string::npos);
+  std::string label(chart->bar(7).lowLabel);
+  ASSERT_FALSE(label.empty());
+  EXPECT_NE(svg.find(">" + label + "</text>"), std::string::npos);
+  size_t texts = 0;
+  for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) ++texts;
+  // Two value labels a bar at least, besides the axes, the legend and the titles.
+  EXPECT_GT(texts, 400u);
+  EXPECT_EQ(svg.find("<use"), std::string::npos);
+  EXPECT_EQ(svg.find("<symbol"), std::string::npos);
+  EXPECT_NE(svg.find("@font-face{font-family:kdx0;"), std::string::npos);
+  std::printf("      the 200-bar page: %zu bytes, %zu texts\n", svg.size(), texts);
+}
+
+}  // namespace
+}  // namespace kdxfront
