@@ -122,6 +122,79 @@ TEST_F(SvgPages, EveryExampleIsTheRasterPrintersPage) {
   }
 }
 
+// The display's own drawing, and its position block's bytes.
+struct Drawing {
+  win16::Pixels pixels;
+  std::string positions;
+};
+
+std::string PositionBytes(const KDXHDR& h) {
+  if (!h.positions || h.positionCount <= 0) return {};
+  auto size = static_cast<DWORD>(h.positionCount * sizeof(KDXPOS));
+  return std::string(win16::ResolveFar<char>(h.positions, size), size);
+}
+
+// The chart at its own size on a memory bitmap of the display, as kdx draws a PNG.
+Drawing OnTheDisplay(const Chart& chart, int16_t res) {
+  KDXHDR& h = chart.hdr();
+  HDC screen = GetDC(0);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, static_cast<int16_t>(h.widthMM * 8 * res / 200),
+                                          static_cast<int16_t>(h.heightMM * 8 * res / 200));
+  ReleaseDC(0, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, 32767, 32767};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  h.hdc = dc;
+  h.originX = h.originY = 0;
+  EXPECT_EQ(ShowChart(chart), 0);
+  h.hdc = 0;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  Drawing d{win16::GetBitmapPixels(bitmap), PositionBytes(h)};
+  DeleteObject(bitmap);
+  return d;
+}
+
+// A display's picture as SVG: laid out as on the display, to the pixel and the position block's
+// byte, and drawn by rsvg-convert as the display draws it, within one pixel.
+TEST_F(SvgPages, ADisplaysPictureIsItsDrawingInPixels) {
+  HDC screen = GetDC(0);
+  const auto res = static_cast<int16_t>(GetDeviceCaps(screen, HORZRES) * 25 / GetDeviceCaps(screen, HORZSIZE));
+  const auto logPixels = static_cast<int16_t>(GetDeviceCaps(screen, LOGPIXELSX));
+  ReleaseDC(0, screen);
+  std::vector<std::string> charts{KDX_SOURCE_DIR "/bench/kdx_bars20.json"};
+  for (const auto& entry : fs::directory_iterator(KDX_SOURCE_DIR "/examples"))
+    if (entry.path().extension() == ".json") charts.push_back(entry.path().string());
+  for (const std::string& file : charts) {
+    SCOPED_TRACE(file);
+    auto chart = LoadChartFile(file);
+    KDXHDR& h = chart->hdr();
+    const int16_t chartRes = h.useLogPixels ? logPixels : res;
+    Drawing display = OnTheDisplay(*chart, chartRes);
+    win16::VectorPrinterSettings picture{};
+    picture.widthMm = std::max<int16_t>(25, h.widthMM);
+    picture.heightMm = std::max<int16_t>(25, h.heightMM);
+    picture.pixelsPer25Mm = res;
+    picture.logPixels = logPixels;
+    win16::SetVectorPrinter(picture);
+    Print(*chart, "SVG", Path("picture.svg"), nullptr);
+    EXPECT_EQ(PositionBytes(h), display.positions);
+    EXPECT_GT(h.positionCount, 0);
+    std::string command = "rsvg-convert -b white -o '" + Path("picture.png") + "' '" + Path("picture.svg") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    win16::Pixels svg = test::ReadPng(Path("picture.png"));
+    ASSERT_GE(svg.width, display.pixels.width);
+    ASSERT_GE(svg.height, display.pixels.height);
+    win16::Pixels cut;
+    cut.width = display.pixels.width;
+    cut.height = display.pixels.height;
+    for (int y = 0; y < cut.height; ++y)
+      for (int x = 0; x < cut.width; ++x) cut.data.push_back(svg.at(x, y));
+    ExpectSamePicture(display.pixels, cut, 0.95);
+  }
+}
+
 // Texts are characters a reader finds: the main title and every value label are <text>
 // elements, drawn in the embedded faces, and no glyph is drawn as a shape. Written so, the page
 // of 200 bars stays under the 600,290 bytes another plotting program takes for the same data.
