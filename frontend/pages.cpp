@@ -7,6 +7,7 @@
 #include "win16_gdi_layer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -134,7 +135,7 @@ bool DrawPages(HDC dc, const std::vector<const Chart*>& charts, const std::vecto
 // A printer of the paper whose printable area, centred, is as large as the largest chart; throws
 // naming a chart that does not fit on the paper.
 HDC PaperPrinter(const std::vector<const Chart*>& charts, const std::vector<std::string>& names, bool svg,
-                 const std::string& paperName) {
+                 const std::string& paperName, win16::VectorPrinterSettings* used) {
   bool landscape = false;
   const Paper* paper = FindPaper(paperName, &landscape);
   if (!paper) throw UsageError("unknown paper '" + paperName + "'; use " + PaperList() + ", each also with -landscape");
@@ -159,6 +160,7 @@ HDC PaperPrinter(const std::vector<const Chart*>& charts, const std::vector<std:
   settings.printableHeightMm = static_cast<int16_t>(areaH);
   settings.widthPt = static_cast<int16_t>(landscape ? paper->heightPt : paper->widthPt);
   settings.heightPt = static_cast<int16_t>(landscape ? paper->widthPt : paper->heightPt);
+  *used = settings;
   return MakePrinter(svg, settings);
 }
 
@@ -180,14 +182,24 @@ std::string PaperList() {
 }
 
 std::string WritePages(const std::vector<const Chart*>& charts, const std::vector<std::string>& names, bool svg,
-                       const std::string& paper, const std::string& documentName, const Sink& sink) {
+                       const std::string& paper, const std::string& documentName, const Sink& sink, PageFrame* frame) {
   HDC dc = 0;
   int pageW = 0, pageH = 0;
+  win16::VectorPrinterSettings settings;
   if (paper.empty()) {
     OwnPageSize(charts[0]->hdr(), svg, &pageW, &pageH);
-    dc = MakePrinter(svg, WholePage(pageW, pageH));
+    settings = WholePage(pageW, pageH);
+    dc = MakePrinter(svg, settings);
   } else {
-    dc = PaperPrinter(charts, names, svg, paper);
+    dc = PaperPrinter(charts, names, svg, paper, &settings);
+  }
+  if (frame) {
+    // Millimetres and points at 720 units per inch, the corner rounded to the nearest unit.
+    auto units = [](double mm) { return static_cast<int32_t>(std::lround(mm * 720 / 25.4)); };
+    frame->originX = units(settings.leftMm);
+    frame->originY = units(settings.topMm);
+    frame->width = settings.widthPt ? settings.widthPt * 10 : units(settings.widthMm);
+    frame->height = settings.heightPt ? settings.heightPt * 10 : units(settings.heightMm);
   }
   try {
     sink.Write([&](const std::string& fileName, std::string* error) {

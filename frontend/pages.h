@@ -23,7 +23,13 @@ std::string PaperList();  // "a3, a4, a5, letter, legal"
 // chart's own size (one chart only). `names` name the charts in errors; `documentName` is the
 // name of the document when the first chart has no main title. Returns what was written
 // ("a page of 150 x 130 mm"). Throws Error, nothing written then.
+// Where the last page's chart lies: its corner and the page, in the printer's units (1/720 inch).
+struct PageFrame {
+  int32_t originX = 0, originY = 0;
+  int32_t width = 0, height = 0;
+};
 std::string WritePages(const std::vector<const Chart*>& charts, const std::vector<std::string>& names, bool svg,
-                       const std::string& paper, const std::string& documentName, const Sink& sink);
+                       const std::string& paper, const std::string& documentName, const Sink& sink,
+                       PageFrame* frame = nullptr);
 
 }  // namespace kdxfront

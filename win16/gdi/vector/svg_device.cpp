@@ -194,6 +194,8 @@ class SvgDevice final : public DcVector {
     inPage_ = false;
   }
 
+  int WriteError() const override { return file_.ErrorNumber(); }
+
   bool Polygons(Dc& dc, const IntPoint* points, const int32_t* counts, int32_t polygons) override {
     if (!Begin(dc)) return !failed_;
     auto outline = [&](double shift) {
@@ -386,7 +388,11 @@ class SvgDevice final : public DcVector {
       h = caps_.vertRes + paper_.topMm * units_.perMm;
       out += "width=\"" + Number(w) + "\" height=\"" + Number(h) + "\"";
     } else {
-      out += "width=\"" + Number(widthMm * 72 / 25.4) + "pt\" height=\"" + Number(heightMm * 72 / 25.4) + "pt\"";
+      double wPt = paper_.widthPt ? paper_.widthPt : widthMm * 72 / 25.4;
+      double hPt = paper_.heightPt ? paper_.heightPt : heightMm * 72 / 25.4;
+      w = wPt * units_.perMm * 25.4 / 72;
+      h = hPt * units_.perMm * 25.4 / 72;
+      out += "width=\"" + Number(wPt) + "pt\" height=\"" + Number(hPt) + "pt\"";
     }
     out += " viewBox=\"0 0 " + Number(w) + " " + Number(h) + "\" xml:space=\"preserve\">\n";
     if (!title_.empty()) {
