@@ -7,6 +7,7 @@
 #include "win16_gdi_layer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -166,6 +167,29 @@ HDC PaperPrinter(const std::vector<const Chart*>& charts, const std::vector<std:
 
 }  // namespace
 
+bool EditFile(const std::string& fileName, const DocumentEdit& edit, std::string* error) {
+  std::string document;
+  FILE* in = std::fopen(fileName.c_str(), "rb");
+  if (!in) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  char chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) document.append(chunk, n);
+  bool ok = !std::ferror(in);
+  std::fclose(in);
+  if (!ok) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  if (!edit(document, error)) return false;
+  FILE* out = std::fopen(fileName.c_str(), "wb");
+  ok = out && std::fwrite(document.data(), 1, document.size(), out) == document.size();
+  if (out && std::fclose(out) != 0) ok = false;
+  if (!ok) *error = std::strerror(errno);
+  return ok;
+}
+
 const Paper* FindPaper(const std::string& name, bool* landscape) {
   std::string base = name;
   *landscape = EndsWith(name, "-landscape");
@@ -182,7 +206,8 @@ std::string PaperList() {
 }
 
 std::string WritePages(const std::vector<const Chart*>& charts, const std::vector<std::string>& names, bool svg,
-                       const std::string& paper, const std::string& documentName, const Sink& sink, PageFrame* frame) {
+                       const std::string& paper, const std::string& documentName, const Sink& sink, PageFrame* frame,
+                       const DocumentEdit& edit) {
   HDC dc = 0;
   int pageW = 0, pageH = 0;
   win16::VectorPrinterSettings settings;
@@ -203,7 +228,7 @@ std::string WritePages(const std::vector<const Chart*>& charts, const std::vecto
   }
   try {
     sink.Write([&](const std::string& fileName, std::string* error) {
-      return DrawPages(dc, charts, names, documentName, fileName, error);
+      return DrawPages(dc, charts, names, documentName, fileName, error) && (!edit || EditFile(fileName, edit, error));
     });
   } catch (...) {
     DeleteDC(dc);

@@ -4,6 +4,7 @@
 #include "frontend/chartfile.h"
 #include "frontend/files.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,12 @@ struct PageFrame {
   int32_t originX = 0, originY = 0;
   int32_t width = 0, height = 0;
 };
+// What a document's bytes become before they take the output's place, or what went wrong (empty).
+using DocumentEdit = std::function<bool(std::string& document, std::string* error)>;
 std::string WritePages(const std::vector<const Chart*>& charts, const std::vector<std::string>& names, bool svg,
                        const std::string& paper, const std::string& documentName, const Sink& sink,
-                       PageFrame* frame = nullptr);
+                       PageFrame* frame = nullptr, const DocumentEdit& edit = {});
+// The file `fileName` read, changed by `edit` and written back in place; false with the reason.
+bool EditFile(const std::string& fileName, const DocumentEdit& edit, std::string* error);
 
 }  // namespace kdxfront

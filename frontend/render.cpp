@@ -207,15 +207,6 @@ std::string RenderBitmap(const Chart& chart, const std::string& name, int16_t ca
   return std::to_string(cw) + "x" + std::to_string(ch) + " pixels";
 }
 
-// The file a content writer is given, with `text` in it; false with the reason when it cannot be.
-bool WriteText(const std::string& fileName, const std::string& text, std::string* error) {
-  FILE* f = std::fopen(fileName.c_str(), "wb");
-  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (f && std::fclose(f) != 0) ok = false;
-  if (!ok && error) *error = std::strerror(errno);
-  return ok;
-}
-
 // Draws the chart as an HTML page: the display's picture of it drawn as SVG, in the pixels a PNG
 // of the same options has, on a canvas of `canvasW` x `canvasH` (0: the chart's own size).
 std::string RenderHtml(const Chart& chart, const std::string& name, int16_t canvasW, int16_t canvasH, const Sink& sink,
@@ -243,14 +234,19 @@ std::string RenderHtml(const Chart& chart, const std::string& name, int16_t canv
     ~Owned() { DeleteDC(dc); }
   } owned{dc};
   const std::string main(h.mainTitle.text, strnlen(h.mainTitle.text, sizeof h.mainTitle.text));
-  std::string svg = WriteOutputBytes([&](const std::string& fileName, std::string* error) {
+  const int16_t cw = canvasW ? canvasW : w, ch = canvasH ? canvasH : hgt;
+  *frame = HitMapFrame{"html", "pixels", cw, ch, (cw - w) / 2, (ch - hgt) / 2};
+  const COLORREF background = h.clearBackground ? h.chartBackColor & 0x00FFFFFF : RGB(255, 255, 255);
+  // The picture is drawn into the output's own file, which the page then replaces: what cannot
+  // be written fails as the page would, naming it.
+  sink.Write([&](const std::string& fileName, std::string* error) {
     FARPTR docName = NewHostBlock(static_cast<DWORD>(main.size() + 1));
     std::memcpy(win16::ResolveFar<char>(docName, static_cast<DWORD>(main.size() + 1)), main.c_str(), main.size() + 1);
     FARPTR output = NewHostBlock(static_cast<DWORD>(fileName.size() + 1));
     std::memcpy(win16::ResolveFar<char>(output, static_cast<DWORD>(fileName.size() + 1)), fileName.c_str(), fileName.size() + 1);
     DOCINFO info{sizeof(DOCINFO), docName, output};
     bool ok = StartDoc(dc, &info) > 0 && StartPage(dc) > 0;
-    int16_t status = -1;
+    int16_t status = 0;
     if (ok) {
       h.hdc = dc;
       h.originX = h.originY = 0;
@@ -261,18 +257,16 @@ std::string RenderHtml(const Chart& chart, const std::string& name, int16_t canv
     if (!ok) {
       std::string reason = win16::GetPrinterErrorText(dc);
       AbortDoc(dc);
-      *error = status > 0 ? "SHOWKDX returned " + std::to_string(status) : reason.empty() ? "the printer failed" : reason;
+      *error = reason.empty() ? "the printer failed" : reason;
     }
     FreeHostBlock(output);
     FreeHostBlock(docName);
-    return ok;
+    if (status != 0) ChartRefused(name, status);
+    return ok && EditFile(fileName, [&](std::string& text, std::string*) {
+             text = HtmlPage(chart, text, *frame, background);
+             return true;
+           }, error);
   });
-  const int16_t cw = canvasW ? canvasW : w, ch = canvasH ? canvasH : hgt;
-  *frame = HitMapFrame{"html", "pixels", cw, ch, (cw - w) / 2, (ch - hgt) / 2};
-  const COLORREF background = h.clearBackground ? h.chartBackColor & 0x00FFFFFF : RGB(255, 255, 255);
-  const std::string page = HtmlPage(chart, svg, *frame, background);
-  sink.Write([&](const std::string& fileName, std::string* error) { return WriteText(fileName, page, error); });
-  (void)name;
   return std::to_string(cw) + "x" + std::to_string(ch) + " pixels, " + std::to_string(h.barCount) + " bars";
 }
 
@@ -350,11 +344,12 @@ std::string Render(const Chart& chart, Format format, const OutputOptions& optio
         Framed(page, "pdf", frame);
         return line;
       }
-      // The page as bytes first, for the description a reader speaks after its title.
-      std::string bytes;
-      std::string line = WritePages({&chart}, {name}, true, options.paper, document, Sink{"", {}, &bytes}, &page);
-      const std::string described = WithDescription(bytes, chart);
-      sink.Write([&](const std::string& fileName, std::string* error) { return WriteText(fileName, described, error); });
+      // The page gets the description a reader speaks after its title before it takes its place.
+      std::string line = WritePages({&chart}, {name}, true, options.paper, document, sink, &page,
+                                    [&](std::string& svgText, std::string*) {
+                                      svgText = WithDescription(svgText, chart);
+                                      return true;
+                                    });
       Framed(page, "svg", frame);
       return line;
     }
