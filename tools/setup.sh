@@ -9,6 +9,7 @@ packages=(
   fontconfig fonts-liberation xfonts-base xfonts-75dpi
   xvfb xdotool python3-jsonschema
   librsvg2-bin  # SVG pages drawn by an independent reader, against the raster printer's
+  chromium chromium-driver python3-selenium python3-numpy python3-pil  # HTML pages in a real browser
   dpkg-dev file  # make package: dpkg-shlibdeps finds the runtime dependencies
   poppler-utils  # the suite reads the texts of PDF pages back
   lintian        # the package test checks the Debian package with it
