@@ -97,7 +97,7 @@ std::string HitMapJson(const KDXHDR& h, const HitMapFrame& frame) {
   return out;
 }
 
-int16_t LocateInHitMap(const std::string& text, const std::string& name, int16_t x, int16_t y) {
+std::vector<KDXPOS> ReadHitMap(const std::string& text, const std::string& name) {
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) throw Error(ErrorKind::Input, name + ": not a hit map (a JSON object)");
   if (!doc.contains("kdxHitMap") || doc["kdxHitMap"] != 1)
@@ -109,6 +109,10 @@ int16_t LocateInHitMap(const std::string& text, const std::string& name, int16_t
                              " a drawing records");
   std::vector<KDXPOS> entries;
   for (size_t i = 0; i < list.size(); ++i) entries.push_back(EntryOf(list[i], name, "entries[" + std::to_string(i) + "]"));
+  return entries;
+}
+
+int16_t LocateInEntries(const std::vector<KDXPOS>& entries, int16_t x, int16_t y) {
   if (entries.empty()) return -1;
   // The block and the header in global memory, as a host hands them to LOCATEKDX.
   const auto bytes = static_cast<DWORD>(entries.size() * sizeof(KDXPOS));

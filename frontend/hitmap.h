@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kdxfront {
 
@@ -20,9 +21,14 @@ struct HitMapFrame {
 // The header's position block in drawing order, its points moved to the frame's origin.
 std::string HitMapJson(const KDXHDR& h, const HitMapFrame& frame);
 
-// The bar under (x, y) of a hit map's picture, found by LOCATEKDX on the block the map holds:
-// -1 for none. Throws Error (ErrorKind::Input) naming the file and the entry or key at fault.
-int16_t LocateInHitMap(const std::string& json, const std::string& name, int16_t x, int16_t y);
+// A hit map read back: its entries as the KDXPOS records of a position block. Throws Error
+// (ErrorKind::Input) naming the file and the entry or key at fault.
+std::vector<KDXPOS> ReadHitMap(const std::string& json, const std::string& name);
+// The bar under (x, y), found by LOCATEKDX on a block of these entries: -1 for none.
+int16_t LocateInEntries(const std::vector<KDXPOS>& entries, int16_t x, int16_t y);
+inline int16_t LocateInHitMap(const std::string& json, const std::string& name, int16_t x, int16_t y) {
+  return LocateInEntries(ReadHitMap(json, name), x, y);
+}
 
 // The most entries a drawing records, twelve for each of the most bars a chart holds.
 constexpr int kMaxHitMapEntries = 12 * KDX_MAX_BARS;

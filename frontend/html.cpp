@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -93,11 +94,23 @@ std::string Value(const Chart& chart, int axis, int16_t v) {
   return FormatScaled(v, a.decimals);
 }
 
-std::string Position(const Chart& chart, int16_t v) {
+// Where a bar stands in the data's units: its centre along the position axis when its width is
+// in that axis's units (as charts made from data have it), else its position. Named by the
+// division label at that centre, or by the slot of evenly spaced labels it stands in (categories).
+std::string Position(const Chart& chart, const KDXBAR& b) {
   const AxisLabels& a = chart.labels.axis[1 - ValueAxis(chart.hdr())];
-  auto text = a.texts.find(v);
+  const int32_t centre = b.position + (b.width < 0 ? -int32_t(b.width) / 2 : 0);
+  auto text = a.texts.find(static_cast<int16_t>(std::clamp<int32_t>(centre, -32768, 32767)));
+  if (text == a.texts.end() && a.texts.size() >= 2) {
+    const int32_t step = int32_t(std::next(a.texts.begin())->first) - a.texts.begin()->first;
+    bool even = step > 0;
+    for (auto it = a.texts.begin(); even && std::next(it) != a.texts.end(); ++it)
+      even = int32_t(std::next(it)->first) - it->first == step;
+    auto above = a.texts.upper_bound(static_cast<int16_t>(std::clamp<int32_t>(centre, -32768, 32767)));
+    if (even && above != a.texts.begin() && centre < int32_t(std::prev(above)->first) + step) text = std::prev(above);
+  }
   if (text != a.texts.end() && !text->second.empty()) return Utf8(text->second);
-  return FormatScaled(v, a.decimals);
+  return FormatScaled(centre, a.decimals);
 }
 
 struct BarRow {
@@ -108,7 +121,7 @@ BarRow RowOf(const Chart& chart, int16_t i) {
   const KDXBAR& b = chart.bar(i);
   const int axis = ValueAxis(chart.hdr());
   BarRow r;
-  r.position = Position(chart, b.position);
+  r.position = Position(chart, b);
   r.low = Value(chart, axis, b.low);
   r.high = Value(chart, axis, b.high);
   if (b.openLength > 0) r.open = Value(chart, axis, b.open);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -119,6 +120,33 @@ TEST_F(SvgPages, EveryExampleIsTheRasterPrintersPage) {
     SCOPED_TRACE(file);
     Pages pages = Both(file);
     ExpectSamePicture(pages.raster, pages.svg, 0.97);
+  }
+}
+
+// Chromium, headless, draws the same pages at 300 dpi (3.125 device pixels a CSS pixel) as the
+// raster printer does, with the embedded faces.
+TEST_F(SvgPages, ChromiumDrawsTheRasterPrintersPage) {
+  for (const char* name : {"examples/twenty_bars.json", "examples/lying_bars.json", "bench/kdx_bars20.json"}) {
+    SCOPED_TRACE(name);
+    Pages pages = Both(std::string(KDX_SOURCE_DIR "/") + name);
+    auto chart = LoadChartFile(std::string(KDX_SOURCE_DIR "/") + name);
+    const int cssW = static_cast<int>(std::ceil(chart->hdr().widthMM * 96 / 25.4));
+    const int cssH = static_cast<int>(std::ceil(chart->hdr().heightMM * 96 / 25.4));
+    fs::remove(Path("chromium.png"));
+    std::string command = "timeout 120 chromium --headless=new --no-sandbox --disable-gpu --hide-scrollbars "
+                          "--user-data-dir='" + Path("profile") + "' --force-device-scale-factor=3.125 --window-size=" +
+                          std::to_string(cssW) + "," + std::to_string(cssH) + " --screenshot='" + Path("chromium.png") +
+                          "' 'file://" + Path("page.svg") + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command << " (Debian's chromium)";
+    win16::Pixels shot = test::ReadPng(Path("chromium.png"));
+    ASSERT_GE(shot.width, pages.raster.width - 1);
+    ASSERT_GE(shot.height, pages.raster.height - 1);
+    win16::Pixels cut;
+    cut.width = std::min(shot.width, pages.raster.width);
+    cut.height = std::min(shot.height, pages.raster.height);
+    for (int y = 0; y < cut.height; ++y)
+      for (int x = 0; x < cut.width; ++x) cut.data.push_back(shot.at(x, y));
+    ExpectSamePicture(pages.raster, cut, 0.97);
   }
 }
 

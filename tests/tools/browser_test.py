@@ -119,8 +119,19 @@ def expected_values(record, bar):
     value_axis, position_axis = ("axisV", "axisH") if record.get("barAxis", 0) == 0 else ("axisH", "axisV")
     vd = labels.get(value_axis, {}).get("decimals", 0)
     pd = labels.get(position_axis, {}).get("decimals", 0)
-    position = b.get("position", 0)
-    text = labels.get(position_axis, {}).get("texts", {}).get(str(position)) or scaled(position, pd)
+    # Its centre when its width is in the position axis's units, named by a division label at the
+    # centre or by the slot of evenly spaced labels it stands in (categories).
+    width = b.get("width", 0)
+    position = b.get("position", 0) + (-width // 2 if width < 0 else 0)
+    texts = {int(k): v for k, v in labels.get(position_axis, {}).get("texts", {}).items()}
+    keys = sorted(texts)
+    steps = {b - a for a, b in zip(keys, keys[1:])}
+    text = texts.get(position)
+    if text is None and len(steps) == 1 and min(steps) > 0:
+        below = [k for k in keys if k <= position]
+        if below and position < below[-1] + min(steps):
+            text = texts[below[-1]]
+    text = text or scaled(position, pd)
     words = "position %s, low %s, high %s" % (text, scaled(b.get("low", 0), vd), scaled(b.get("high", 0), vd))
     if b.get("openLength", 2) > 0:
         words += ", open " + scaled(b.get("open", 0), vd)
