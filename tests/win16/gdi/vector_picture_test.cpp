@@ -256,6 +256,15 @@ TEST(VectorPicture, ShapesFillAndOutlineTheRasterPrintersDots) {
          SelectObject(dc, old);
          DeleteObject(pen);
        }},
+      {"polygon, its pen two dots wide",
+       [](HDC dc) {
+         HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+         HGDIOBJ old = SelectObject(dc, pen);
+         POINT square[4] = {{10, 12}, {60, 12}, {60, 40}, {10, 40}};
+         Polygon(dc, square, 4);
+         SelectObject(dc, old);
+         DeleteObject(pen);
+       }},
       {"polypolygon, alternate",
        [](HDC dc) {
          POINT rings[8] = {{10, 12}, {60, 12}, {60, 40}, {10, 40}, {20, 20}, {40, 20}, {40, 30}, {20, 30}};

@@ -543,7 +543,7 @@ class SvgDevice final : public DcVector {
 
   struct StrokeStyle {
     bool drawn = false;
-    std::string style, underlay;  // underlay: the gaps of a dashed line under OPAQUE
+    std::string style, underlay;  // stroke properties only; underlay: a dashed line's gaps under OPAQUE
     double shift = 0;
   };
 
@@ -561,7 +561,7 @@ class SvgDevice final : public DcVector {
     double lineWidth = std::max<double>(width, dot);
     // The raster device centres a pen of an odd number of dots on its pixels' centres.
     if (std::lround(lineWidth / dot) % 2 == 1) s.shift = dot / 2;
-    std::string common = "fill:none;stroke-width:" + Number(lineWidth);
+    std::string common = "stroke-width:" + Number(lineWidth);
     if (width <= 1) {
       common += ";stroke-miterlimit:10";
       if (style >= PS_DASH && style <= PS_DASHDOTDOT) {
@@ -585,8 +585,8 @@ class SvgDevice final : public DcVector {
     StrokeStyle s = PenStroke(dc);
     if (!s.drawn) return;
     PathData d = outline(s.shift);
-    if (!s.underlay.empty()) Element(d, s.underlay);
-    Element(d, s.style);
+    if (!s.underlay.empty()) Element(d, "fill:none;" + s.underlay);
+    Element(d, "fill:none;" + s.style);
   }
 
   static PathData Quad(const font::DeviceQuad& q) {
