@@ -267,7 +267,8 @@ std::string RenderHtml(const Chart& chart, const std::string& name, int16_t canv
              return true;
            }, error);
   });
-  return std::to_string(cw) + "x" + std::to_string(ch) + " pixels, " + std::to_string(h.barCount) + " bars";
+  return std::to_string(cw) + "x" + std::to_string(ch) + " pixels, " + std::to_string(h.barCount) +
+         (h.barCount == 1 ? " bar" : " bars");
 }
 
 // A display whose resolution is exactly `res` pixels per 25 mm, its logical inch scaled alike so

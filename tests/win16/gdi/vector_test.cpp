@@ -152,7 +152,12 @@ TEST_F(VectorFiles, SvgPagesAreFilesNamedAsTheRasterPrintersPages) {
   SetVectorPrinter(VectorPrinterSettings{150, 130});
   std::string out = Path("chart.svg");
   HDC dc = CreateDC("SVG", "KDX", out.c_str(), nullptr);
-  DOCINFO info{sizeof(DOCINFO), 0, 0};
+  // The document's name, in global memory as a host hands it over, is the page's title.
+  const char name[] = "Sales & <costs>";
+  HGLOBAL block = GlobalAlloc(GHND, sizeof name);
+  FARPTR far = GlobalLock(block);
+  std::memcpy(ResolveFar<char>(far, sizeof name), name, sizeof name);
+  DOCINFO info{sizeof(DOCINFO), far, 0};
   ASSERT_GT(StartDoc(dc, &info), 0);
   for (int page = 0; page < 2; ++page) {
     ASSERT_GT(StartPage(dc), 0);
@@ -182,7 +187,10 @@ TEST_F(VectorFiles, SvgPagesAreFilesNamedAsTheRasterPrintersPages) {
     EXPECT_NE(svg.find("@font-face{font-family:kdx0;font-weight:400;font-style:normal;src:url(data:font/ttf;base64,"),
               std::string::npos);
     EXPECT_EQ(svg.find("<use"), std::string::npos);
+    EXPECT_NE(svg.find("<title>Sales &amp; &lt;costs&gt;</title>"), std::string::npos);
   }
+  GlobalUnlock(block);
+  GlobalFree(block);
 }
 
 TEST_F(VectorFiles, PdfTextIsEmbeddedAsFontSubsetsThatMapToCharacters) {

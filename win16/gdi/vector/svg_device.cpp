@@ -396,9 +396,7 @@ class SvgDevice final : public DcVector {
     }
     out += " viewBox=\"0 0 " + Number(w) + " " + Number(h) + "\" xml:space=\"preserve\">\n";
     if (!title_.empty()) {
-      out += "<title>";
-      AppendEscaped(out, XmlText(title_.data(), title_.size(), nullptr));
-      out += "</title>\n";
+      out += "<title>" + XmlText(title_.data(), title_.size(), nullptr) + "</title>\n";
     }
     out += "<style>\n";
     for (size_t i = 0; i < fonts_.size(); ++i) {
