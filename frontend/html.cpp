@@ -141,8 +141,9 @@ std::map<int16_t, std::string> BarOutlines(const KDXHDR& h, const HitMapFrame& f
   const KDXPOS* entries = Entries(h);
   for (int i = 0; entries && i < h.positionCount; ++i) {
     const KDXPOS& e = entries[i];
-    if (e.id < 0 || e.id >= h.barCount) continue;
-    std::string& d = outlines[e.id];
+    const int16_t bar = e.id;  // a packed field is copied, never bound to a reference
+    if (bar < 0 || bar >= h.barCount) continue;
+    std::string& d = outlines[bar];
     auto point = [&](int x, int y) {
       d += std::to_string(x + frame.originX) + " " + std::to_string(y + frame.originY) + " ";
     };

@@ -63,13 +63,14 @@ TEST(HitMap, ReadBackItAnswersAsTheDrawing) {
       std::vector<KDXPOS> entries = ReadHitMap(HitMapJson(h, HitMapFrame{"png", "pixels", 600, 500, ox, oy}), "map");
       ASSERT_EQ(entries.size(), static_cast<size_t>(h.positionCount));
       for (size_t i = 0; i < entries.size(); ++i) {
+        // Packed fields are compared as copies, never bound to a reference.
         const KDXPOS& want = Block(h)[i];
-        EXPECT_EQ(entries[i].id, want.id);
-        EXPECT_EQ(entries[i].shape, want.shape);
-        ASSERT_EQ(entries[i].pointCount, want.pointCount);
+        EXPECT_EQ(+entries[i].id, +want.id);
+        EXPECT_EQ(+entries[i].shape, +want.shape);
+        ASSERT_EQ(+entries[i].pointCount, +want.pointCount);
         for (int k = 0; k < want.pointCount; ++k) {
-          EXPECT_EQ(entries[i].geometry[2 * k], want.geometry[2 * k] + ox);
-          EXPECT_EQ(entries[i].geometry[2 * k + 1], want.geometry[2 * k + 1] + oy);
+          EXPECT_EQ(+entries[i].geometry[2 * k], want.geometry[2 * k] + ox);
+          EXPECT_EQ(+entries[i].geometry[2 * k + 1], want.geometry[2 * k + 1] + oy);
         }
       }
       int differ = 0, hits = 0;
