@@ -169,6 +169,32 @@ TEST_F(HitMapFiles, APicturesMapIsInItsPixels) {
   }
 }
 
+// Beside a page the map is in the page's units, 1/720 inch, with the chart's place on the sheet:
+// A4 is 595 x 842 points, the 150 x 130 mm chart centred 30 mm from its left and 83 mm from its top.
+TEST_F(HitMapFiles, APagesMapIsInItsUnitsWithTheChartsPlace) {
+  for (Format format : {Format::Svg, Format::Pdf}) {
+    SCOPED_TRACE(InfoOf(format).name);
+    auto chart = LoadChartFile(KDX_SOURCE_DIR "/examples/twenty_bars.json");
+    OutputOptions options;
+    options.paper = "a4";
+    options.hitMap = Path("page.json");
+    RenderToFile(*chart, format, options, Path(std::string("page") + InfoOf(format).extension));
+    const std::string json = Read(Path("page.json"));
+    EXPECT_NE(json.find(std::string("\"format\":\"") + InfoOf(format).name +
+                        "\",\"units\":\"1/720 inch\",\"width\":5950,\"height\":8420"),
+              std::string::npos);
+    std::vector<KDXPOS> entries = ReadHitMap(json, "page.json");
+    const KDXHDR& h = chart->hdr();
+    ASSERT_EQ(entries.size(), static_cast<size_t>(h.positionCount));
+    const int ox = 850, oy = 2353;  // 30 mm and 83 mm at 720 units per inch, rounded
+    for (size_t i = 0; i < entries.size(); ++i)
+      for (int k = 0; k < entries[i].pointCount; ++k) {
+        EXPECT_EQ(+entries[i].geometry[2 * k], Block(h)[i].geometry[2 * k] + ox);
+        EXPECT_EQ(+entries[i].geometry[2 * k + 1], Block(h)[i].geometry[2 * k + 1] + oy);
+      }
+  }
+}
+
 TEST_F(HitMapFiles, AMapThatCannotBeIsRefusedBeforeAnythingIsWritten) {
   auto chart = LoadChartFile(KDX_SOURCE_DIR "/examples/twenty_bars.json");
   OutputOptions options;

@@ -76,6 +76,12 @@ for chart in charts:
         picture = os.path.join(work, "located.png")
         run("render", chart, picture, "--hit-map", picture + ".json", *size)
         hit_map, points = hit_map_points(chart, picture, rng, 40)
+        # An HTML page of the same options has the PNG's pixels: the same map.
+        page = os.path.join(work, "located.html")
+        run("render", chart, page, "--hit-map", page + ".json", *size)
+        page_map = json.load(open(page + ".json"))
+        check({k: v for k, v in page_map.items() if k != "format"} == {k: v for k, v in hit_map.items() if k != "format"},
+              "%s %s: the HTML page's map is not the PNG's" % (name, size))
         differ = []
         hits = 0
         for x, y in points:

@@ -58,9 +58,10 @@ Pixels Replay(cairo_surface_t* page, int16_t width, int16_t height) {
 }
 
 // The scene on an SVG page, as rsvg-convert draws the file at 300 dpi, cut to the raster page.
-Pixels SvgPicture(const Scene& scene, int16_t width, int16_t height) {
+Pixels SvgPicture(const Scene& scene, int16_t width, int16_t height,
+                  const VectorPrinterSettings& paper = VectorPrinterSettings{kPageMm, kPageMm}) {
   std::string dir = testing::TempDir(), name = dir + "vector_picture_" + std::to_string(getpid());
-  SetVectorPrinter(VectorPrinterSettings{kPageMm, kPageMm});
+  SetVectorPrinter(paper);
   HDC dc = CreateDC("SVG", "KDX", (name + ".svg").c_str(), nullptr);
   SetVectorPrinter(VectorPrinterSettings{});
   DOCINFO info{sizeof(DOCINFO), 0, 0};
@@ -400,13 +401,20 @@ TEST(VectorPicture, ThePrintableAreaSitsWhereThePaperSettingsPutIt) {
   Pixels page = Replay(pages[0], 472, 354);  // the paper, 40 x 30 mm at 300 dpi
   EndDoc(dc);
   DeleteDC(dc);
+  Pixels svg = SvgPicture([](HDC svgDc) {
+    SelectObject(svgDc, GetStockObject(BLACK_BRUSH));
+    PatBlt(svgDc, -1000, -1000, 4000, 4000, PATCOPY);
+  }, 472, 354, paper);
   std::vector<COLORREF> scene{RGB(0, 0, 0), RGB(255, 255, 255)};
-  Bounds ink = InkBounds(page, RGB(0, 0, 0), scene);
-  // 10 mm is 118.1 dots, 5 mm 59.1, and the area 236.2 by 177.2 dots.
-  EXPECT_EQ(ink.left, 118);
-  EXPECT_EQ(ink.top, 59);
-  EXPECT_EQ(ink.right, 118 + 236 - 1);
-  EXPECT_EQ(ink.bottom, 59 + 177 - 1);
+  for (const Pixels* p : {&page, &svg}) {
+    SCOPED_TRACE(p == &page ? "cairo" : "svg");
+    Bounds ink = InkBounds(*p, RGB(0, 0, 0), scene);
+    // 10 mm is 118.1 dots, 5 mm 59.1, and the area 236.2 by 177.2 dots.
+    EXPECT_EQ(ink.left, 118);
+    EXPECT_EQ(ink.top, 59);
+    EXPECT_EQ(ink.right, 118 + 236 - 1);
+    EXPECT_EQ(ink.bottom, 59 + 177 - 1);
+  }
 }
 
 }  // namespace

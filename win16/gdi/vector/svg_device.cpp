@@ -444,7 +444,9 @@ class SvgDevice final : public DcVector {
     CloseClip();
     const Region& clip = EffectiveClip(dc);
     const auto& bands = clip.Bands();
-    if (bands.size() == 1 && bands[0].count == 2) {
+    // A clip of the whole printable area is left out where that area is the whole paper.
+    const bool wholePaper = !paper_.leftMm && !paper_.topMm && !paper_.printableWidthMm && !paper_.printableHeightMm;
+    if (wholePaper && bands.size() == 1 && bands[0].count == 2) {
       const int32_t* xs = clip.Spans(bands[0]);
       if (xs[0] <= 0 && bands[0].top <= 0 && xs[1] >= caps_.horzRes && bands[0].bottom >= caps_.vertRes) return;
     }
