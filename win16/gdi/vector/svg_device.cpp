@@ -6,6 +6,7 @@
 #include "win16/gdi/vector/vector_patterns.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -609,7 +610,9 @@ class SvgDevice final : public DcVector {
     PageFont f;
     f.file = outline.filePath;
     f.faceIndex = index;
-    f.family = outline.fileFamily;
+    // The family stands in a style's quotes: only letters, digits, spaces and dashes of it.
+    for (char c : outline.fileFamily)
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '-' || c == '_') f.family += c;
     f.bold = bold;
     f.italic = italic;
     fonts_.push_back(f);
