@@ -88,8 +88,12 @@ class SvgPages : public ::testing::Test {
   fs::path dir_;
 };
 
-// The same size to the pixel, then the share of pixels within one pixel of the other picture.
-void ExpectSamePicture(const win16::Pixels& raster, const win16::Pixels& svg, double least) {
+// The same size to the pixel, then the share of pixels within one pixel of the other picture,
+// of all of them and of those at an edge.
+// At 300 dpi a hatch's one-dot lines are dots of full colour on the raster page and two dots of
+// half colour on a smoothed one, which no blend within one pixel gives: there the edges count
+// only for the record (`leastAtEdges` 0).
+void ExpectSamePicture(const win16::Pixels& raster, const win16::Pixels& svg, double least, double leastAtEdges) {
   ASSERT_FALSE(svg.data.empty());
   // The page in points rounds to a whole pixel either way.
   ASSERT_LE(std::abs(svg.width - raster.width), 1);
@@ -109,7 +113,45 @@ void ExpectSamePicture(const win16::Pixels& raster, const win16::Pixels& svg, do
   double svgInRaster = test::MatchWithinOnePixel(b, a), rasterInSvg = test::MatchWithinOnePixel(a, b);
   EXPECT_GE(svgInRaster, least);
   EXPECT_GE(rasterInSvg, least);
-  std::printf("      svg in raster %.4f, raster in svg %.4f\n", svgInRaster, rasterInSvg);
+  // The edges on their own, where a picture two pixels off scores far lower.
+  double svgEdges = test::MatchWithinOnePixel(b, a, 24, true), rasterEdges = test::MatchWithinOnePixel(a, b, 24, true);
+  EXPECT_GE(svgEdges, leastAtEdges);
+  EXPECT_GE(rasterEdges, leastAtEdges);
+  std::printf("      svg in raster %.4f, raster in svg %.4f; at the edges %.4f and %.4f\n", svgInRaster, rasterInSvg,
+              svgEdges, rasterEdges);
+}
+
+// The comparison itself: a picture one pixel off, or smoothed, is the same picture; two pixels
+// off it is not, at its edges, though its plain areas still match.
+TEST(PictureMatch, OnePixelOffMatchesTwoDoNotAtTheEdges) {
+  // An "F" of strokes a pixel wide, red on white, so a flip or a shift shows.
+  auto picture = [](int dx, bool smooth) {
+    win16::Pixels p;
+    p.width = 40;
+    p.height = 30;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        int sx = x - dx;
+        bool ink = (sx == 10 && y >= 5 && y < 25) || (y == 5 && sx >= 10 && sx < 26) || (y == 14 && sx >= 10 && sx < 20);
+        bool half = smooth && !ink && sx == 11 && y >= 6 && y < 25;
+        p.data.push_back(ink ? RGB(200, 0, 0) : half ? RGB(228, 128, 128) : RGB(255, 255, 255));
+      }
+    return p;
+  };
+  const win16::Pixels f = picture(0, false);
+  struct Case {
+    const char* name;
+    win16::Pixels other;
+    bool same;
+  };
+  const Case cases[] = {{"itself", f, true}, {"one pixel right", picture(1, false), true},
+                        {"smoothed", picture(0, true), true}, {"two pixels right", picture(2, false), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_GE(test::MatchWithinOnePixel(c.other, f), 0.9);
+    EXPECT_EQ(test::MatchWithinOnePixel(c.other, f, 24, true) >= 0.9, c.same);
+    EXPECT_EQ(test::MatchWithinOnePixel(f, c.other, 24, true) >= 0.9, c.same);
+  }
 }
 
 TEST_F(SvgPages, EveryExampleIsTheRasterPrintersPage) {
@@ -119,7 +161,7 @@ TEST_F(SvgPages, EveryExampleIsTheRasterPrintersPage) {
   for (const std::string& file : charts) {
     SCOPED_TRACE(file);
     Pages pages = Both(file);
-    ExpectSamePicture(pages.raster, pages.svg, 0.97);
+    ExpectSamePicture(pages.raster, pages.svg, 0.97, 0);
   }
 }
 
@@ -146,7 +188,7 @@ TEST_F(SvgPages, ChromiumDrawsTheRasterPrintersPage) {
     cut.height = std::min(shot.height, pages.raster.height);
     for (int y = 0; y < cut.height; ++y)
       for (int x = 0; x < cut.width; ++x) cut.data.push_back(shot.at(x, y));
-    ExpectSamePicture(pages.raster, cut, 0.97);
+    ExpectSamePicture(pages.raster, cut, 0.97, 0);
   }
 }
 
@@ -219,7 +261,7 @@ TEST_F(SvgPages, ADisplaysPictureIsItsDrawingInPixels) {
     cut.height = display.pixels.height;
     for (int y = 0; y < cut.height; ++y)
       for (int x = 0; x < cut.width; ++x) cut.data.push_back(svg.at(x, y));
-    ExpectSamePicture(display.pixels, cut, 0.95);
+    ExpectSamePicture(display.pixels, cut, 0.97, 0.9);
   }
 }
 

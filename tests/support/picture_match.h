@@ -24,13 +24,27 @@ inline int BlendDistance(COLORREF c, COLORREF a, COLORREF b) {
   return worst;
 }
 
-// The share of `a`'s pixels that `b` matches within one pixel, `tolerance` per channel.
-inline double MatchWithinOnePixel(const win16::Pixels& a, const win16::Pixels& b, int tolerance = 24) {
+// Whether a pixel lies at an edge: a neighbour differs from it by more than `tolerance`.
+inline bool AtAnEdge(const win16::Pixels& p, int x, int y, int tolerance) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (x + dx >= 0 && y + dy >= 0 && x + dx < p.width && y + dy < p.height &&
+          BlendDistance(p.at(x, y), p.at(x + dx, y + dy), p.at(x + dx, y + dy)) > tolerance)
+        return true;
+  return false;
+}
+
+// The share of `a`'s pixels that `b` matches within one pixel, `tolerance` per channel; with
+// `edgesOnly` of `a`'s pixels at an edge, as large plain areas match whatever the edges do.
+inline double MatchWithinOnePixel(const win16::Pixels& a, const win16::Pixels& b, int tolerance = 24,
+                                  bool edgesOnly = false) {
   if (a.width != b.width || a.height != b.height || a.data.empty()) return 0;
-  size_t matched = 0;
+  size_t matched = 0, counted = 0;
   COLORREF around[9];
   for (int y = 0; y < a.height; ++y)
     for (int x = 0; x < a.width; ++x) {
+      if (edgesOnly && !AtAnEdge(a, x, y, tolerance)) continue;
+      ++counted;
       int n = 0;
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
@@ -42,7 +56,7 @@ inline double MatchWithinOnePixel(const win16::Pixels& a, const win16::Pixels& b
         for (int j = i + 1; j < n && !found; ++j) found = BlendDistance(c, around[i], around[j]) <= tolerance;
       matched += found;
     }
-  return double(matched) / a.data.size();
+  return counted ? double(matched) / counted : 1;
 }
 
 }  // namespace test

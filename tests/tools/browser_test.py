@@ -41,8 +41,8 @@ def run(*words):
     return done.stdout.strip()
 
 
-def locate(chart, x, y):
-    return int(run("locate", chart, str(x), str(y)))
+def locate(chart, x, y, size=()):
+    return int(run("locate", chart, str(x), str(y), *size))
 
 
 # The charts: the examples, a chart made from data (its values with decimals, its positions
@@ -148,9 +148,21 @@ def expected_values(record, bar):
     return words
 
 
+def detail(image, tolerance=24):
+    """The pixels at an edge: some neighbour differs by more than the tolerance."""
+    a = image.astype(np.int32)
+    h, w, _ = a.shape
+    padded = np.pad(a, ((1, 1), (1, 1), (0, 0)), mode="edge")
+    edge = np.zeros((h, w), dtype=bool)
+    for dy in (-1, 0, 1):
+        for dx in (-1, 0, 1):
+            edge |= np.abs(padded[1 + dy:1 + dy + h, 1 + dx:1 + dx + w] - a).max(axis=2) > tolerance
+    return edge
+
+
 def blend_match(a, b, tolerance=24):
-    """The share of a's pixels that b matches within one pixel: its colour there, or a blend of
-    two of its colours there (an antialiased edge)."""
+    """Which of a's pixels b matches within one pixel: its colour there, or a blend of two of its
+    colours there (an antialiased edge)."""
     a = a.astype(np.int32)
     b = b.astype(np.int32)
     h, w, _ = a.shape
@@ -164,7 +176,7 @@ def blend_match(a, b, tolerance=24):
             den = (d * d).sum(axis=2)
             t = np.where(den > 0, ((a - p) * d).sum(axis=2) / np.maximum(den, 1), 0).clip(0, 1)
             matched |= np.abs(a - (p + t[..., None] * d)).max(axis=2) <= tolerance
-    return matched.mean()
+    return matched
 
 
 def centre(element):
@@ -184,17 +196,19 @@ def active_id(driver):
     return driver.execute_script("return document.activeElement && document.activeElement.id")
 
 
-browser_charts = [c for c in charts if os.path.basename(c) in
+# Each chart at its own size; one also on a wider canvas, the chart centred on it.
+browser_charts = [(c, []) for c in charts if os.path.basename(c) in
                   ("twenty_bars.json", "lying_bars.json", "prices.json", "kdx_bars200.json")]
+browser_charts.append((os.path.join(src, "examples", "twenty_bars.json"), ["--width", "640"]))
 driver = start_browser()
 try:
-    for chart in browser_charts:
-        name = os.path.basename(chart)
+    for chart, size in browser_charts:
+        name = os.path.basename(chart) + "".join(size)
         record = json.load(open(chart))
         page = os.path.join(work, name + ".html")
         png = os.path.join(work, name + ".png")
-        run("render", chart, page)
-        run("render", chart, png)
+        run("render", chart, page, *size)
+        run("render", chart, png, *size)
         driver.get("file://" + page)
         driver.execute_script("return document.fonts.ready")
         picture = driver.find_element("id", "kdx-picture")
@@ -209,8 +223,14 @@ try:
         if seen.shape == drawn.shape:
             forward, back = blend_match(seen, drawn), blend_match(drawn, seen)
             print("%s: screenshot against the PNG within one pixel: %.4f, PNG against the screenshot %.4f"
-                  % (name, forward, back))
-            check(min(forward, back) >= 0.95, "%s: the screenshot is not the PNG (%.4f, %.4f)" % (name, forward, back))
+                  % (name, forward.mean(), back.mean()))
+            check(min(forward.mean(), back.mean()) >= 0.95,
+                  "%s: the screenshot is not the PNG (%.4f, %.4f)" % (name, forward.mean(), back.mean()))
+            # Large plain areas match whatever happens at the edges: the edges on their own, where
+            # a picture two pixels off scores below 0.86.
+            edges = forward[detail(seen)].mean(), back[detail(drawn)].mean()
+            print("%s:   at the edges: %.4f and %.4f" % (name, edges[0], edges[1]))
+            check(min(edges) >= 0.9, "%s: the screenshot's edges are not the PNG's (%.4f, %.4f)" % ((name,) + edges))
 
         # The embedded faces draw the texts, not fonts the machine happens to have.
         loaded = driver.execute_script(
@@ -237,7 +257,7 @@ try:
         on_a_bar = 0
         for element in sample:
             x, y = centre(element)
-            want = locate(chart, x, y)
+            want = locate(chart, x, y, size)
             point_at(driver, x, y)
             tip = driver.find_element("id", "kdx-tip")
             shown = int(tip.get_attribute("data-bar"))
@@ -256,7 +276,7 @@ try:
         check(on_a_bar >= len(sample) // 2, "%s: only %d of %d bar centres lie on a bar" % (name, on_a_bar, len(sample)))
         # Outside every bar: nothing under the pointer, nothing selected.
         point_at(driver, 1, 1, click=True)
-        check(driver.find_element("id", "kdx-index").text == str(locate(chart, 1, 1)), "%s: a click on no bar" % name)
+        check(driver.find_element("id", "kdx-index").text == str(locate(chart, 1, 1, size)), "%s: a click on no bar" % name)
 
         # Tab into the bars, in their order, and the arrow keys along them, the focus visible.
         driver.execute_script("document.activeElement && document.activeElement.blur(); window.scrollTo(0, 0)")
