@@ -391,16 +391,18 @@ std::string FormatList() {
 const std::vector<OptionSpec>& OutputOptionSpecs() {
   static const std::vector<OptionSpec> specs = {
       {"width", "N",
-       "the picture's width: PNG in pixels (16..8000); WMF, PDF and SVG the chart's width in millimetres (10..2000); "
+       "the picture's width: PNG and HTML in pixels (16..8000); WMF, PDF and SVG the chart's width in millimetres "
+       "(10..2000); "
        "the height in proportion unless given"},
       {"height", "N", "the picture's height, in the units of --width; the width in proportion unless given"},
-      {"dpi", "N", "PNG only: pixels per inch of the chart's millimetres (10..2400), not with --width or --height"},
+      {"dpi", "N", "PNG and HTML only: pixels per inch of the chart's millimetres (10..2400), not with --width or --height"},
       {"paper", "NAME",
        "PDF and SVG only: a page of this paper with the chart centred (a3, a4, a5, letter, legal, each also "
        "NAME-landscape)"},
       {"hit-map", "FILE.json",
-       "also write the picture's hit map: every bar face as drawn, in drawing order, in the picture's pixels (PNG, "
-       "HTML) or units (1/720 inch for PDF and SVG, 1/720 of 25 mm for WMF)"},
+       "the picture's hit map: every bar face as drawn, in drawing order, in the picture's pixels (PNG, HTML) or "
+       "units (1/720 inch for PDF and SVG, 1/720 of 25 mm for WMF); render writes it beside the picture, locate "
+       "answers from it"},
   };
   return specs;
 }
@@ -485,11 +487,12 @@ std::string RenderToFile(const Chart& chart, Format format, const OutputOptions&
   return line + "; hit map " + options.hitMap + ": " + std::to_string(chart.hdr().positionCount) + " faces";
 }
 
-std::string RenderToBytes(const Chart& chart, Format format, const OutputOptions& options) {
+std::string RenderToBytes(const Chart& chart, Format format, const OutputOptions& options, std::string* hitMap) {
   if (!options.hitMap.empty()) throw UsageError("--hit-map writes a file beside a picture written to a file");
   std::string bytes;
   HitMapFrame frame;
   Render(chart, format, options, "", Sink{"", {}, &bytes}, &frame);
+  if (hitMap) *hitMap = HitMapJson(chart.hdr(), frame);
   return bytes;
 }
 

@@ -63,8 +63,10 @@ std::unique_ptr<Chart> LoadInput(const std::string& path, const ImportOptions& i
 // written then. The chart's size fields are as they were afterwards.
 std::string RenderToFile(const Chart& chart, Format format, const OutputOptions& options, const std::string& out,
                          const OutputRules& rules = {});
-// The same bytes as RenderToFile would write.
-std::string RenderToBytes(const Chart& chart, Format format, const OutputOptions& options);
+// The same bytes as RenderToFile would write; with `hitMap`, the picture's hit map there too, as
+// --hit-map would write it (a face answering in memory names no file: options.hitMap is refused).
+std::string RenderToBytes(const Chart& chart, Format format, const OutputOptions& options,
+                          std::string* hitMap = nullptr);
 
 // Several charts into one PDF, a page each, on `options.paper` (A4 when none is given).
 std::string PrintToFile(const std::vector<const Chart*>& charts, const std::vector<std::string>& names,

@@ -211,6 +211,14 @@ TEST_F(HitMapFiles, AMapThatCannotBeIsRefusedBeforeAnythingIsWritten) {
   EXPECT_THROW(RenderBatch({KDX_SOURCE_DIR "/examples/twenty_bars.json"}, Path("d"), Format::Png, options, 1, nullptr),
                UsageError);
   EXPECT_FALSE(fs::exists(Path("p.json")));
+  // In memory the map comes with the picture, the map the file would hold.
+  std::string map;
+  options.hitMap.clear();
+  const std::string page = RenderToBytes(*chart, Format::Html, options, &map);
+  options.hitMap = Path("q.json");
+  RenderToFile(*chart, Format::Html, options, Path("q.html"));
+  EXPECT_EQ(page, Read(Path("q.html")));
+  EXPECT_EQ(map, Read(Path("q.json")));
 }
 
 // A chart made from data speaks its data's units: positions by their names, values with the
