@@ -93,8 +93,40 @@ std::string PrinterFailure(HDC dc, const std::string& what) {
   return reason.empty() ? what : reason;
 }
 
-// Draws every chart on a page of its own into `fileName`; false with the reason when the printer
-// failed. A chart SHOWKDX refuses throws, naming the chart.
+// A printer of the paper whose printable area, centred, is as large as the largest chart; throws
+// naming a chart that does not fit on the paper.
+HDC PaperPrinter(const std::vector<const Chart*>& charts, const std::vector<std::string>& names, bool svg,
+                 const std::string& paperName, win16::VectorPrinterSettings* used) {
+  bool landscape = false;
+  const Paper* paper = FindPaper(paperName, &landscape);
+  if (!paper) throw UsageError("unknown paper '" + paperName + "'; use " + PaperList() + ", each also with -landscape");
+  const int pw = landscape ? paper->heightMm : paper->widthMm, ph = landscape ? paper->widthMm : paper->heightMm;
+  int areaW = 0, areaH = 0;
+  for (size_t i = 0; i < charts.size(); ++i) {
+    int w = 0, h = 0;
+    OwnPageSize(charts[i]->hdr(), svg, &w, &h);
+    if (w > pw || h > ph) {
+      char message[200];
+      std::snprintf(message, sizeof message, ": a chart of %d x %d mm does not fit on %s paper (%d x %d mm); try --width",
+                    charts[i]->hdr().widthMM, charts[i]->hdr().heightMM, paperName.c_str(), pw, ph);
+      throw Error(ErrorKind::Chart, names[i] + message);
+    }
+    areaW = std::max(areaW, w);
+    areaH = std::max(areaH, h);
+  }
+  win16::VectorPrinterSettings settings = WholePage(pw, ph);
+  settings.leftMm = static_cast<int16_t>((pw - areaW) / 2);
+  settings.topMm = static_cast<int16_t>((ph - areaH) / 2);
+  settings.printableWidthMm = static_cast<int16_t>(areaW);
+  settings.printableHeightMm = static_cast<int16_t>(areaH);
+  settings.widthPt = static_cast<int16_t>(landscape ? paper->heightPt : paper->widthPt);
+  settings.heightPt = static_cast<int16_t>(landscape ? paper->widthPt : paper->heightPt);
+  *used = settings;
+  return MakePrinter(svg, settings);
+}
+
+}  // namespace
+
 bool DrawPages(HDC dc, const std::vector<const Chart*>& charts, const std::vector<std::string>& names,
                const std::string& documentName, const std::string& fileName, std::string* error) {
   // The host hands the document's name and the file over in global memory, as far pointers.
@@ -132,40 +164,6 @@ bool DrawPages(HDC dc, const std::vector<const Chart*>& charts, const std::vecto
   }
   return true;
 }
-
-// A printer of the paper whose printable area, centred, is as large as the largest chart; throws
-// naming a chart that does not fit on the paper.
-HDC PaperPrinter(const std::vector<const Chart*>& charts, const std::vector<std::string>& names, bool svg,
-                 const std::string& paperName, win16::VectorPrinterSettings* used) {
-  bool landscape = false;
-  const Paper* paper = FindPaper(paperName, &landscape);
-  if (!paper) throw UsageError("unknown paper '" + paperName + "'; use " + PaperList() + ", each also with -landscape");
-  const int pw = landscape ? paper->heightMm : paper->widthMm, ph = landscape ? paper->widthMm : paper->heightMm;
-  int areaW = 0, areaH = 0;
-  for (size_t i = 0; i < charts.size(); ++i) {
-    int w = 0, h = 0;
-    OwnPageSize(charts[i]->hdr(), svg, &w, &h);
-    if (w > pw || h > ph) {
-      char message[200];
-      std::snprintf(message, sizeof message, ": a chart of %d x %d mm does not fit on %s paper (%d x %d mm); try --width",
-                    charts[i]->hdr().widthMM, charts[i]->hdr().heightMM, paperName.c_str(), pw, ph);
-      throw Error(ErrorKind::Chart, names[i] + message);
-    }
-    areaW = std::max(areaW, w);
-    areaH = std::max(areaH, h);
-  }
-  win16::VectorPrinterSettings settings = WholePage(pw, ph);
-  settings.leftMm = static_cast<int16_t>((pw - areaW) / 2);
-  settings.topMm = static_cast<int16_t>((ph - areaH) / 2);
-  settings.printableWidthMm = static_cast<int16_t>(areaW);
-  settings.printableHeightMm = static_cast<int16_t>(areaH);
-  settings.widthPt = static_cast<int16_t>(landscape ? paper->heightPt : paper->widthPt);
-  settings.heightPt = static_cast<int16_t>(landscape ? paper->widthPt : paper->heightPt);
-  *used = settings;
-  return MakePrinter(svg, settings);
-}
-
-}  // namespace
 
 bool EditFile(const std::string& fileName, const DocumentEdit& edit, std::string* error) {
   std::string document;

@@ -34,6 +34,11 @@ using DocumentEdit = std::function<bool(std::string& document, std::string* erro
 std::string WritePages(const std::vector<const Chart*>& charts, const std::vector<std::string>& names, bool svg,
                        const std::string& paper, const std::string& documentName, const Sink& sink,
                        PageFrame* frame = nullptr, const DocumentEdit& edit = {});
+// Draws each chart on a page of its own of the printer `dc` into `fileName`, the document named by
+// the first chart's main title or `documentName`; false with the printer's reason when it failed.
+// A chart SHOWKDX refuses throws, naming the chart.
+bool DrawPages(HDC dc, const std::vector<const Chart*>& charts, const std::vector<std::string>& names,
+               const std::string& documentName, const std::string& fileName, std::string* error);
 // The file `fileName` read, changed by `edit` and written back in place; false with the reason.
 bool EditFile(const std::string& fileName, const DocumentEdit& edit, std::string* error);
 

@@ -233,39 +233,19 @@ std::string RenderHtml(const Chart& chart, const std::string& name, int16_t canv
     HDC dc;
     ~Owned() { DeleteDC(dc); }
   } owned{dc};
-  const std::string main(h.mainTitle.text, strnlen(h.mainTitle.text, sizeof h.mainTitle.text));
   const int16_t cw = canvasW ? canvasW : w, ch = canvasH ? canvasH : hgt;
   *frame = HitMapFrame{"html", "pixels", cw, ch, (cw - w) / 2, (ch - hgt) / 2};
   const COLORREF background = h.clearBackground ? h.chartBackColor & 0x00FFFFFF : RGB(255, 255, 255);
   // The picture is drawn into the output's own file, which the page then replaces: what cannot
   // be written fails as the page would, naming it.
   sink.Write([&](const std::string& fileName, std::string* error) {
-    FARPTR docName = NewHostBlock(static_cast<DWORD>(main.size() + 1));
-    std::memcpy(win16::ResolveFar<char>(docName, static_cast<DWORD>(main.size() + 1)), main.c_str(), main.size() + 1);
-    FARPTR output = NewHostBlock(static_cast<DWORD>(fileName.size() + 1));
-    std::memcpy(win16::ResolveFar<char>(output, static_cast<DWORD>(fileName.size() + 1)), fileName.c_str(), fileName.size() + 1);
-    DOCINFO info{sizeof(DOCINFO), docName, output};
-    bool ok = StartDoc(dc, &info) > 0 && StartPage(dc) > 0;
-    int16_t status = 0;
-    if (ok) {
-      h.hdc = dc;
-      h.originX = h.originY = 0;
-      status = ShowChart(chart);
-      h.hdc = 0;
-      ok = status == 0 && EndPage(dc) > 0 && EndDoc(dc) > 0;
-    }
-    if (!ok) {
-      std::string reason = win16::GetPrinterErrorText(dc);
-      AbortDoc(dc);
-      *error = reason.empty() ? "the printer failed" : reason;
-    }
-    FreeHostBlock(output);
-    FreeHostBlock(docName);
-    if (status != 0) ChartRefused(name, status);
-    return ok && EditFile(fileName, [&](std::string& text, std::string*) {
-             text = HtmlPage(chart, text, *frame, background);
-             return true;
-           }, error);
+    return DrawPages(dc, {&chart}, {name}, "chart", fileName, error) &&
+           EditFile(fileName,
+                    [&](std::string& svg, std::string*) {
+                      svg = HtmlPage(chart, svg, *frame, background);
+                      return true;
+                    },
+                    error);
   });
   return std::to_string(cw) + "x" + std::to_string(ch) + " pixels, " + std::to_string(h.barCount) +
          (h.barCount == 1 ? " bar" : " bars");
