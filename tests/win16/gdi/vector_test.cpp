@@ -1,6 +1,7 @@
 // The vector printer: its device, its documents and pages as files, their fonts, and failures
 // that leave no file behind.
 #include "win16/gdi/font/font_engine.h"
+#include "win16/gdi/font/font_internal.h"
 #include "win16/gdi/gdi.h"
 #include "win16/gdi/vector/vector_device.h"
 
@@ -9,6 +10,10 @@
 #include "win16_layer.h"
 
 #include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <cstring>
 #include <filesystem>
@@ -191,6 +196,33 @@ TEST_F(VectorFiles, SvgPagesAreFilesNamedAsTheRasterPrintersPages) {
   }
   GlobalUnlock(block);
   GlobalFree(block);
+}
+
+// An SVG page's face holds the glyphs of its characters and no more, mapped from those
+// characters, with nothing that would let a reader move or hint them; a file that is no font
+// gives nothing, which fails the page.
+TEST_F(VectorFiles, SvgSubsetsHoldTheirCharactersOnly) {
+  LOGFONT lf{};
+  lf.lfHeight = -100;
+  std::strcpy(lf.lfFaceName, "Arial");
+  const font::RealizedFont* arial = font::RealizeFont(lf, 720, 720);
+  ASSERT_TRUE(arial->trueType);
+  const std::string subset = gdi::vector::SubsetFont(arial->filePath, 0, {'A', 'g', 0x20AC});
+  ASSERT_FALSE(subset.empty());
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(font::Library(), reinterpret_cast<const FT_Byte*>(subset.data()),
+                               static_cast<FT_Long>(subset.size()), 0, &face), 0);
+  for (FT_ULong c : {FT_ULong('A'), FT_ULong('g'), FT_ULong(0x20AC)}) EXPECT_NE(FT_Get_Char_Index(face, c), 0u) << c;
+  for (FT_ULong c : {FT_ULong('B'), FT_ULong('h')}) EXPECT_EQ(FT_Get_Char_Index(face, c), 0u) << c;
+  EXPECT_LE(face->num_glyphs, 5);  // the three, .notdef and at most one part of a composite
+  for (const char* tag : {"GSUB", "GPOS", "kern", "fpgm", "prep"}) {
+    FT_ULong length = 0;
+    EXPECT_NE(FT_Load_Sfnt_Table(face, FT_MAKE_TAG(tag[0], tag[1], tag[2], tag[3]), 0, nullptr, &length), 0) << tag;
+  }
+  FT_Done_Face(face);
+  { std::ofstream(Path("not-a-font.ttf")) << "plain text"; }
+  EXPECT_TRUE(gdi::vector::SubsetFont(Path("not-a-font.ttf"), 0, {'A'}).empty());
+  EXPECT_TRUE(gdi::vector::SubsetFont(Path("missing.ttf"), 0, {'A'}).empty());
 }
 
 TEST_F(VectorFiles, PdfTextIsEmbeddedAsFontSubsetsThatMapToCharacters) {

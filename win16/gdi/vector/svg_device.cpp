@@ -151,6 +151,7 @@ class SvgDevice final : public DcVector {
     output_ = output;
     title_ = title;
     inPage_ = false;
+    failed_ = false;
     return true;
   }
 
@@ -377,8 +378,9 @@ class SvgDevice final : public DcVector {
     return false;
   }
 
-  // The page's head: its size, title, fonts and styles, known only once its body is written.
-  std::string Header() const {
+  // The page's head: its size, title, fonts and styles, known only once its body is written. A
+  // face that cannot be cut fails the page, as one that cannot be embedded fails a PDF.
+  std::string Header() {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     double widthMm = paper_.widthMm, heightMm = paper_.heightMm;
     double w = widthMm * units_.perMm, h = heightMm * units_.perMm;
@@ -403,7 +405,10 @@ class SvgDevice final : public DcVector {
     for (size_t i = 0; i < fonts_.size(); ++i) {
       const PageFont& f = fonts_[i];
       std::string subset = SubsetFont(f.file, f.faceIndex, f.codepoints);
-      if (subset.empty()) continue;
+      if (subset.empty()) {
+        failed_ = true;
+        continue;
+      }
       out += "@font-face{font-family:kdx" + std::to_string(i) + ";font-weight:" + (f.bold ? "700" : "400") +
              ";font-style:" + (f.italic ? "italic" : "normal") + ";src:url(data:font/ttf;base64," + Base64(subset) +
              ")}\n";

@@ -11,7 +11,8 @@ std::string SubsetFont(const std::string& file, unsigned faceIndex, const std::s
   if (!blob) return {};
   hb_face_t* face = hb_face_create(blob, faceIndex);
   hb_blob_destroy(blob);
-  hb_subset_input_t* input = hb_subset_input_create_or_fail();
+  // A file that is no font makes an empty face, which HarfBuzz would cut into an empty font.
+  hb_subset_input_t* input = hb_face_get_glyph_count(face) > 0 ? hb_subset_input_create_or_fail() : nullptr;
   if (!input) {
     hb_face_destroy(face);
     return {};
