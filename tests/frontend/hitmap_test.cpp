@@ -226,7 +226,11 @@ TEST_F(HitMapFiles, AMapThatCannotBeIsRefusedBeforeAnythingIsWritten) {
 TEST_F(HitMapFiles, ThePageNamesEveryBarInTheDatasUnits) {
   auto chart = LoadDataFile(KDX_SOURCE_DIR "/examples/prices.csv");
   EXPECT_EQ(BarValues(*chart, 0), "position Mon, low 11.8, high 42.0, open 35.5, close 29.5");
-  EXPECT_EQ(ChartDescription(*chart), "prices: 5 bars, values from 7.7 to 85.3 (Value), by category.");
+  EXPECT_EQ(ChartDescription(*chart).rfind(std::string(chart->hdr().mainTitle.text) + ": 5 bars, values from 7.7 to 85.3", 0),
+            0u)
+      << ChartDescription(*chart);
+  EXPECT_EQ(ChartDescription(*LoadChartFile(KDX_SOURCE_DIR "/examples/twenty_bars.json")),
+            "Twenty Bars (solid, outline and shadow bars): 20 bars, values from -31 to 81 (Value), by Position.");
   OutputOptions options;
   options.hitMap = Path("page.json");
   RenderToFile(*chart, Format::Html, options, Path("page.html"));
