@@ -46,7 +46,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "three-dimensional high-low bar charts wit
 # Debian shows the description's lines as they stand, each at most 79 characters.
 set(CPACK_PACKAGE_DESCRIPTION "KDX draws charts of bars that each span a low and a high value, with open
 and close markers, labels, axes, a legend and titles, seen at two view
-angles, to PNG, WMF, PDF and SVG. Its interface is that of a Windows 3.1
+angles, to PNG, WMF, PDF, SVG and HTML. Its interface is that of a Windows 3.1
 dynamic-link library, served on Linux by its own platform layer, win16.
 The package holds both libraries with their headers, the kdx command, which
 draws, converts and edits chart files, and its interactive viewer.")

@@ -7,6 +7,8 @@
 #include "win16_gdi_layer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -91,8 +93,40 @@ std::string PrinterFailure(HDC dc, const std::string& what) {
   return reason.empty() ? what : reason;
 }
 
-// Draws every chart on a page of its own into `fileName`; false with the reason when the printer
-// failed. A chart SHOWKDX refuses throws, naming the chart.
+// A printer of the paper whose printable area, centred, is as large as the largest chart; throws
+// naming a chart that does not fit on the paper.
+HDC PaperPrinter(const std::vector<const Chart*>& charts, const std::vector<std::string>& names, bool svg,
+                 const std::string& paperName, win16::VectorPrinterSettings* used) {
+  bool landscape = false;
+  const Paper* paper = FindPaper(paperName, &landscape);
+  if (!paper) throw UsageError("unknown paper '" + paperName + "'; use " + PaperList() + ", each also with -landscape");
+  const int pw = landscape ? paper->heightMm : paper->widthMm, ph = landscape ? paper->widthMm : paper->heightMm;
+  int areaW = 0, areaH = 0;
+  for (size_t i = 0; i < charts.size(); ++i) {
+    int w = 0, h = 0;
+    OwnPageSize(charts[i]->hdr(), svg, &w, &h);
+    if (w > pw || h > ph) {
+      char message[200];
+      std::snprintf(message, sizeof message, ": a chart of %d x %d mm does not fit on %s paper (%d x %d mm); try --width",
+                    charts[i]->hdr().widthMM, charts[i]->hdr().heightMM, paperName.c_str(), pw, ph);
+      throw Error(ErrorKind::Chart, names[i] + message);
+    }
+    areaW = std::max(areaW, w);
+    areaH = std::max(areaH, h);
+  }
+  win16::VectorPrinterSettings settings = WholePage(pw, ph);
+  settings.leftMm = static_cast<int16_t>((pw - areaW) / 2);
+  settings.topMm = static_cast<int16_t>((ph - areaH) / 2);
+  settings.printableWidthMm = static_cast<int16_t>(areaW);
+  settings.printableHeightMm = static_cast<int16_t>(areaH);
+  settings.widthPt = static_cast<int16_t>(landscape ? paper->heightPt : paper->widthPt);
+  settings.heightPt = static_cast<int16_t>(landscape ? paper->widthPt : paper->heightPt);
+  *used = settings;
+  return MakePrinter(svg, settings);
+}
+
+}  // namespace
+
 bool DrawPages(HDC dc, const std::vector<const Chart*>& charts, const std::vector<std::string>& names,
                const std::string& documentName, const std::string& fileName, std::string* error) {
   // The host hands the document's name and the file over in global memory, as far pointers.
@@ -131,38 +165,28 @@ bool DrawPages(HDC dc, const std::vector<const Chart*>& charts, const std::vecto
   return true;
 }
 
-// A printer of the paper whose printable area, centred, is as large as the largest chart; throws
-// naming a chart that does not fit on the paper.
-HDC PaperPrinter(const std::vector<const Chart*>& charts, const std::vector<std::string>& names, bool svg,
-                 const std::string& paperName) {
-  bool landscape = false;
-  const Paper* paper = FindPaper(paperName, &landscape);
-  if (!paper) throw UsageError("unknown paper '" + paperName + "'; use " + PaperList() + ", each also with -landscape");
-  const int pw = landscape ? paper->heightMm : paper->widthMm, ph = landscape ? paper->widthMm : paper->heightMm;
-  int areaW = 0, areaH = 0;
-  for (size_t i = 0; i < charts.size(); ++i) {
-    int w = 0, h = 0;
-    OwnPageSize(charts[i]->hdr(), svg, &w, &h);
-    if (w > pw || h > ph) {
-      char message[200];
-      std::snprintf(message, sizeof message, ": a chart of %d x %d mm does not fit on %s paper (%d x %d mm); try --width",
-                    charts[i]->hdr().widthMM, charts[i]->hdr().heightMM, paperName.c_str(), pw, ph);
-      throw Error(ErrorKind::Chart, names[i] + message);
-    }
-    areaW = std::max(areaW, w);
-    areaH = std::max(areaH, h);
+bool EditFile(const std::string& fileName, const DocumentEdit& edit, std::string* error) {
+  std::string document;
+  FILE* in = std::fopen(fileName.c_str(), "rb");
+  if (!in) {
+    *error = std::strerror(errno);
+    return false;
   }
-  win16::VectorPrinterSettings settings = WholePage(pw, ph);
-  settings.leftMm = static_cast<int16_t>((pw - areaW) / 2);
-  settings.topMm = static_cast<int16_t>((ph - areaH) / 2);
-  settings.printableWidthMm = static_cast<int16_t>(areaW);
-  settings.printableHeightMm = static_cast<int16_t>(areaH);
-  settings.widthPt = static_cast<int16_t>(landscape ? paper->heightPt : paper->widthPt);
-  settings.heightPt = static_cast<int16_t>(landscape ? paper->widthPt : paper->heightPt);
-  return MakePrinter(svg, settings);
+  char chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) document.append(chunk, n);
+  bool ok = !std::ferror(in);
+  std::fclose(in);
+  if (!ok) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  if (!edit(document, error)) return false;
+  FILE* out = std::fopen(fileName.c_str(), "wb");
+  ok = out && std::fwrite(document.data(), 1, document.size(), out) == document.size();
+  if (out && std::fclose(out) != 0) ok = false;
+  if (!ok) *error = std::strerror(errno);
+  return ok;
 }
-
-}  // namespace
 
 const Paper* FindPaper(const std::string& name, bool* landscape) {
   std::string base = name;
@@ -180,18 +204,29 @@ std::string PaperList() {
 }
 
 std::string WritePages(const std::vector<const Chart*>& charts, const std::vector<std::string>& names, bool svg,
-                       const std::string& paper, const std::string& documentName, const Sink& sink) {
+                       const std::string& paper, const std::string& documentName, const Sink& sink, PageFrame* frame,
+                       const DocumentEdit& edit) {
   HDC dc = 0;
   int pageW = 0, pageH = 0;
+  win16::VectorPrinterSettings settings;
   if (paper.empty()) {
     OwnPageSize(charts[0]->hdr(), svg, &pageW, &pageH);
-    dc = MakePrinter(svg, WholePage(pageW, pageH));
+    settings = WholePage(pageW, pageH);
+    dc = MakePrinter(svg, settings);
   } else {
-    dc = PaperPrinter(charts, names, svg, paper);
+    dc = PaperPrinter(charts, names, svg, paper, &settings);
+  }
+  if (frame) {
+    // Millimetres and points at 720 units per inch, the corner rounded to the nearest unit.
+    auto units = [](double mm) { return static_cast<int32_t>(std::lround(mm * 720 / 25.4)); };
+    frame->originX = units(settings.leftMm);
+    frame->originY = units(settings.topMm);
+    frame->width = settings.widthPt ? settings.widthPt * 10 : units(settings.widthMm);
+    frame->height = settings.heightPt ? settings.heightPt * 10 : units(settings.heightMm);
   }
   try {
     sink.Write([&](const std::string& fileName, std::string* error) {
-      return DrawPages(dc, charts, names, documentName, fileName, error);
+      return DrawPages(dc, charts, names, documentName, fileName, error) && (!edit || EditFile(fileName, edit, error));
     });
   } catch (...) {
     DeleteDC(dc);

@@ -1,7 +1,9 @@
 // Drawing charts as a host does: on a memory bitmap, into a metafile, or on the vector printer.
 #include "frontend/render.h"
 
+#include "frontend/hitmap.h"
 #include "frontend/host.h"
+#include "frontend/html.h"
 #include "frontend/import.h"
 #include "frontend/pages.h"
 
@@ -30,7 +32,11 @@ const FormatInfo kFormats[] = {
     {Format::Wmf, "wmf", ".wmf", "image/wmf", "millimetres"},
     {Format::Pdf, "pdf", ".pdf", "application/pdf", "millimetres"},
     {Format::Svg, "svg", ".svg", "image/svg+xml", "millimetres"},
+    {Format::Html, "html", ".html", "text/html", "pixels"},
 };
+
+// A hit map is a small file: a drawing records at most 2400 faces.
+constexpr size_t kMaxHitMapBytes = size_t(1) << 20;
 
 // Bounds of the output options, by what they count.
 constexpr int kMinPixels = 16, kMaxPixels = 8000;
@@ -97,7 +103,7 @@ void ApplySizeMm(KDXHDR& h, const OutputOptions& o) {
 }
 
 // Draws the chart into a metafile, as a host copying to the clipboard or a document would.
-std::string RenderMetafile(const Chart& chart, const std::string& name, const Sink& sink) {
+std::string RenderMetafile(const Chart& chart, const std::string& name, const Sink& sink, HitMapFrame* frame) {
   KDXHDR& h = chart.hdr();
   // 720 units per 25 mm, the unit a metafile is drawn in; the placeable header holds 16 bits.
   const int16_t w = Size16(ChartUnits(h.widthMM, 720), "the metafile's width in units");
@@ -118,6 +124,7 @@ std::string RenderMetafile(const Chart& chart, const std::string& name, const Si
   sink.Write([&](const std::string& fileName, std::string* error) {
     return win16::WritePlaceableMetaFile(metafile, fileName, RECT{0, 0, w, hgt}, win16::kUnitsPerInch720Per25Mm, error);
   });
+  *frame = HitMapFrame{"wmf", "1/720 of 25 mm", w, hgt, 0, 0};
   return std::to_string(w) + "x" + std::to_string(hgt) + " units of 1/720 of 25 mm (" + std::to_string(h.widthMM) +
          " x " + std::to_string(h.heightMM) + " mm)";
 }
@@ -132,7 +139,7 @@ bool HandsItsBitmapBack(const KDXHDR& h) {
 // Draws the chart onto a canvas of exactly `canvasW` x `canvasH` pixels (0: the chart's own
 // size), centred, the rest in the chart's background; written to `sink` unless it is null.
 std::string RenderBitmap(const Chart& chart, const std::string& name, int16_t canvasW, int16_t canvasH,
-                         const Sink* sink) {
+                         const Sink* sink, HitMapFrame* frame = nullptr) {
   KDXHDR& h = chart.hdr();
   HDC screen = GetDC(0);
   int16_t resX = static_cast<int16_t>(GetDeviceCaps(screen, HORZRES) * 25 / GetDeviceCaps(screen, HORZSIZE));
@@ -196,7 +203,52 @@ std::string RenderBitmap(const Chart& chart, const std::string& name, int16_t ca
       return win16::WriteBitmapPng(bitmap, fileName, error);
     });
   }
+  if (frame) *frame = HitMapFrame{"png", "pixels", cw, ch, x, y};
   return std::to_string(cw) + "x" + std::to_string(ch) + " pixels";
+}
+
+// Draws the chart as an HTML page: the display's picture of it drawn as SVG, in the pixels a PNG
+// of the same options has, on a canvas of `canvasW` x `canvasH` (0: the chart's own size).
+std::string RenderHtml(const Chart& chart, const std::string& name, int16_t canvasW, int16_t canvasH, const Sink& sink,
+                       HitMapFrame* frame) {
+  KDXHDR& h = chart.hdr();
+  HDC screen = GetDC(0);
+  const auto res = static_cast<int16_t>(GetDeviceCaps(screen, HORZRES) * 25 / GetDeviceCaps(screen, HORZSIZE));
+  const auto logPixels = static_cast<int16_t>(GetDeviceCaps(screen, LOGPIXELSX));
+  ReleaseDC(0, screen);
+  const int16_t chartRes = h.useLogPixels ? logPixels : res;
+  const int16_t w = Size16(static_cast<int32_t>(h.widthMM) * 8 * chartRes / 200, "the picture's width in pixels");
+  const int16_t hgt = Size16(static_cast<int32_t>(h.heightMM) * 8 * chartRes / 200, "the picture's height in pixels");
+  // A printer of the display's resolution and logical inch whose whole pixels cover the chart.
+  win16::VectorPrinterSettings picture{};
+  picture.widthMm = static_cast<int16_t>(std::max<int32_t>(25, (int32_t(w) * 25 + res - 1) / res));
+  picture.heightMm = static_cast<int16_t>(std::max<int32_t>(25, (int32_t(hgt) * 25 + res - 1) / res));
+  picture.pixelsPer25Mm = res;
+  picture.logPixels = logPixels;
+  win16::SetVectorPrinter(picture);
+  HDC dc = CreateDC("SVG", "KDX", nullptr, nullptr);
+  win16::SetVectorPrinter(win16::VectorPrinterSettings{});
+  if (!dc) throw Error(ErrorKind::Output, "the SVG printer is not available");
+  struct Owned {
+    HDC dc;
+    ~Owned() { DeleteDC(dc); }
+  } owned{dc};
+  const int16_t cw = canvasW ? canvasW : w, ch = canvasH ? canvasH : hgt;
+  *frame = HitMapFrame{"html", "pixels", cw, ch, (cw - w) / 2, (ch - hgt) / 2};
+  const COLORREF background = h.clearBackground ? h.chartBackColor & 0x00FFFFFF : RGB(255, 255, 255);
+  // The picture is drawn into the output's own file, which the page then replaces: what cannot
+  // be written fails as the page would, naming it.
+  sink.Write([&](const std::string& fileName, std::string* error) {
+    return DrawPages(dc, {&chart}, {name}, "chart", fileName, error) &&
+           EditFile(fileName,
+                    [&](std::string& svg, std::string*) {
+                      svg = HtmlPage(chart, svg, *frame, background);
+                      return true;
+                    },
+                    error);
+  });
+  return std::to_string(cw) + "x" + std::to_string(ch) + " pixels, " + std::to_string(h.barCount) +
+         (h.barCount == 1 ? " bar" : " bars");
 }
 
 // A display whose resolution is exactly `res` pixels per 25 mm, its logical inch scaled alike so
@@ -234,32 +286,53 @@ void PngCanvas(const KDXHDR& h, const OutputOptions& o, int16_t* cw16, int16_t* 
   *ch16 = static_cast<int16_t>(ch);
 }
 
+// A page's frame in the printer's units: 1/720 inch, the SVG's own units and a tenth of a PDF point.
+void Framed(const PageFrame& page, const char* format, HitMapFrame* frame) {
+  *frame = HitMapFrame{format, "1/720 inch", page.width, page.height, page.originX, page.originY};
+}
+
 void CheckBarCount(const KDXHDR& h, const std::string& name) {
   if (h.barCount > KDX_MAX_BARS)
     throw Error(ErrorKind::Chart, (name.empty() ? "" : name + ": ") + "the chart has " + std::to_string(h.barCount) +
                                       " bars, more than the " + std::to_string(KDX_MAX_BARS) + " a chart can draw");
 }
 
-// The one switch that picks the format.
+// The one switch that picks the format; `frame` says where the drawing lies in the picture.
 std::string Render(const Chart& chart, Format format, const OutputOptions& options, const std::string& name,
-                   const Sink& sink) {
+                   const Sink& sink, HitMapFrame* frame) {
   CheckOutputOptions(options, format);
   CheckBarCount(chart.hdr(), name);
   DrawingScope scope(chart);
   switch (format) {
-    case Format::Png: {
+    case Format::Png:
+    case Format::Html: {
       int16_t cw = 0, ch = 0;
       PngCanvas(chart.hdr(), options, &cw, &ch);
-      return RenderBitmap(chart, name, cw, ch, &sink);
+      if (format == Format::Html) return RenderHtml(chart, name, cw, ch, sink, frame);
+      return RenderBitmap(chart, name, cw, ch, &sink, frame);
     }
     case Format::Wmf:
       ApplySizeMm(chart.hdr(), options);
-      return RenderMetafile(chart, name, sink);
+      return RenderMetafile(chart, name, sink, frame);
     case Format::Pdf:
     case Format::Svg: {
       ApplySizeMm(chart.hdr(), options);
       std::string document = sink.bytes ? "chart" : std::filesystem::path(sink.path).stem().string();
-      return WritePages({&chart}, {name}, format == Format::Svg, options.paper, document, sink);
+      const bool svg = format == Format::Svg;
+      PageFrame page;
+      if (!svg) {
+        std::string line = WritePages({&chart}, {name}, false, options.paper, document, sink, &page);
+        Framed(page, "pdf", frame);
+        return line;
+      }
+      // The page gets the description a reader speaks after its title before it takes its place.
+      std::string line = WritePages({&chart}, {name}, true, options.paper, document, sink, &page,
+                                    [&](std::string& svgText, std::string*) {
+                                      svgText = WithDescription(svgText, chart);
+                                      return true;
+                                    });
+      Framed(page, "svg", frame);
+      return line;
     }
   }
   throw Error(ErrorKind::Usage, "unknown format");
@@ -298,13 +371,18 @@ std::string FormatList() {
 const std::vector<OptionSpec>& OutputOptionSpecs() {
   static const std::vector<OptionSpec> specs = {
       {"width", "N",
-       "the picture's width: PNG in pixels (16..8000); WMF, PDF and SVG the chart's width in millimetres (10..2000); "
+       "the picture's width: PNG and HTML in pixels (16..8000); WMF, PDF and SVG the chart's width in millimetres "
+       "(10..2000); "
        "the height in proportion unless given"},
       {"height", "N", "the picture's height, in the units of --width; the width in proportion unless given"},
-      {"dpi", "N", "PNG only: pixels per inch of the chart's millimetres (10..2400), not with --width or --height"},
+      {"dpi", "N", "PNG and HTML only: pixels per inch of the chart's millimetres (10..2400), not with --width or --height"},
       {"paper", "NAME",
        "PDF and SVG only: a page of this paper with the chart centred (a3, a4, a5, letter, legal, each also "
        "NAME-landscape)"},
+      {"hit-map", "FILE.json",
+       "the picture's hit map: every bar face as drawn, in drawing order, in the picture's pixels (PNG, HTML) or "
+       "units (1/720 inch for PDF and SVG, 1/720 of 25 mm for WMF); render writes it beside the picture, locate "
+       "answers from it"},
   };
   return specs;
 }
@@ -318,6 +396,9 @@ void SetOutputOption(OutputOptions& options, const std::string& name, const std:
     if (!FindPaper(value, &landscape))
       throw UsageError("unknown paper '" + value + "' for --paper; use " + PaperList() + ", each also with -landscape");
     options.paper = value;
+  } else if (name == "hit-map") {
+    if (value.empty() || value == "-") throw UsageError("--hit-map names the file to write the hit map into");
+    options.hitMap = value;
   } else {
     throw UsageError("unknown output option '" + name + "'");
   }
@@ -327,16 +408,16 @@ void CheckOutputOptions(const OutputOptions& o, Format format) {
   const FormatInfo& f = InfoOf(format);
   std::string upper = f.name;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (format == Format::Png) {
-    if (!o.paper.empty()) throw UsageError("--paper is for PDF and SVG pages; a PNG picture has no paper");
+  if (format == Format::Png || format == Format::Html) {
+    if (!o.paper.empty()) throw UsageError("--paper is for PDF and SVG pages; a " + upper + " picture has no paper");
     if (o.dpi && (o.width || o.height)) throw UsageError("give --dpi, or --width and --height, not both");
     for (auto [value, option] : {std::pair{o.width, "width"}, std::pair{o.height, "height"}})
       if (value && (value < kMinPixels || value > kMaxPixels))
-        throw UsageError(std::string("--") + option + " of a PNG picture is in pixels, " + std::to_string(kMinPixels) +
+        throw UsageError(std::string("--") + option + " of a " + upper + " picture is in pixels, " + std::to_string(kMinPixels) +
                          ".." + std::to_string(kMaxPixels) + ", not " + std::to_string(value));
     return;
   }
-  if (o.dpi) throw UsageError("--dpi is for PNG pictures; a " + upper + " file is sized in millimetres with --width");
+  if (o.dpi) throw UsageError("--dpi is for PNG and HTML pictures; a " + upper + " file is sized in millimetres with --width");
   if (format == Format::Wmf && !o.paper.empty())
     throw UsageError("--paper is for PDF and SVG pages; a WMF picture has no paper");
   for (auto [value, option] : {std::pair{o.width, "width"}, std::pair{o.height, "height"}})
@@ -374,12 +455,24 @@ std::unique_ptr<Chart> LoadInput(const std::string& path, const ImportOptions& i
 std::string RenderToFile(const Chart& chart, Format format, const OutputOptions& options, const std::string& out,
                          const OutputRules& rules) {
   const std::string name = rules.inputs.empty() ? "" : rules.inputs[0];
-  return Render(chart, format, options, name, Sink{out, rules, nullptr});
+  if (!options.hitMap.empty() && options.hitMap == out)
+    throw UsageError("--hit-map " + options.hitMap + " is the picture's own file; give the hit map a name of its own");
+  HitMapFrame frame;
+  std::string line = Render(chart, format, options, name, Sink{out, rules, nullptr}, &frame);
+  if (options.hitMap.empty()) return line;
+  // The map is of the picture just written; it must not take the place of an input or of it.
+  OutputRules mapRules = rules;
+  if (out != "-") mapRules.inputs.push_back(out);
+  WriteOutputText(options.hitMap, HitMapJson(chart.hdr(), frame), mapRules);
+  return line + "; hit map " + options.hitMap + ": " + std::to_string(chart.hdr().positionCount) + " faces";
 }
 
-std::string RenderToBytes(const Chart& chart, Format format, const OutputOptions& options) {
+std::string RenderToBytes(const Chart& chart, Format format, const OutputOptions& options, std::string* hitMap) {
+  if (!options.hitMap.empty()) throw UsageError("--hit-map writes a file beside a picture written to a file");
   std::string bytes;
-  Render(chart, format, options, "", Sink{"", {}, &bytes});
+  HitMapFrame frame;
+  Render(chart, format, options, "", Sink{"", {}, &bytes}, &frame);
+  if (hitMap) *hitMap = HitMapJson(chart.hdr(), frame);
   return bytes;
 }
 
@@ -387,6 +480,7 @@ std::string PrintToFile(const std::vector<const Chart*>& charts, const std::vect
                         const OutputOptions& options, const std::string& out, const OutputRules& rules) {
   if (charts.empty()) throw UsageError("no charts to print");
   CheckOutputOptions(options, Format::Pdf);
+  if (!options.hitMap.empty()) throw UsageError("--hit-map is for one picture; a printed document has a page for each chart");
   std::vector<std::unique_ptr<DrawingScope>> scopes;
   for (size_t i = 0; i < charts.size(); ++i) {
     CheckBarCount(charts[i]->hdr(), names[i]);
@@ -397,7 +491,12 @@ std::string PrintToFile(const std::vector<const Chart*>& charts, const std::vect
   return WritePages(charts, names, false, options.paper.empty() ? "a4" : options.paper, document, Sink{out, rules, nullptr});
 }
 
+int16_t LocateInHitMapFile(const std::string& hitMap, int16_t x, int16_t y) {
+  return LocateInHitMap(ReadInputFile(hitMap, "hit map", kMaxHitMapBytes), hitMap, x, y);
+}
+
 int16_t LocateBar(const Chart& chart, const OutputOptions& options, int16_t x, int16_t y) {
+  if (!options.hitMap.empty()) throw UsageError("--hit-map answers from the map alone; give no chart with it");
   CheckOutputOptions(options, Format::Png);
   CheckBarCount(chart.hdr(), "");
   DrawingScope scope(chart);
@@ -427,6 +526,7 @@ std::vector<BatchResult> RenderBatch(const std::vector<std::string>& inputs, con
                                      const std::function<void(const BatchResult&, size_t, size_t)>& progress,
                                      const ImportOptions& import) {
   CheckOutputOptions(options, format);
+  if (!options.hitMap.empty()) throw UsageError("--hit-map names one file, for one picture; it cannot go with -o DIR");
   const std::vector<std::string> outputs = BatchOutputs(inputs, dir, format);
   std::vector<BatchResult> results(inputs.size());
   for (size_t i = 0; i < inputs.size(); ++i) results[i].input = inputs[i], results[i].output = outputs[i];

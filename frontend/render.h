@@ -1,5 +1,6 @@
-// The render driver every face shares: a chart to PNG, WMF, PDF or SVG, as a file written whole
-// or as bytes in memory, with one set of output options whose meaning each format states.
+// The render driver every face shares: a chart to PNG, WMF, PDF, SVG or an HTML page, as a file
+// written whole or as bytes in memory, with one set of output options whose meaning each format
+// states, and beside any picture written to a file its hit map.
 #pragma once
 
 #include "frontend/chartfile.h"
@@ -14,7 +15,7 @@
 
 namespace kdxfront {
 
-enum class Format { Png, Wmf, Pdf, Svg };
+enum class Format { Png, Wmf, Pdf, Svg, Html };
 
 struct FormatInfo {
   Format format;
@@ -28,13 +29,14 @@ const FormatInfo& InfoOf(Format format);
 // The format of an output name by its extension, or by --format's name; nullptr for none.
 const FormatInfo* FormatOf(const std::string& fileName);
 const FormatInfo* FormatNamed(const std::string& name);
-std::string FormatList();  // "png, wmf, pdf, svg"
+std::string FormatList();  // "png, wmf, pdf, svg, html"
 
 // The output options of every command and face that draws. 0 or empty: not given.
 struct OutputOptions {
-  int width = 0, height = 0;  // PNG: pixels of the picture; WMF, PDF, SVG: millimetres of the chart
-  int dpi = 0;                // PNG: pixels per inch of the chart's millimetres
+  int width = 0, height = 0;  // PNG, HTML: pixels of the picture; WMF, PDF, SVG: millimetres of the chart
+  int dpi = 0;                // PNG, HTML: pixels per inch of the chart's millimetres
   std::string paper;          // PDF, SVG: the page's paper ("a4", "letter-landscape"...), the chart centred
+  std::string hitMap;         // a file to write the picture's hit map into (JSON), beside a picture file
 };
 
 // One output option as data, for the command's flags, the service's query and Python's keywords.
@@ -61,16 +63,20 @@ std::unique_ptr<Chart> LoadInput(const std::string& path, const ImportOptions& i
 // written then. The chart's size fields are as they were afterwards.
 std::string RenderToFile(const Chart& chart, Format format, const OutputOptions& options, const std::string& out,
                          const OutputRules& rules = {});
-// The same bytes as RenderToFile would write.
-std::string RenderToBytes(const Chart& chart, Format format, const OutputOptions& options);
+// The same bytes as RenderToFile would write; with `hitMap`, the picture's hit map there too, as
+// --hit-map would write it (a face answering in memory names no file: options.hitMap is refused).
+std::string RenderToBytes(const Chart& chart, Format format, const OutputOptions& options,
+                          std::string* hitMap = nullptr);
 
 // Several charts into one PDF, a page each, on `options.paper` (A4 when none is given).
 std::string PrintToFile(const std::vector<const Chart*>& charts, const std::vector<std::string>& names,
                         const OutputOptions& options, const std::string& out, const OutputRules& rules = {});
 
-// The index of the bar under (x, y) of the picture RenderToFile draws as PNG with `options`, as
-// LOCATEKDX answers it; -1 for none.
+// The index of the bar under (x, y) of the picture RenderToFile draws as PNG (or as an HTML page,
+// whose picture has the PNG's pixels) with `options`, as LOCATEKDX answers it; -1 for none.
 int16_t LocateBar(const Chart& chart, const OutputOptions& options, int16_t x, int16_t y);
+// The same from the hit map file a drawing wrote, without drawing. Throws Error.
+int16_t LocateInHitMapFile(const std::string& hitMap, int16_t x, int16_t y);
 
 // What a batch did with one input.
 struct BatchResult {

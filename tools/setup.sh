@@ -4,10 +4,12 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig-dev libpng-dev libisal-dev libcairo2-dev nlohmann-json3-dev libsdl2-dev libcli11-dev
+  libfreetype-dev libfontconfig-dev libpng-dev libisal-dev libcairo2-dev libharfbuzz-dev nlohmann-json3-dev libsdl2-dev libcli11-dev
   libhowardhinnant-date-dev
   fontconfig fonts-liberation xfonts-base xfonts-75dpi
   xvfb xdotool python3-jsonschema
+  librsvg2-bin  # SVG pages drawn by an independent reader, against the raster printer's
+  chromium chromium-driver python3-selenium python3-numpy python3-pil  # HTML pages in a real browser
   dpkg-dev file  # make package: dpkg-shlibdeps finds the runtime dependencies
   poppler-utils  # the suite reads the texts of PDF pages back
   lintian        # the package test checks the Debian package with it

@@ -87,11 +87,11 @@ TEST_F(VectorOutput, APageOfTheChartsOwnSizeHoldsIt) {
   const Case cases[] = {
       {"physical size", R"({"widthMM": 100, "heightMM": 80})", {}, "100 x 80", nullptr},
       {"logical inch", R"({"widthMM": 100, "heightMM": 80, "useLogPixels": 1})", {}, "102 x 82", nullptr},
-      {"a width", R"({"widthMM": 100, "heightMM": 80})", {200, 0, 0, ""}, "200 x 160", nullptr},
-      {"a height", R"({"widthMM": 100, "heightMM": 80})", {0, 120, 0, ""}, "150 x 120", nullptr},
-      {"paper", R"({"widthMM": 100, "heightMM": 80})", {0, 0, 0, "a4"}, "210 x 297", nullptr},
-      {"letter", R"({"widthMM": 100, "heightMM": 80})", {0, 0, 0, "letter"}, "216 x 279", "/MediaBox [ 0 0 612 792 ]"},
-      {"legal across", R"({"widthMM": 100, "heightMM": 80})", {0, 0, 0, "legal-landscape"}, "356 x 216",
+      {"a width", R"({"widthMM": 100, "heightMM": 80})", {200, 0, 0, "", ""}, "200 x 160", nullptr},
+      {"a height", R"({"widthMM": 100, "heightMM": 80})", {0, 120, 0, "", ""}, "150 x 120", nullptr},
+      {"paper", R"({"widthMM": 100, "heightMM": 80})", {0, 0, 0, "a4", ""}, "210 x 297", nullptr},
+      {"letter", R"({"widthMM": 100, "heightMM": 80})", {0, 0, 0, "letter", ""}, "216 x 279", "/MediaBox [ 0 0 612 792 ]"},
+      {"legal across", R"({"widthMM": 100, "heightMM": 80})", {0, 0, 0, "legal-landscape", ""}, "356 x 216",
        "/MediaBox [ 0 0 1008 612 ]"},
   };
   for (const Case& c : cases) {
@@ -130,12 +130,12 @@ TEST_F(VectorOutput, RefusalsWriteNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {"too wide for the paper", {small.get(), big.get()}, "out.pdf", {0, 0, 0, "a4"}, ErrorKind::Chart,
+      {"too wide for the paper", {small.get(), big.get()}, "out.pdf", {0, 0, 0, "a4", ""}, ErrorKind::Chart,
        "b: a chart of 250 x 100 mm does not fit on a4 paper (210 x 297 mm); try --width"},
-      {"width out of range", {small.get()}, "out.pdf", {5, 0, 0, ""}, ErrorKind::Usage,
+      {"width out of range", {small.get()}, "out.pdf", {5, 0, 0, "", ""}, ErrorKind::Usage,
        "--width of a PDF chart is in millimetres, 10..2000, not 5"},
-      {"a resolution", {small.get()}, "out.pdf", {0, 0, 300, ""}, ErrorKind::Usage,
-       "--dpi is for PNG pictures; a PDF file is sized in millimetres with --width"},
+      {"a resolution", {small.get()}, "out.pdf", {0, 0, 300, "", ""}, ErrorKind::Usage,
+       "--dpi is for PNG and HTML pictures; a PDF file is sized in millimetres with --width"},
       {"unwritable place", {small.get()}, "missing/out.pdf", {}, ErrorKind::Output, nullptr},
   };
   for (const Case& c : cases) {

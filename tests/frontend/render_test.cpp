@@ -65,9 +65,9 @@ TEST(RenderPng, EveryPictureIsTheCopyOntoACanvas) {
   };
   const Size sizes[] = {
       {"the chart's own size", {}},
-      {"a canvas a few pixels wider", {567, 0, 0, ""}},
-      {"a wide canvas", {700, 300, 0, ""}},
-      {"a tall canvas", {200, 400, 0, ""}},
+      {"a canvas a few pixels wider", {567, 0, 0, "", ""}},
+      {"a wide canvas", {700, 300, 0, "", ""}},
+      {"a tall canvas", {200, 400, 0, "", ""}},
   };
   struct Variant {
     const char* name;

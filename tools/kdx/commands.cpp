@@ -242,11 +242,27 @@ int Print(const Args& args) {
   return kOk;
 }
 
+// CHART X Y, or X Y with --hit-map: the map answers alone, nothing is drawn.
 int Locate(const Args& args) {
-  auto x = static_cast<int16_t>(ParseNumberArgument(args.Get("X"), "x", -32768, 32767));
-  auto y = static_cast<int16_t>(ParseNumberArgument(args.Get("Y"), "y", -32768, 32767));
+  const std::vector<std::string>& words = args.All("ARGS");
   OutputOptions options = OutputOptionsOf(args);
-  auto chart = Load(args, args.Get("CHART"));
+  const bool fromMap = !options.hitMap.empty();
+  if (words.size() != (fromMap ? 2u : 3u))
+    throw UsageError(fromMap ? "locate --hit-map FILE.json: give X Y, and no chart" : "locate: give CHART X Y");
+  auto x = static_cast<int16_t>(ParseNumberArgument(words[words.size() - 2], "x", -32768, 32767));
+  auto y = static_cast<int16_t>(ParseNumberArgument(words[words.size() - 1], "y", -32768, 32767));
+  if (fromMap) {
+    OutputOptions others = options;
+    others.hitMap.clear();
+    if (others.width || others.height || others.dpi || !others.paper.empty())
+      throw UsageError("locate --hit-map answers from the map alone: the picture's size is the map's");
+    for (const ImportOptionInfo& info : ImportOptionTable())
+      if (args.Has(info.name))
+        throw UsageError(std::string("locate --hit-map reads no data: --") + info.name + " has nothing to apply to");
+    std::printf("%d\n", LocateInHitMapFile(options.hitMap, x, y));
+    return kOk;
+  }
+  auto chart = Load(args, words[0]);
   std::printf("%d\n", LocateBar(*chart, options, x, y));
   return kOk;
 }
@@ -305,8 +321,10 @@ int Completion(const Args& args) {
 int Help(const Args&) { return kOk; }
 
 const char* kRenderDetails =
-    "The output's extension picks the format (.png, .wmf, .pdf, .svg), --format does for standard output, "
-    "folders and other names. --width and --height count pixels for PNG, where the picture is exactly that size "
+    "The output's extension picks the format (.png, .wmf, .pdf, .svg, .html), --format does for standard output, "
+    "folders and other names. An HTML page holds the chart as SVG with every bar an element that names its values: "
+    "pointing shows them, a click selects the bar and shows its index, Tab and the arrow keys move between bars. "
+    "--width and --height count pixels for PNG and HTML, where the picture is exactly that size "
     "with the chart centred on its background, and millimetres for WMF, PDF and SVG, where the chart is laid out at "
     "that size with its texts at their point sizes. A PDF or SVG page is the chart's own size, or with --paper a sheet "
     "with the chart centred on it. With -o DIR every input is drawn into DIR under its own name, failures are "
@@ -335,7 +353,7 @@ bool Args::Flag(const std::string& name) const {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"render", "INPUT OUT | INPUT... -o DIR [-j N]", "draw a chart file or a data file to PNG, WMF, PDF or SVG",
+      {"render", "INPUT OUT | INPUT... -o DIR [-j N]", "draw a chart file or a data file to PNG, WMF, PDF, SVG or HTML",
        kRenderDetails,
        {{"FILES", "FILE", "chart or data files (- for standard input), then the output (- for standard output) unless -o is given",
          kRequired | kMany},
@@ -358,11 +376,15 @@ const std::vector<Command>& Commands() {
        {{"CHARTS", "FILE", "chart or data files, or - for standard input", kRequired | kMany},
         {"-o,--output", "OUT.pdf", "the PDF to print into, or - for standard output"}},
        kOutputOptions | kImportOptions, Print},
-      {"locate", "CHART X Y", "print the index (from 0) of the bar under a point of the drawn chart, or -1",
-       "The point is in pixels of the picture kdx render draws as PNG with the same options.",
-       {{"CHART", "FILE", "the chart or data file", kRequired},
-        {"X", "PIXELS", "pixels from the picture's left edge", kRequired},
-        {"Y", "PIXELS", "pixels from the picture's top edge", kRequired}},
+      {"locate", "CHART X Y | --hit-map FILE.json X Y",
+       "print the index (from 0) of the bar under a point of the drawn chart, or -1",
+       "The point is in pixels of the picture kdx render draws as PNG (or HTML) with the same options. With --hit-map "
+       "the answer comes from the hit map kdx render --hit-map wrote beside a picture, in that picture's pixels or "
+       "units, without drawing; it is the answer the chart gives at the picture's size.",
+       {{"ARGS", "CHART X Y",
+         "the chart or data file, then the point's x and y from the picture's top-left corner; with --hit-map the "
+         "point alone",
+         kRequired | kMany}},
        kOutputOptions | kImportOptions, Locate},
       {"edit", "CHART --script STEPS [--out CHART2] | --controls",
        "run the editor's dialogs on a chart, driven by a script of steps; on OK write the chart back",
@@ -402,7 +424,7 @@ const std::vector<Command>& Commands() {
 std::vector<Option> OptionsOf(const Command& command) {
   std::vector<Option> options = command.options;
   if (command.groups & kFormatOption)
-    options.push_back({"--format", "NAME", "png, wmf, pdf or svg (default: by the output's extension, else png)"});
+    options.push_back({"--format", "NAME", "png, wmf, pdf, svg or html (default: by the output's extension, else png)"});
   if (command.groups & kImportOptions) {
     static const std::vector<std::string> names = [] {
       std::vector<std::string> n;

@@ -30,11 +30,15 @@ struct PrinterSettings {
 void SetPrinter(const PrinterSettings& settings);
 
 // Vector printers made by CreateDC with the driver "PDF" or "SVG" from then on: pages of 720
-// units per inch drawn with cairo. A PDF document holds all its pages; an SVG file holds one,
-// later pages named as the raster printer names its pages. Paper size in millimetres, A4 by
-// default. Device coordinates cover the printable area, as on printers that cannot print to the
-// paper's edge: its corner lies left and top from the paper's, and a printable size of 0 reaches
-// the paper's far edge.
+// units per inch, PDF drawn with cairo, SVG written as text with its fonts embedded. A PDF
+// document holds all its pages; an SVG file holds one, later pages named as the raster printer
+// names its pages. Paper size in millimetres, A4 by default. Device coordinates cover the
+// printable area, as on printers that cannot print to the paper's edge: its corner lies left and
+// top from the paper's, and a printable size of 0 reaches the paper's far edge.
+//
+// With `pixelsPer25Mm` set, an SVG page is a display's picture instead: a unit is one pixel of a
+// display of that resolution and of `logPixels` pixels per logical inch (0: 96), its printable
+// area whole pixels that cover the paper, so a chart drawn on it is laid out as on that display.
 struct VectorPrinterSettings {
   int16_t widthMm = 210;
   int16_t heightMm = 297;
@@ -46,6 +50,8 @@ struct VectorPrinterSettings {
   // 612 x 792 points, 215.9 x 279.4 mm); 0: the millimetres above.
   int16_t widthPt = 0;
   int16_t heightPt = 0;
+  int16_t pixelsPer25Mm = 0;
+  int16_t logPixels = 0;
 };
 void SetVectorPrinter(const VectorPrinterSettings& settings);
 // Why a printer's document call failed, in the system's words ("No space left on device"); empty

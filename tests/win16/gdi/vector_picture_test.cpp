@@ -1,6 +1,9 @@
 // The vector printer's pages against the 300-dpi raster printer's: the same calls, in units of
-// one raster dot, drawn on both; the vector page is recorded and replayed by cairo at 300 dpi.
+// one raster dot, drawn on both; the PDF device's page is recorded and replayed by cairo at 300
+// dpi, the SVG page is drawn by an independent reader, rsvg-convert, at 300 dpi.
 #include "tests/win16/gdi/canvas.h"
+
+#include "tests/support/png_read.h"
 
 #include "win16/gdi/gdi.h"
 #include "win16/gdi/vector/vector_device.h"
@@ -10,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>  // getpid
 
 namespace win16::test {
 namespace {
@@ -23,7 +29,9 @@ constexpr int16_t kPageMm = 20;  // 236 dots square
 using Scene = std::function<void(HDC)>;
 
 struct Pages {
-  Pixels raster, vector;
+  Pixels raster, vector, svg;
+  // Both vector pictures, named for a trace.
+  std::vector<std::pair<const char*, const Pixels*>> Vectors() const { return {{"cairo", &vector}, {"svg", &svg}}; }
 };
 
 Pixels Replay(cairo_surface_t* page, int16_t width, int16_t height) {
@@ -46,6 +54,36 @@ Pixels Replay(cairo_surface_t* page, int16_t width, int16_t height) {
     for (int x = 0; x < width; ++x) out.data.push_back(RGB((row[x] >> 16) & 0xFF, (row[x] >> 8) & 0xFF, row[x] & 0xFF));
   }
   cairo_surface_destroy(image);
+  return out;
+}
+
+// The scene on an SVG page, as rsvg-convert draws the file at 300 dpi, cut to the raster page.
+Pixels SvgPicture(const Scene& scene, int16_t width, int16_t height,
+                  const VectorPrinterSettings& paper = VectorPrinterSettings{kPageMm, kPageMm}) {
+  std::string dir = testing::TempDir(), name = dir + "vector_picture_" + std::to_string(getpid());
+  SetVectorPrinter(paper);
+  HDC dc = CreateDC("SVG", "KDX", (name + ".svg").c_str(), nullptr);
+  SetVectorPrinter(VectorPrinterSettings{});
+  DOCINFO info{sizeof(DOCINFO), 0, 0};
+  EXPECT_GT(StartDoc(dc, &info), 0);
+  EXPECT_GT(StartPage(dc), 0);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExt(dc, 300, 300);
+  SetViewportExt(dc, 720, 720);
+  scene(dc);
+  EXPECT_GT(EndPage(dc), 0);
+  EndDoc(dc);
+  DeleteDC(dc);
+  std::string command = "rsvg-convert --dpi-x 300 --dpi-y 300 -b white -o " + name + ".png " + name + ".svg";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  Pixels drawn = ::test::ReadPng(name + ".png"), out;
+  std::remove((name + ".svg").c_str());
+  std::remove((name + ".png").c_str());
+  if (drawn.width < width || drawn.height < height) return out;
+  out.width = width;
+  out.height = height;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) out.data.push_back(drawn.at(x, y));
   return out;
 }
 
@@ -77,6 +115,7 @@ Pages DrawBoth(const Scene& scene) {
   if (!recorded.empty()) pages.vector = Replay(recorded[0], pages.raster.width, pages.raster.height);
   EndDoc(dc);
   DeleteDC(dc);
+  pages.svg = SvgPicture(scene, pages.raster.width, pages.raster.height);
   return pages;
 }
 
@@ -133,10 +172,13 @@ TEST(VectorPicture, HatchesLieOnTheRasterPrintersDots) {
         FillRect(dc, &box, brush);
         DeleteObject(brush);
       });
-      ASSERT_EQ(pages.vector.width, pages.raster.width);
       COLORREF gap = mode == OPAQUE ? yellow : orange;
       std::vector<COLORREF> scene{blue, gap};
-      EXPECT_EQ(Picture(pages.vector, blue, scene, 16, 24, 98, 90), Picture(pages.raster, blue, scene, 16, 24, 98, 90));
+      for (auto [name, vector] : pages.Vectors()) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(vector->width, pages.raster.width);
+        EXPECT_EQ(Picture(*vector, blue, scene, 16, 24, 98, 90), Picture(pages.raster, blue, scene, 16, 24, 98, 90));
+      }
     }
   }
 }
@@ -160,11 +202,15 @@ TEST(VectorPicture, PenStylesHaveTheRasterPensDashes) {
         DeleteObject(pen);
       });
       std::vector<COLORREF> scene{ink, gray, RGB(255, 255, 255)};
-      for (COLORREF c : {ink, gray}) {
-        EXPECT_EQ(Picture(pages.vector, c, scene, 0, 20, 236, 21), Picture(pages.raster, c, scene, 0, 20, 236, 21));
-        EXPECT_EQ(Picture(pages.vector, c, scene, 200, 0, 201, 236), Picture(pages.raster, c, scene, 200, 0, 201, 236));
+      for (auto [name, vector] : pages.Vectors()) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(vector->width, pages.raster.width);
+        for (COLORREF c : {ink, gray}) {
+          EXPECT_EQ(Picture(*vector, c, scene, 0, 20, 236, 21), Picture(pages.raster, c, scene, 0, 20, 236, 21));
+          EXPECT_EQ(Picture(*vector, c, scene, 200, 0, 201, 236), Picture(pages.raster, c, scene, 200, 0, 201, 236));
+        }
+        EXPECT_EQ(Picture(*vector, ink, scene, 25, 195, 40, 205), Picture(pages.raster, ink, scene, 25, 195, 40, 205));
       }
-      EXPECT_EQ(Picture(pages.vector, ink, scene, 25, 195, 40, 205), Picture(pages.raster, ink, scene, 25, 195, 40, 205));
     }
   }
 }
@@ -211,6 +257,15 @@ TEST(VectorPicture, ShapesFillAndOutlineTheRasterPrintersDots) {
          SelectObject(dc, old);
          DeleteObject(pen);
        }},
+      {"polygon, its pen two dots wide",
+       [](HDC dc) {
+         HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+         HGDIOBJ old = SelectObject(dc, pen);
+         POINT square[4] = {{10, 12}, {60, 12}, {60, 40}, {10, 40}};
+         Polygon(dc, square, 4);
+         SelectObject(dc, old);
+         DeleteObject(pen);
+       }},
       {"polypolygon, alternate",
        [](HDC dc) {
          POINT rings[8] = {{10, 12}, {60, 12}, {60, 40}, {10, 40}, {20, 20}, {40, 20}, {40, 30}, {20, 30}};
@@ -228,8 +283,12 @@ TEST(VectorPicture, ShapesFillAndOutlineTheRasterPrintersDots) {
       DeleteObject(brush);
     });
     std::vector<COLORREF> scene{fill, edge, RGB(255, 255, 255)};
-    EXPECT_EQ(Picture(pages.vector, fill, scene, 0, 0, 70, 50), Picture(pages.raster, fill, scene, 0, 0, 70, 50));
-    EXPECT_EQ(Picture(pages.vector, edge, scene, 0, 0, 70, 50), Picture(pages.raster, edge, scene, 0, 0, 70, 50));
+    for (auto [name, vector] : pages.Vectors()) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(vector->width, pages.raster.width);
+      EXPECT_EQ(Picture(*vector, fill, scene, 0, 0, 70, 50), Picture(pages.raster, fill, scene, 0, 0, 70, 50));
+      EXPECT_EQ(Picture(*vector, edge, scene, 0, 0, 70, 50), Picture(pages.raster, edge, scene, 0, 0, 70, 50));
+    }
   }
 }
 
@@ -268,18 +327,22 @@ TEST(VectorPicture, TextStandsWhereTheRasterPrinterPutsIt) {
       DeleteObject(font);
     });
     std::vector<COLORREF> scene{ink, back, RGB(255, 255, 255)};
-    Bounds r = InkBounds(pages.raster, ink, scene), v = InkBounds(pages.vector, ink, scene);
-    ASSERT_GE(r.right, 0);
-    EXPECT_NEAR(v.left, r.left, 2);
-    EXPECT_NEAR(v.top, r.top, 2);
-    EXPECT_NEAR(v.right, r.right, 3);
-    EXPECT_NEAR(v.bottom, r.bottom, 2);
-    if (c.opaque) {
-      Bounds rb = InkBounds(pages.raster, back, scene), vb = InkBounds(pages.vector, back, scene);
-      EXPECT_NEAR(vb.left, rb.left, 1);
-      EXPECT_NEAR(vb.top, rb.top, 1);
-      EXPECT_NEAR(vb.right, rb.right, 1);
-      EXPECT_NEAR(vb.bottom, rb.bottom, 1);
+    for (auto [name, vector] : pages.Vectors()) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(vector->width, pages.raster.width);
+      Bounds r = InkBounds(pages.raster, ink, scene), v = InkBounds(*vector, ink, scene);
+      ASSERT_GE(r.right, 0);
+      EXPECT_NEAR(v.left, r.left, 2);
+      EXPECT_NEAR(v.top, r.top, 2);
+      EXPECT_NEAR(v.right, r.right, 3);
+      EXPECT_NEAR(v.bottom, r.bottom, 2);
+      if (c.opaque) {
+        Bounds rb = InkBounds(pages.raster, back, scene), vb = InkBounds(*vector, back, scene);
+        EXPECT_NEAR(vb.left, rb.left, 1);
+        EXPECT_NEAR(vb.top, rb.top, 1);
+        EXPECT_NEAR(vb.right, rb.right, 1);
+        EXPECT_NEAR(vb.bottom, rb.bottom, 1);
+      }
     }
   }
 }
@@ -307,8 +370,12 @@ TEST(VectorPicture, BitmapsCopyOntoThePageStretchedAndMirrored) {
     });
     std::vector<COLORREF> scene(colours, colours + 6);
     scene.push_back(RGB(255, 255, 255));
-    for (COLORREF ink : colours)
-      EXPECT_EQ(Picture(pages.vector, ink, scene, 0, 0, 50, 40), Picture(pages.raster, ink, scene, 0, 0, 50, 40));
+    for (auto [name, vector] : pages.Vectors()) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(vector->width, pages.raster.width);
+      for (COLORREF ink : colours)
+        EXPECT_EQ(Picture(*vector, ink, scene, 0, 0, 50, 40), Picture(pages.raster, ink, scene, 0, 0, 50, 40));
+    }
   }
 }
 
@@ -334,13 +401,20 @@ TEST(VectorPicture, ThePrintableAreaSitsWhereThePaperSettingsPutIt) {
   Pixels page = Replay(pages[0], 472, 354);  // the paper, 40 x 30 mm at 300 dpi
   EndDoc(dc);
   DeleteDC(dc);
+  Pixels svg = SvgPicture([](HDC svgDc) {
+    SelectObject(svgDc, GetStockObject(BLACK_BRUSH));
+    PatBlt(svgDc, -1000, -1000, 4000, 4000, PATCOPY);
+  }, 472, 354, paper);
   std::vector<COLORREF> scene{RGB(0, 0, 0), RGB(255, 255, 255)};
-  Bounds ink = InkBounds(page, RGB(0, 0, 0), scene);
-  // 10 mm is 118.1 dots, 5 mm 59.1, and the area 236.2 by 177.2 dots.
-  EXPECT_EQ(ink.left, 118);
-  EXPECT_EQ(ink.top, 59);
-  EXPECT_EQ(ink.right, 118 + 236 - 1);
-  EXPECT_EQ(ink.bottom, 59 + 177 - 1);
+  for (const Pixels* p : {&page, &svg}) {
+    SCOPED_TRACE(p == &page ? "cairo" : "svg");
+    Bounds ink = InkBounds(*p, RGB(0, 0, 0), scene);
+    // 10 mm is 118.1 dots, 5 mm 59.1, and the area 236.2 by 177.2 dots.
+    EXPECT_EQ(ink.left, 118);
+    EXPECT_EQ(ink.top, 59);
+    EXPECT_EQ(ink.right, 118 + 236 - 1);
+    EXPECT_EQ(ink.bottom, 59 + 177 - 1);
+  }
 }
 
 }  // namespace

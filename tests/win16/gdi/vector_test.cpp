@@ -1,6 +1,7 @@
 // The vector printer: its device, its documents and pages as files, their fonts, and failures
 // that leave no file behind.
 #include "win16/gdi/font/font_engine.h"
+#include "win16/gdi/font/font_internal.h"
 #include "win16/gdi/gdi.h"
 #include "win16/gdi/vector/vector_device.h"
 
@@ -9,6 +10,10 @@
 #include "win16_layer.h"
 
 #include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <cstring>
 #include <filesystem>
@@ -152,7 +157,12 @@ TEST_F(VectorFiles, SvgPagesAreFilesNamedAsTheRasterPrintersPages) {
   SetVectorPrinter(VectorPrinterSettings{150, 130});
   std::string out = Path("chart.svg");
   HDC dc = CreateDC("SVG", "KDX", out.c_str(), nullptr);
-  DOCINFO info{sizeof(DOCINFO), 0, 0};
+  // The document's name, in global memory as a host hands it over, is the page's title.
+  const char name[] = "Sales & <costs>";
+  HGLOBAL block = GlobalAlloc(GHND, sizeof name);
+  FARPTR far = GlobalLock(block);
+  std::memcpy(ResolveFar<char>(far, sizeof name), name, sizeof name);
+  DOCINFO info{sizeof(DOCINFO), far, 0};
   ASSERT_GT(StartDoc(dc, &info), 0);
   for (int page = 0; page < 2; ++page) {
     ASSERT_GT(StartPage(dc), 0);
@@ -166,15 +176,53 @@ TEST_F(VectorFiles, SvgPagesAreFilesNamedAsTheRasterPrintersPages) {
     SCOPED_TRACE(name);
     std::string svg = Read(Path(name));
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
-    EXPECT_NE(svg.find(R"(width="425.19685pt" height="368.503937pt")"), std::string::npos);
+    EXPECT_NE(svg.find(R"(width="425.2pt" height="368.5pt" viewBox="0 0 4251.97 3685.04")"), std::string::npos);
     EXPECT_NE(svg.find("</svg>"), std::string::npos);
-    // The triangle in device units of 1/720 inch, a tenth of a point each.
-    EXPECT_NE(svg.find("M 10 20 L 30 20 L 20 40 Z"), std::string::npos);
-    EXPECT_NE(svg.find("fill:rgb(100%,0%,0%)"), std::string::npos);
-    // The raster pen's dash of 18 dots on and 6 off, a dot being 2.4 units, and a hairline one dot.
-    EXPECT_NE(svg.find("stroke-width:2.4;"), std::string::npos);
-    EXPECT_NE(svg.find("stroke-dasharray:43.2,14.4;"), std::string::npos);
+    // The triangle in device units of 1/720 inch, a tenth of a point each, filled red.
+    std::smatch fill;
+    ASSERT_TRUE(std::regex_search(svg, fill, std::regex(R"re(<path class="(k[0-9]+)" d="M100 200 300 200 200 400z"/>)re")));
+    EXPECT_NE(svg.find("." + fill[1].str() + "{fill-rule:evenodd;fill:#f00}"), std::string::npos);
+    // The raster pen's dash of 18 dots on and 6 off, a dot being 2.4 units, and a hairline one
+    // dot, centred on the raster dots: half a dot down and right.
+    EXPECT_NE(svg.find("stroke-width:2.4;stroke-miterlimit:10;stroke-dasharray:43.2,14.4;stroke:#00f"),
+              std::string::npos);
+    EXPECT_NE(svg.find(R"(d="M100 501.2 900 501.2"/>)"), std::string::npos);
+    // The text as characters at the layer's glyph positions, in an embedded subset of its face.
+    EXPECT_TRUE(std::regex_search(svg, std::regex(R"re(<text class="k[0-9]+" x="100 [0-9. ]+" y="[0-9.]+">Hello</text>)re")));
+    EXPECT_NE(svg.find("@font-face{font-family:kdx0;font-weight:400;font-style:normal;src:url(data:font/ttf;base64,"),
+              std::string::npos);
+    EXPECT_EQ(svg.find("<use"), std::string::npos);
+    EXPECT_NE(svg.find("<title>Sales &amp; &lt;costs&gt;</title>"), std::string::npos);
   }
+  GlobalUnlock(block);
+  GlobalFree(block);
+}
+
+// An SVG page's face holds the glyphs of its characters and no more, mapped from those
+// characters, with nothing that would let a reader move or hint them; a file that is no font
+// gives nothing, which fails the page.
+TEST_F(VectorFiles, SvgSubsetsHoldTheirCharactersOnly) {
+  LOGFONT lf{};
+  lf.lfHeight = -100;
+  std::strcpy(lf.lfFaceName, "Arial");
+  const font::RealizedFont* arial = font::RealizeFont(lf, 720, 720);
+  ASSERT_TRUE(arial->trueType);
+  const std::string subset = gdi::vector::SubsetFont(arial->filePath, 0, {'A', 'g', 0x20AC});
+  ASSERT_FALSE(subset.empty());
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(font::Library(), reinterpret_cast<const FT_Byte*>(subset.data()),
+                               static_cast<FT_Long>(subset.size()), 0, &face), 0);
+  for (FT_ULong c : {FT_ULong('A'), FT_ULong('g'), FT_ULong(0x20AC)}) EXPECT_NE(FT_Get_Char_Index(face, c), 0u) << c;
+  for (FT_ULong c : {FT_ULong('B'), FT_ULong('h')}) EXPECT_EQ(FT_Get_Char_Index(face, c), 0u) << c;
+  EXPECT_LE(face->num_glyphs, 5);  // the three, .notdef and at most one part of a composite
+  for (const char* tag : {"GSUB", "GPOS", "kern", "fpgm", "prep"}) {
+    FT_ULong length = 0;
+    EXPECT_NE(FT_Load_Sfnt_Table(face, FT_MAKE_TAG(tag[0], tag[1], tag[2], tag[3]), 0, nullptr, &length), 0) << tag;
+  }
+  FT_Done_Face(face);
+  { std::ofstream(Path("not-a-font.ttf")) << "plain text"; }
+  EXPECT_TRUE(gdi::vector::SubsetFont(Path("not-a-font.ttf"), 0, {'A'}).empty());
+  EXPECT_TRUE(gdi::vector::SubsetFont(Path("missing.ttf"), 0, {'A'}).empty());
 }
 
 TEST_F(VectorFiles, PdfTextIsEmbeddedAsFontSubsetsThatMapToCharacters) {

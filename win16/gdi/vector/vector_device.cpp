@@ -4,7 +4,6 @@
 #include "win16_gdi_layer.h"
 
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 
 #include <cerrno>
 #include <cmath>
@@ -122,6 +121,16 @@ void OutputFile::Discard() {
   temporary_.clear();
 }
 
+DeviceUnits UnitsOf(const VectorPrinterSettings& paper) {
+  DeviceUnits u;
+  if (paper.pixelsPer25Mm <= 0) return u;
+  u.perMm = paper.pixelsPer25Mm / 25.0;
+  u.fontDpi = u.rasterDpi = paper.logPixels > 0 ? paper.logPixels : 96;
+  u.dot = 1;
+  u.pixels = true;
+  return u;
+}
+
 DeviceCaps VectorCaps(const VectorPrinterSettings& paper) {
   auto printable = [](int16_t size, int16_t paperMm, int16_t corner) {
     return size > 0 ? size : static_cast<int16_t>(std::max(1, paperMm - corner));
@@ -129,6 +138,19 @@ DeviceCaps VectorCaps(const VectorPrinterSettings& paper) {
   int16_t widthMm = printable(paper.printableWidthMm, paper.widthMm, paper.leftMm);
   int16_t heightMm = printable(paper.printableHeightMm, paper.heightMm, paper.topMm);
   DeviceCaps caps;
+  if (paper.pixelsPer25Mm > 0) {
+    // Whole pixels covering the area: HORZRES * 25 / HORZSIZE is then the resolution itself for
+    // an area of 25 mm or more.
+    const DeviceUnits u = UnitsOf(paper);
+    auto pixels = [&](int16_t mm) { return static_cast<int16_t>((int32_t(mm) * paper.pixelsPer25Mm + 24) / 25); };
+    caps.technology = DT_RASPRINTER;
+    caps.horzSize = widthMm;
+    caps.vertSize = heightMm;
+    caps.horzRes = pixels(widthMm);
+    caps.vertRes = pixels(heightMm);
+    caps.logPixelsX = caps.logPixelsY = u.fontDpi;
+    return caps;
+  }
   caps.technology = DT_RASPRINTER;
   caps.horzSize = widthMm;
   caps.vertSize = heightMm;
@@ -356,10 +378,8 @@ class CairoDevice final : public DcVector {
       surface_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &page);
     } else {
       if (!file_.Open(name)) return false;
-      surface_ = format_ == Format::Pdf ? cairo_pdf_surface_create_for_stream(OutputFile::Write, &file_, w, h)
-                                        : cairo_svg_surface_create_for_stream(OutputFile::Write, &file_, w, h);
+      surface_ = cairo_pdf_surface_create_for_stream(OutputFile::Write, &file_, w, h);
     }
-    if (format_ == Format::Svg) cairo_svg_surface_restrict_to_version(surface_, CAIRO_SVG_VERSION_1_1);
     if (format_ == Format::Pdf) {
       cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "KDX");
       std::string title = Utf8FromCp1252(title_.data(), title_.size());
@@ -462,6 +482,7 @@ class CairoDevice final : public DcVector {
 }  // namespace
 
 std::unique_ptr<DcVector> MakeVectorDevice(Format format, const VectorPrinterSettings& paper) {
+  if (format == Format::Svg) return MakeSvgDevice(paper);
   return std::make_unique<CairoDevice>(format, paper);
 }
 
@@ -477,5 +498,7 @@ extern "C" __attribute__((visibility("default"))) win16::gdi::DcVector* Win16Mak
     bool pdf, const win16::VectorPrinterSettings& paper, win16::gdi::DeviceCaps* caps) {
   using namespace win16::gdi::vector;
   *caps = VectorCaps(paper);
-  return MakeVectorDevice(pdf ? Format::Pdf : Format::Svg, paper).release();
+  // A display's picture is SVG only; a PDF is always a page.
+  if (pdf && paper.pixelsPer25Mm > 0) return nullptr;
+  return (pdf ? MakeVectorDevice(Format::Pdf, paper) : MakeSvgDevice(paper)).release();
 }

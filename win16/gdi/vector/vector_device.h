@@ -1,4 +1,4 @@
-// The vector printer: pages drawn with cairo into a PDF document or SVG files.
+// The vector printer: pages drawn with cairo into a PDF document, or written as SVG files.
 #pragma once
 
 #include "win16/gdi/font/font_engine.h"
@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,20 @@ class OutputFile {
   int errorNumber_ = 0;
 };
 
+// What one unit of a device is: on paper, to its fonts, and to the raster device it matches.
+struct DeviceUnits {
+  double perMm = kUnitsPerInch / 25.4;     // units per millimetre of paper
+  int16_t fontDpi = kUnitsPerInch;         // units per logical inch, the fonts' resolution
+  int16_t rasterDpi = kRasterDotsPerInch;  // the raster device whose strikes bitmap faces take
+  double dot = kDot;                       // units per raster dot: the hairline, dash and hatch unit
+  bool pixels = false;                     // a display's picture, in pixels
+};
+DeviceUnits UnitsOf(const VectorPrinterSettings& paper);
+
 // The printable area's size, in millimetres and device units.
 DeviceCaps VectorCaps(const VectorPrinterSettings& paper);
+// The SVG writer; the cairo device draws PDF and recordings.
+std::unique_ptr<DcVector> MakeSvgDevice(const VectorPrinterSettings& paper);
 std::unique_ptr<DcVector> MakeVectorDevice(Format format, const VectorPrinterSettings& paper);
 // The finished pages of a Recording device, in points; empty for any other.
 std::vector<cairo_surface_t*> RecordedPages(const DcVector& device);
@@ -65,8 +78,33 @@ bool StrokeWithPen(cairo_t* cr, Dc& dc);
 void QuadPath(cairo_t* cr, const font::DeviceQuad& quad);
 bool ShowText(cairo_t* cr, Dc& dc, const font::RealizedFont& font, const font::TextRun& run, const char* text,
               size_t count, const int16_t* dx);
-const font::RealizedFont* RealizeVectorFont(const LOGFONT& request);
+// A bitmap face is laid out with the strike of a raster device of `dotsPerInch`, its metrics in
+// this device's units, and drawn in an outline face of its size.
+const font::RealizedFont* RealizeVectorFont(const LOGFONT& request, int16_t unitsPerInch = kUnitsPerInch,
+                                            int16_t dotsPerInch = kRasterDotsPerInch);
+
+// Where each glyph of a run goes: in the outline face that draws it, at `ppem` pixels per em,
+// from the pen on the baseline along (ax, ay), the cell's downward direction (bx, by).
+struct GlyphPlacement {
+  const font::RealizedFont* outline = nullptr;
+  double ppemX = 0, ppemY = 0;
+  double shear = 0;  // the made-up italic's slant, device units along per unit down, times ppemY
+  bool fileBold = false, fileItalic = false, emboldened = false;
+  double ax = 1, ay = 0, bx = 0, by = 1;
+  double penX = 0, penY = 0;
+  std::vector<uint32_t> glyphs;  // glyph indices in the outline face
+  std::vector<double> advances;  // each glyph's distance from the pen along the baseline
+};
+// False when the font has no outlines to draw the run with.
+bool PlaceGlyphs(Dc& dc, const font::RealizedFont& font, const font::TextRun& run, const char* text, size_t count,
+                 const int16_t* dx, GlyphPlacement* out);
 // Windows-1252 text as cairo takes it.
 std::string Utf8FromCp1252(const char* text, size_t count);
+
+// The glyphs of `codepoints` of a font file's face as a TrueType or OpenType font of their own,
+// without hinting or layout tables, as a browser needs them for text placed glyph by glyph;
+// empty when the file cannot be read or cut.
+std::string SubsetFont(const std::string& file, unsigned faceIndex, const std::set<uint32_t>& codepoints);
+std::string Base64(const std::string& bytes);
 
 }  // namespace win16::gdi::vector

@@ -1,6 +1,8 @@
 // Pens, brushes, raster operations and clipping as cairo paths, sources and operators.
 #include "win16/gdi/vector/vector_device.h"
 
+#include "win16/gdi/vector/vector_patterns.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,99 +13,24 @@ void SetColor(cairo_t* cr, COLORREF c) {
   cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
 }
 
-COLORREF Inverted(COLORREF c) { return ~c & 0x00FFFFFF; }
-
-// Dash lengths in raster printer dots, on and off in turn, for PS_DASH to PS_DASHDOTDOT; the
-// raster pens' own lengths.
-struct DashStyle {
-  int count;
-  double lengths[6];
-};
-constexpr DashStyle kDashes[4] = {
-    {2, {18, 6}}, {2, {3, 3}}, {4, {9, 6, 3, 6}}, {6, {9, 3, 3, 3, 3, 3}}};
-
-bool Bit(const uint8_t* rows, int x, int y) { return (rows[y & 7] & (0x80 >> (x & 7))) != 0; }
-
-// The hatch as bands one dot wide over a box of dots (origin at the brush origin), drawn from
-// the raster brush's own 8 x 8 pattern: its full rows and columns and its diagonals as lines
-// through the centres of their pixels, any other pixel as a square. Whole lines rather than a
-// tiling pattern, so every viewer draws them on the same dots.
-void HatchLines(cairo_t* cr, int16_t hatch, double x0, double y0, double x1, double y1) {
-  const uint8_t* rows = HatchPattern(hatch);
-  bool covered[8][8] = {};
-  auto find = [&](auto on, auto mark) {
-    for (int c = 0; c < 8; ++c) {
-      bool all = true;
-      for (int i = 0; i < 8 && all; ++i) all = on(c, i);
-      if (all) mark(c);
-    }
-  };
-  int cellX0 = static_cast<int>(std::floor(x0 / 8)) - 1, cellX1 = static_cast<int>(std::ceil(x1 / 8)) + 1;
-  int cellY0 = static_cast<int>(std::floor(y0 / 8)) - 1, cellY1 = static_cast<int>(std::ceil(y1 / 8)) + 1;
-  // A band whose centre line runs x = y + c (falling) or x = c - y (rising), one dot wide along
-  // each row, from the box's top to its bottom.
-  auto diagonals = [&](bool falling, int c) {
-    // a = x - y for falling lines and x + y for rising ones, over the box's corners.
-    int first = falling ? cellX0 - cellY1 : cellX0 + cellY0, last = falling ? cellX1 - cellY0 : cellX1 + cellY1;
-    for (int k = first - 1; k <= last + 1; ++k) {
-      double a = c + 8.0 * k;
-      double top = falling ? a + y0 : a - y0, bottom = falling ? a + y1 : a - y1;
-      if (std::max(top, bottom) + 1 < x0 || std::min(top, bottom) - 1 > x1) continue;
-      cairo_move_to(cr, top - 0.5, y0);
-      cairo_line_to(cr, top + 0.5, y0);
-      cairo_line_to(cr, bottom + 0.5, y1);
-      cairo_line_to(cr, bottom - 0.5, y1);
-      cairo_close_path(cr);
-    }
-  };
-  find([&](int y, int x) { return Bit(rows, x, y); }, [&](int y) {
-    for (int cy = cellY0; cy <= cellY1; ++cy) cairo_rectangle(cr, x0, 8 * cy + y, x1 - x0, 1);
-    for (int x = 0; x < 8; ++x) covered[y][x] = true;
-  });
-  find([&](int x, int y) { return Bit(rows, x, y); }, [&](int x) {
-    for (int cx = cellX0; cx <= cellX1; ++cx) cairo_rectangle(cr, 8 * cx + x, y0, 1, y1 - y0);
-    for (int y = 0; y < 8; ++y) covered[y][x] = true;
-  });
-  find([&](int c, int y) { return Bit(rows, y + c, y); }, [&](int c) {
-    diagonals(true, c);
-    for (int y = 0; y < 8; ++y) covered[y][(y + c) & 7] = true;
-  });
-  find([&](int c, int y) { return Bit(rows, c - y, y); }, [&](int c) {
-    diagonals(false, c + 1);
-    for (int y = 0; y < 8; ++y) covered[y][(c - y) & 7] = true;
-  });
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x)
-      if (Bit(rows, x, y) && !covered[y][x])
-        for (int cy = cellY0; cy <= cellY1; ++cy)
-          for (int cx = cellX0; cx <= cellX1; ++cx) cairo_rectangle(cr, 8 * cx + x, 8 * cy + y, 1, 1);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  cairo_fill(cr);
-}
-
-// The colour and operator a ROP2 mode paints with. Blend modes stand for the bitwise modes: on
-// colour channels of 0 and 255 difference is XOR, multiply AND and screen OR.
-struct RopPaint {
-  bool draws = true;
-  COLORREF color = 0;
-  cairo_operator_t op = CAIRO_OPERATOR_OVER;
+struct CairoBands {
+  cairo_t* cr;
+  void Rect(double x, double y, double w, double h) { cairo_rectangle(cr, x, y, w, h); }
+  void Quad(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+    cairo_move_to(cr, ax, ay);
+    cairo_line_to(cr, bx, by);
+    cairo_line_to(cr, cx, cy);
+    cairo_line_to(cr, dx, dy);
+    cairo_close_path(cr);
+  }
 };
 
-RopPaint PaintFor(COLORREF c, int16_t rop2) {
-  switch (rop2) {
-    case R2_NOP: return {false, c, CAIRO_OPERATOR_OVER};
-    case R2_BLACK: return {true, RGB(0, 0, 0), CAIRO_OPERATOR_OVER};
-    case R2_WHITE: return {true, RGB(255, 255, 255), CAIRO_OPERATOR_OVER};
-    case R2_NOTCOPYPEN: return {true, Inverted(c), CAIRO_OPERATOR_OVER};
-    case R2_NOT: return {true, RGB(255, 255, 255), CAIRO_OPERATOR_DIFFERENCE};
-    case R2_XORPEN: return {true, c, CAIRO_OPERATOR_DIFFERENCE};
-    case R2_NOTXORPEN: return {true, Inverted(c), CAIRO_OPERATOR_DIFFERENCE};
-    case R2_MASKPEN: return {true, c, CAIRO_OPERATOR_MULTIPLY};
-    case R2_MASKNOTPEN: return {true, Inverted(c), CAIRO_OPERATOR_MULTIPLY};
-    case R2_MERGEPEN: return {true, c, CAIRO_OPERATOR_SCREEN};
-    case R2_MERGENOTPEN: return {true, Inverted(c), CAIRO_OPERATOR_SCREEN};
-    // The modes that need the inverted destination have no blend mode: they paint as the pen.
-    default: return {true, c, CAIRO_OPERATOR_OVER};
+cairo_operator_t OperatorOf(Blend blend) {
+  switch (blend) {
+    case Blend::Difference: return CAIRO_OPERATOR_DIFFERENCE;
+    case Blend::Multiply: return CAIRO_OPERATOR_MULTIPLY;
+    case Blend::Screen: return CAIRO_OPERATOR_SCREEN;
+    default: return CAIRO_OPERATOR_OVER;
   }
 }
 
@@ -116,7 +43,7 @@ void StrokeSolid(cairo_t* cr, COLORREF color, int16_t rop2) {
 
 bool SetPaint(cairo_t* cr, COLORREF color, int16_t rop2) {
   RopPaint paint = PaintFor(color, rop2);
-  cairo_set_operator(cr, paint.op);
+  cairo_set_operator(cr, OperatorOf(paint.blend));
   SetColor(cr, paint.color);
   return paint.draws;
 }
@@ -140,8 +67,7 @@ void ApplyClip(Canvas& canvas, Dc& dc) {
 
 void FillWithBrush(cairo_t* cr, Dc& dc, HBRUSH handle, int16_t rop2) {
   auto* brush = Get<BrushObject>(handle);
-  bool needsBrush = rop2 != R2_BLACK && rop2 != R2_WHITE && rop2 != R2_NOT && rop2 != R2_NOP;
-  if (!needsBrush) {
+  if (!NeedsBrush(rop2)) {
     if (SetPaint(cr, 0, rop2)) cairo_fill_preserve(cr);
     return;
   }
@@ -161,10 +87,13 @@ void FillWithBrush(cairo_t* cr, Dc& dc, HBRUSH handle, int16_t rop2) {
   cairo_clip(cr);
   cairo_translate(cr, dc.state.brushOrg.x, dc.state.brushOrg.y);
   cairo_scale(cr, kDot, kDot);
-  cairo_set_operator(cr, paint.op);
+  cairo_set_operator(cr, OperatorOf(paint.blend));
   SetColor(cr, paint.color);
-  HatchLines(cr, brush->log.lbHatch, (x0 - dc.state.brushOrg.x) / kDot, (y0 - dc.state.brushOrg.y) / kDot,
-             (x1 - dc.state.brushOrg.x) / kDot, (y1 - dc.state.brushOrg.y) / kDot);
+  CairoBands bands{cr};
+  HatchBands(brush->log.lbHatch, (x0 - dc.state.brushOrg.x) / kDot, (y0 - dc.state.brushOrg.y) / kDot,
+             (x1 - dc.state.brushOrg.x) / kDot, (y1 - dc.state.brushOrg.y) / kDot, bands);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  cairo_fill(cr);
   cairo_restore(cr);
   cairo_new_path(cr);
   cairo_append_path(cr, shape);

@@ -21,7 +21,8 @@ struct Substitute {
 
 struct Fonts {
   uint32_t generation = 0;  // of the layer's font cache the fonts below were made from
-  std::map<const font::RealizedFont*, std::unique_ptr<font::RealizedFont>> scaled;  // by strike
+  // by strike and the device's logical inch
+  std::map<std::pair<const font::RealizedFont*, int16_t>, std::unique_ptr<font::RealizedFont>> scaled;
   std::map<const font::RealizedFont*, Substitute> substitutes;                    // by scaled font
   std::map<std::string, cairo_font_face_t*> faces;                                 // by file and style
 };
@@ -47,7 +48,13 @@ int32_t Scale(int32_t v, int32_t num, int32_t den) {
   if (q < 1) q = 1;
   return v < 0 ? -q : q;
 }
-int16_t ToUnits(int32_t dots) { return static_cast<int16_t>(Scale(dots, kUnitsPerInch, kRasterDotsPerInch)); }
+
+// A device's logical inch in its units, and the raster device whose strikes it lays text out with.
+struct TextUnits {
+  int16_t unitsPerInch = kUnitsPerInch;
+  int16_t dotsPerInch = kRasterDotsPerInch;
+  int16_t ToUnits(int32_t dots) const { return static_cast<int16_t>(Scale(dots, unitsPerInch, dotsPerInch)); }
+};
 
 const char* OutlineFaceOf(BYTE pitchAndFamily) {
   switch (pitchAndFamily & 0xF0) {
@@ -58,17 +65,19 @@ const char* OutlineFaceOf(BYTE pitchAndFamily) {
 }
 
 // The strike's metrics and widths in this device's units.
-const font::RealizedFont* ScaledStrike(const font::RealizedFont& strike) {
+const font::RealizedFont* ScaledStrike(const font::RealizedFont& strike, const TextUnits& u) {
   Fonts& fonts = TheFonts();
-  auto found = fonts.scaled.find(&strike);
+  auto key = std::make_pair(&strike, u.unitsPerInch);
+  auto found = fonts.scaled.find(key);
   if (found != fonts.scaled.end()) return found->second.get();
+  auto ToUnits = [&u](int32_t dots) { return u.ToUnits(dots); };
   auto scaled = std::make_unique<font::RealizedFont>();
   scaled->request = strike.request;
-  scaled->dpiX = scaled->dpiY = kUnitsPerInch;
+  scaled->dpiX = scaled->dpiY = u.unitsPerInch;
   TEXTMETRIC tm = strike.metrics;  // packed: its fields are scaled one by one, never by address
-  auto units = [](int16_t v) { return ToUnits(v); };
+  auto units = [&](int16_t v) { return ToUnits(v); };
   font::MapMetricLengths(tm, units, units);
-  tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = kUnitsPerInch;
+  tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = u.unitsPerInch;
   scaled->metrics = tm;
   for (int code = 0; code < 256; ++code) scaled->widths[code] = ToUnits(strike.widths[code]);
   std::copy(std::begin(strike.faceName), std::end(strike.faceName), scaled->faceName);
@@ -85,12 +94,12 @@ const font::RealizedFont* ScaledStrike(const font::RealizedFont& strike) {
   lf.lfWeight = strike.metrics.tmWeight;
   lf.lfItalic = strike.metrics.tmItalic;
   std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", OutlineFaceOf(strike.metrics.tmPitchAndFamily));
-  Substitute substitute{&strike, font::RealizeFont(lf, kUnitsPerInch, kUnitsPerInch)};
+  Substitute substitute{&strike, font::RealizeFont(lf, u.unitsPerInch, u.unitsPerInch)};
   const font::RealizedFont* result = scaled.get();
   // Realising the outline may have emptied the layer's cache: the entries join the new one.
   Fonts& now = TheFonts();
   now.substitutes[result] = substitute;
-  now.scaled.emplace(&strike, std::move(scaled));
+  now.scaled.emplace(key, std::move(scaled));
   return result;
 }
 
@@ -139,55 +148,75 @@ std::string Utf8FromCp1252(const char* text, size_t count) {
   return out;
 }
 
-const font::RealizedFont* RealizeVectorFont(const LOGFONT& request) {
-  const font::RealizedFont* font = font::RealizeFont(request, kUnitsPerInch, kUnitsPerInch);
+const font::RealizedFont* RealizeVectorFont(const LOGFONT& request, int16_t unitsPerInch, int16_t dotsPerInch) {
+  const TextUnits u{unitsPerInch, dotsPerInch};
+  const font::RealizedFont* font = font::RealizeFont(request, u.unitsPerInch, u.unitsPerInch);
   if (!IsBitmapFace(*font)) return font;
-  // A bitmap face takes the strike the raster printer takes, so the chart is laid out alike.
+  // A bitmap face takes the strike the raster device takes, so the chart is laid out alike.
   LOGFONT dots = request;
-  dots.lfHeight = static_cast<int16_t>(Scale(request.lfHeight, kRasterDotsPerInch, kUnitsPerInch));
-  dots.lfWidth = static_cast<int16_t>(Scale(request.lfWidth, kRasterDotsPerInch, kUnitsPerInch));
-  const font::RealizedFont* strike = font::RealizeFont(dots, kRasterDotsPerInch, kRasterDotsPerInch);
-  return IsBitmapFace(*strike) ? ScaledStrike(*strike) : strike;
+  dots.lfHeight = static_cast<int16_t>(Scale(request.lfHeight, u.dotsPerInch, u.unitsPerInch));
+  dots.lfWidth = static_cast<int16_t>(Scale(request.lfWidth, u.dotsPerInch, u.unitsPerInch));
+  const font::RealizedFont* strike = font::RealizeFont(dots, u.dotsPerInch, u.dotsPerInch);
+  return IsBitmapFace(*strike) ? ScaledStrike(*strike, u) : strike;
 }
 
-bool ShowText(cairo_t* cr, Dc& dc, const font::RealizedFont& font, const font::TextRun& run, const char* text,
-              size_t count, const int16_t* dx) {
-  if (count == 0) return true;
+bool PlaceGlyphs(Dc& dc, const font::RealizedFont& font, const font::TextRun& run, const char* text, size_t count,
+                 const int16_t* dx, GlyphPlacement* out) {
   const font::RealizedFont* outline = &font;
   auto substitute = TheFonts().substitutes.find(&font);
   if (substitute != TheFonts().substitutes.end()) outline = substitute->second.outline;
   // Only outlines can be embedded; a font without them fails the call.
   if (!outline->source || IsBitmapFace(*outline)) return false;
-  cairo_font_face_t* face = CairoFace(*outline);
-  if (!face) return false;
-
+  GlyphPlacement& p = *out;
+  p.outline = outline;
   FT_Face ft = outline->source->Use();
-  double ppemX = ft->size->metrics.x_ppem, ppemY = ft->size->metrics.y_ppem;
-  bool slant = outline->metrics.tmItalic && !(ft->style_flags & FT_STYLE_FLAG_ITALIC);
-  double shear = slant ? -0.2 * ppemY : 0;  // the layer's made-up italic
+  p.ppemX = ft->size->metrics.x_ppem;
+  p.ppemY = ft->size->metrics.y_ppem;
+  p.fileBold = (ft->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+  p.fileItalic = (ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  p.emboldened = outline->source->emboldenOutline;
+  bool slant = outline->metrics.tmItalic && !p.fileItalic;
+  p.shear = slant ? -0.2 * p.ppemY : 0;  // the layer's made-up italic
   font::Direction d = font::DirectionOf(font.escapement);
-  double ax = d.alongX / 65536.0, ay = d.alongY / 65536.0, bx = d.downX / 65536.0, by = d.downY / 65536.0;
-  cairo_matrix_t matrix;
-  cairo_matrix_init(&matrix, ax * ppemX, ay * ppemX, ax * shear + bx * ppemY, ay * shear + by * ppemY, 0, 0);
-
+  p.ax = d.alongX / 65536.0, p.ay = d.alongY / 65536.0, p.bx = d.downX / 65536.0, p.by = d.downY / 65536.0;
   const TEXTMETRIC& tm = font.metrics;
-  double penX = run.cell.corner[0].x + bx * tm.tmAscent, penY = run.cell.corner[0].y + by * tm.tmAscent;
-  std::string utf8;
-  std::vector<cairo_glyph_t> glyphs(count);
-  std::vector<cairo_text_cluster_t> clusters(count);
+  p.penX = run.cell.corner[0].x + p.bx * tm.tmAscent;
+  p.penY = run.cell.corner[0].y + p.by * tm.tmAscent;
+  p.glyphs.resize(count);
+  p.advances.resize(count);
   double advance = 0;
   for (size_t i = 0; i < count; ++i) {
     auto code = static_cast<BYTE>(text[i]);
-    std::string character = Utf8FromCp1252(text + i, 1);
-    utf8 += character;
-    clusters[i] = {static_cast<int>(character.size()), 1};
-    glyphs[i] = {outline->source->glyphIndex[code], penX + ax * advance, penY + ay * advance};
+    p.glyphs[i] = outline->source->glyphIndex[code];
+    p.advances[i] = advance;
     if (dx) {
       int32_t step = TextLengthToDeviceX(dc.state.mapping, dx[i]);
       advance += dx[i] < 0 ? -step : step;
     } else {
       advance += font.widths[code] - tm.tmOverhang;
     }
+  }
+  return true;
+}
+
+bool ShowText(cairo_t* cr, Dc& dc, const font::RealizedFont& font, const font::TextRun& run, const char* text,
+              size_t count, const int16_t* dx) {
+  if (count == 0) return true;
+  GlyphPlacement p;
+  if (!PlaceGlyphs(dc, font, run, text, count, dx, &p)) return false;
+  cairo_font_face_t* face = CairoFace(*p.outline);
+  if (!face) return false;
+  cairo_matrix_t matrix;
+  cairo_matrix_init(&matrix, p.ax * p.ppemX, p.ay * p.ppemX, p.ax * p.shear + p.bx * p.ppemY,
+                    p.ay * p.shear + p.by * p.ppemY, 0, 0);
+  std::string utf8;
+  std::vector<cairo_glyph_t> glyphs(count);
+  std::vector<cairo_text_cluster_t> clusters(count);
+  for (size_t i = 0; i < count; ++i) {
+    std::string character = Utf8FromCp1252(text + i, 1);
+    utf8 += character;
+    clusters[i] = {static_cast<int>(character.size()), 1};
+    glyphs[i] = {p.glyphs[i], p.penX + p.ax * p.advances[i], p.penY + p.ay * p.advances[i]};
   }
   cairo_set_font_face(cr, face);
   cairo_set_font_matrix(cr, &matrix);
