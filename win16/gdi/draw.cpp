@@ -306,15 +306,19 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
   if (dc->vector) return dc->vector->Ellipse(*dc, box) ? TRUE : FALSE;
   UINT style = PS_SOLID;
   int32_t w = PenWidth(*dc, &style);
-  // Windows draws no one-pixel ellipse; unlike Rectangle's, the fill without a pen keeps the box.
+  // Windows draws no one-pixel ellipse.
   if (box.right - box.left == 1 && box.bottom - box.top == 1) return TRUE;
   if (w == 0) {
-    FillShape(*dc, EllipseRegion(box), dc->state.brush);
+    // Up to two pixels across, the fill without a pen is the box less its last row and column.
+    bool thin = box.right - box.left <= 2 || box.bottom - box.top <= 2;
+    FillShape(*dc, thin ? Region::FromBox(Box{box.left, box.top, box.right - 1, box.bottom - 1}) : EllipseRegion(box),
+              dc->state.brush);
     return TRUE;
   }
   if (w == 1) {
+    // The brush fills the outline's pixels too, and the pen is drawn over them.
     Region outline = EllipseOutline(box);
-    FillShape(*dc, Region::Combine(EllipseRegion(box), outline, RegionOp::Diff), dc->state.brush);
+    FillShape(*dc, EllipseRegion(box), dc->state.brush);
     if (Styled(style)) {
       std::vector<IntPoint> path = AnticlockwisePath(outline, box);
       DrawPenPath(*dc, path.data(), static_cast<int32_t>(path.size()));
@@ -323,11 +327,14 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
     }
     return TRUE;
   }
-  Box outer, inner;
-  FrameBoxes(box, w, style, &outer, &inner);
-  Region inside = EllipseRegion(inner);
-  FillShape(*dc, inside, dc->state.brush);
-  PaintPen(*dc, Region::Combine(EllipseRegion(outer), inside, RegionOp::Diff));
+  // A wide pen strokes the thin outline's pixels as a closed polyline, centred on them.
+  Box centre = box;
+  if (style == PS_INSIDEFRAME) centre = Box{box.left + w / 2, box.top + w / 2, box.right - (w - 1) / 2, box.bottom - (w - 1) / 2};
+  Region outline = EllipseOutline(centre);
+  std::vector<IntPoint> path = AnticlockwisePath(outline, centre);
+  Region stroke = WideStroke(path.data(), static_cast<int32_t>(path.size()), true, w);
+  FillShape(*dc, Region::Combine(EllipseRegion(centre), stroke, RegionOp::Diff), dc->state.brush);
+  PaintPen(*dc, stroke);
   return TRUE;
 }
 
