@@ -173,6 +173,13 @@ std::vector<IntPoint> AnticlockwisePath(const Region& outline, const Box& box) {
   return path;
 }
 
+// An ellipse's outline in stroking order: the trace's own, or for a box too small to trace, its
+// pixels by angle.
+std::vector<IntPoint> StrokePath(const Region& outline, const Box& box) {
+  std::vector<IntPoint> path = EllipsePath(box);
+  return path.empty() ? AnticlockwisePath(outline, box) : path;
+}
+
 }  // namespace
 
 bool DrawPolygons(Dc& dc, const POINT* points, const int16_t* counts, int16_t polygons) {
@@ -320,7 +327,7 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
     Region outline = EllipseOutline(box);
     FillShape(*dc, EllipseRegion(box), dc->state.brush);
     if (Styled(style)) {
-      std::vector<IntPoint> path = AnticlockwisePath(outline, box);
+      std::vector<IntPoint> path = StrokePath(outline, box);
       DrawPenPath(*dc, path.data(), static_cast<int32_t>(path.size()));
     } else {
       PaintPen(*dc, outline);
@@ -331,7 +338,7 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
   Box centre = box;
   if (style == PS_INSIDEFRAME) centre = Box{box.left + w / 2, box.top + w / 2, box.right - (w - 1) / 2, box.bottom - (w - 1) / 2};
   Region outline = EllipseOutline(centre);
-  std::vector<IntPoint> path = AnticlockwisePath(outline, centre);
+  std::vector<IntPoint> path = StrokePath(outline, centre);
   Region stroke = WideStroke(path.data(), static_cast<int32_t>(path.size()), true, w);
   FillShape(*dc, Region::Combine(EllipseRegion(centre), stroke, RegionOp::Diff), dc->state.brush);
   PaintPen(*dc, stroke);

@@ -344,8 +344,42 @@ using Wide = __int128;
 // (diagonal, across or up) has the smallest |F|, F = b^2 x^2 + a^2 y^2 - a^2 b^2, ties in that
 // order. A last column on the axis only climbs while it stays inside. The trace ends at the axis,
 // so a thin ellipse's ends fall short of its box. Coordinates are doubled from the centre, which
-// keeps even sizes in integers. For each row of the upper half, the first and the last outline
-// pixel left of the centre; a row the trace never reached keeps first > last.
+// keeps even sizes in integers; the quadrant's pixels in trace order, up and to the left.
+struct Step {
+  int64_t x, y;
+};
+
+std::vector<Step> TraceQuadrant(int32_t w, int32_t h) {
+  const int64_t a = w - 1, b = h - 1;  // the doubled half-axes
+  auto f = [&](int64_t x, int64_t y) { return Wide(b) * b * x * x + Wide(a) * a * y * y - Wide(a) * a * b * b; };
+  std::vector<Step> trace;
+  int64_t x = a, y = b & 1;
+  trace.push_back(Step{x, y});
+  while (x > 0) {
+    if (x == 1) {
+      if (f(1, y + 2) > 0) break;
+      y += 2;
+    } else {
+      const Step steps[3] = {{x - 2, y + 2}, {x - 2, y}, {x, y + 2}};
+      int best = 0;
+      Wide nearest = f(steps[0].x, steps[0].y);
+      nearest = nearest < 0 ? -nearest : nearest;
+      for (int i = 1; i < 3; ++i) {
+        Wide e = f(steps[i].x, steps[i].y);
+        if (e < 0) e = -e;
+        if (e < nearest) nearest = e, best = i;
+      }
+      x = steps[best].x;
+      y = steps[best].y;
+    }
+    // An even width leaves its last column by stepping onto its mirror image.
+    if (x >= 0 && y <= b) trace.push_back(Step{x, y});
+  }
+  return trace;
+}
+
+// For each row of the upper half, the first and the last outline pixel left of the centre; a row
+// the trace never reached keeps first > last.
 struct EllipseRows {
   std::vector<int32_t> first, last;
   bool Empty(int32_t row) const { return first[row] > last[row]; }
@@ -354,34 +388,10 @@ struct EllipseRows {
 EllipseRows TraceEllipse(int32_t w, int32_t h) {
   int32_t half = (h + 1) / 2;
   EllipseRows rows{std::vector<int32_t>(half, INT32_MAX), std::vector<int32_t>(half, INT32_MIN)};
-  const int64_t a = w - 1, b = h - 1;  // the doubled half-axes
-  auto f = [&](int64_t x, int64_t y) { return Wide(b) * b * x * x + Wide(a) * a * y * y - Wide(a) * a * b * b; };
-  auto put = [&](int64_t x, int64_t y) {
-    if (x < 0 || y > b) return;
-    int32_t row = static_cast<int32_t>((b - y) / 2), column = static_cast<int32_t>((a - x) / 2);
+  for (const Step& s : TraceQuadrant(w, h)) {
+    int32_t row = static_cast<int32_t>((h - 1 - s.y) / 2), column = static_cast<int32_t>((w - 1 - s.x) / 2);
     rows.first[row] = std::min(rows.first[row], column);
     rows.last[row] = std::max(rows.last[row], column);
-  };
-  int64_t x = a, y = b & 1;
-  put(x, y);
-  while (x > 0) {
-    if (x == 1) {
-      if (f(1, y + 2) > 0) break;
-      y += 2;
-    } else {
-      const int64_t steps[3][2] = {{x - 2, y + 2}, {x - 2, y}, {x, y + 2}};
-      int best = 0;
-      Wide nearest = f(steps[0][0], steps[0][1]);
-      nearest = nearest < 0 ? -nearest : nearest;
-      for (int i = 1; i < 3; ++i) {
-        Wide e = f(steps[i][0], steps[i][1]);
-        if (e < 0) e = -e;
-        if (e < nearest) nearest = e, best = i;
-      }
-      x = steps[best][0];
-      y = steps[best][1];
-    }
-    put(x, y);
   }
   return rows;
 }
@@ -428,6 +438,25 @@ Region EllipseOutline(const Box& box) {
     }
   }
   return builder.Finish();
+}
+
+std::vector<IntPoint> EllipsePath(const Box& box) {
+  std::vector<IntPoint> path;
+  int32_t w = box.right - box.left, h = box.bottom - box.top;
+  if (w <= 2 || h <= 2) return path;
+  std::vector<Step> quadrant = TraceQuadrant(w, h);
+  auto add = [&](const Step& s, int sx, int sy) {
+    IntPoint p{box.left + static_cast<int32_t>((w - 1 + sx * s.x) / 2),
+               box.top + static_cast<int32_t>((h - 1 + sy * s.y) / 2)};
+    if (path.empty() || path.back().x != p.x || path.back().y != p.y) path.push_back(p);
+  };
+  // Up the right half's top, back down its left, then the lower half the same way round.
+  for (auto s = quadrant.begin(); s != quadrant.end(); ++s) add(*s, 1, -1);
+  for (auto s = quadrant.rbegin(); s != quadrant.rend(); ++s) add(*s, -1, -1);
+  for (auto s = quadrant.begin(); s != quadrant.end(); ++s) add(*s, -1, 1);
+  for (auto s = quadrant.rbegin(); s != quadrant.rend(); ++s) add(*s, 1, 1);
+  if (path.size() > 1 && path.back().x == path.front().x && path.back().y == path.front().y) path.pop_back();
+  return path;
 }
 
 }  // namespace win16::gdi
