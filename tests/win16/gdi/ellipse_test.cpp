@@ -156,6 +156,10 @@ TEST(Ellipses, PensAsWindowsDrawsThem) {
       {"inside frame, width 3", PS_INSIDEFRAME, 3, RGB(0, 0, 0), R2_COPYPEN, 13, 11, {0, 0, 13, 11},
        {"....#######..", "..##########.", ".############", "######oo####.", "#####oooo####", "####oooooo###",
         "#####oooo####", "######oo####.", ".############", "..##########.", "....#######.."}},
+      {"dotted, flat: the dots run round the ends in the trace's order", PS_DOT, 1, RGB(0, 0, 0), R2_COPYPEN, 18, 7,
+       {1, 2, 17, 5},
+       {"..................", "..................", "....#rrr###rrr....", ".rrroooooooooorr#.", "....###rrr###r....",
+        "..................", ".................."}},
       {"xor, thin: the brush fills under the outline", PS_SOLID, 1, kRed, R2_XORPEN, 13, 11, {0, 0, 13, 11},
        {"....ggggg....", "..ggyyyyygg..", ".gyyyyyyyyyg.", ".gyyyyyyyyyg.", "gyyyyyyyyyyyg", "gyyyyyyyyyyyg",
         "gyyyyyyyyyyyg", ".gyyyyyyyyyg.", ".gyyyyyyyyyg.", "..ggyyyyygg..", "....ggggg...."}},
@@ -174,6 +178,7 @@ TEST(Ellipses, PensAsWindowsDrawsThem) {
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     SetROP2(dc, c.rop2);
+    SetBkColor(dc, kRed);
     Ellipse(dc, static_cast<int16_t>(c.box.left), static_cast<int16_t>(c.box.top), static_cast<int16_t>(c.box.right),
             static_cast<int16_t>(c.box.bottom));
     EXPECT_EQ(Colours(canvas), Rows(c.want));
