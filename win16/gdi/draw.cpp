@@ -313,8 +313,8 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
   if (dc->vector) return dc->vector->Ellipse(*dc, box) ? TRUE : FALSE;
   UINT style = PS_SOLID;
   int32_t w = PenWidth(*dc, &style);
-  // Windows draws no one-pixel ellipse.
-  if (box.right - box.left == 1 && box.bottom - box.top == 1) return TRUE;
+  // Windows draws no one-pixel ellipse, unless a wide pen strokes it.
+  if (box.right - box.left == 1 && box.bottom - box.top == 1 && w <= 1) return TRUE;
   if (w == 0) {
     // Up to two pixels across, the fill without a pen is the box less its last row and column.
     bool thin = box.right - box.left <= 2 || box.bottom - box.top <= 2;
@@ -336,9 +336,25 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
   }
   // A wide pen strokes the thin outline's pixels as a closed polyline, centred on them.
   Box centre = box;
-  if (style == PS_INSIDEFRAME) centre = Box{box.left + w / 2, box.top + w / 2, box.right - (w - 1) / 2, box.bottom - (w - 1) / 2};
+  bool crossed = false;
+  if (style == PS_INSIDEFRAME) {
+    // Inset so the stroke fits the box. Where the pen is wider than the box the inset crosses
+    // over: it is taken the other way round and Windows strokes that box's edge, not an ellipse.
+    auto inset = [&](int32_t low, int32_t high, int32_t* from, int32_t* to) {
+      int32_t first = low + w / 2, last = high - 1 - (w - 1) / 2;
+      if (first > last) std::swap(first, last), crossed = true;
+      *from = first;
+      *to = last + 1;
+    };
+    inset(box.left, box.right, &centre.left, &centre.right);
+    inset(box.top, box.bottom, &centre.top, &centre.bottom);
+  }
   Region outline = EllipseOutline(centre);
-  std::vector<IntPoint> path = StrokePath(outline, centre);
+  std::vector<IntPoint> path = crossed ? std::vector<IntPoint>{{centre.left, centre.top},
+                                                               {centre.right - 1, centre.top},
+                                                               {centre.right - 1, centre.bottom - 1},
+                                                               {centre.left, centre.bottom - 1}}
+                                       : StrokePath(outline, centre);
   Region stroke = WideStroke(path.data(), static_cast<int32_t>(path.size()), true, w);
   FillShape(*dc, Region::Combine(EllipseRegion(centre), stroke, RegionOp::Diff), dc->state.brush);
   PaintPen(*dc, stroke);

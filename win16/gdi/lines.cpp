@@ -167,6 +167,7 @@ Region SlantedBody(IntPoint a, IntPoint b, int32_t width) {
 }  // namespace
 
 Region WideStroke(const IntPoint* points, int32_t count, bool close, int32_t width) {
+  if (count <= 0) return Region();
   int32_t n = close ? count + 1 : count;
   auto at = [&](int32_t i) { return i < count ? points[i] : points[0]; };
   // Odd widths centre the stroke on the pixel centres, even ones on the pixel corners. Windows
