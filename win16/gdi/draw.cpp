@@ -173,6 +173,13 @@ std::vector<IntPoint> AnticlockwisePath(const Region& outline, const Box& box) {
   return path;
 }
 
+// An ellipse's outline in stroking order: the trace's own, or for a box too small to trace, its
+// pixels by angle.
+std::vector<IntPoint> StrokePath(const Region& outline, const Box& box) {
+  std::vector<IntPoint> path = EllipsePath(box);
+  return path.empty() ? AnticlockwisePath(outline, box) : path;
+}
+
 }  // namespace
 
 bool DrawPolygons(Dc& dc, const POINT* points, const int16_t* counts, int16_t polygons) {
@@ -306,28 +313,51 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
   if (dc->vector) return dc->vector->Ellipse(*dc, box) ? TRUE : FALSE;
   UINT style = PS_SOLID;
   int32_t w = PenWidth(*dc, &style);
-  // Windows draws no one-pixel ellipse; unlike Rectangle's, the fill without a pen keeps the box.
-  if (box.right - box.left == 1 && box.bottom - box.top == 1) return TRUE;
+  // Windows draws no one-pixel ellipse, unless a wide pen strokes it.
+  if (box.right - box.left == 1 && box.bottom - box.top == 1 && w <= 1) return TRUE;
   if (w == 0) {
-    FillShape(*dc, EllipseRegion(box), dc->state.brush);
+    // Up to two pixels across, the fill without a pen is the box less its last row and column.
+    bool thin = box.right - box.left <= 2 || box.bottom - box.top <= 2;
+    FillShape(*dc, thin ? Region::FromBox(Box{box.left, box.top, box.right - 1, box.bottom - 1}) : EllipseRegion(box),
+              dc->state.brush);
     return TRUE;
   }
   if (w == 1) {
+    // The brush fills the outline's pixels too, and the pen is drawn over them.
     Region outline = EllipseOutline(box);
-    FillShape(*dc, Region::Combine(EllipseRegion(box), outline, RegionOp::Diff), dc->state.brush);
+    FillShape(*dc, EllipseRegion(box), dc->state.brush);
     if (Styled(style)) {
-      std::vector<IntPoint> path = AnticlockwisePath(outline, box);
+      std::vector<IntPoint> path = StrokePath(outline, box);
       DrawPenPath(*dc, path.data(), static_cast<int32_t>(path.size()));
     } else {
       PaintPen(*dc, outline);
     }
     return TRUE;
   }
-  Box outer, inner;
-  FrameBoxes(box, w, style, &outer, &inner);
-  Region inside = EllipseRegion(inner);
-  FillShape(*dc, inside, dc->state.brush);
-  PaintPen(*dc, Region::Combine(EllipseRegion(outer), inside, RegionOp::Diff));
+  // A wide pen strokes the thin outline's pixels as a closed polyline, centred on them.
+  Box centre = box;
+  bool crossed = false;
+  if (style == PS_INSIDEFRAME) {
+    // Inset so the stroke fits the box. Where the pen is wider than the box the inset crosses
+    // over: it is taken the other way round and Windows strokes that box's edge, not an ellipse.
+    auto inset = [&](int32_t low, int32_t high, int32_t* from, int32_t* to) {
+      int32_t first = low + w / 2, last = high - 1 - (w - 1) / 2;
+      if (first > last) std::swap(first, last), crossed = true;
+      *from = first;
+      *to = last + 1;
+    };
+    inset(box.left, box.right, &centre.left, &centre.right);
+    inset(box.top, box.bottom, &centre.top, &centre.bottom);
+  }
+  Region outline = EllipseOutline(centre);
+  std::vector<IntPoint> path = crossed ? std::vector<IntPoint>{{centre.left, centre.top},
+                                                               {centre.right - 1, centre.top},
+                                                               {centre.right - 1, centre.bottom - 1},
+                                                               {centre.left, centre.bottom - 1}}
+                                       : StrokePath(outline, centre);
+  Region stroke = WideStroke(path.data(), static_cast<int32_t>(path.size()), true, w);
+  FillShape(*dc, Region::Combine(EllipseRegion(centre), stroke, RegionOp::Diff), dc->state.brush);
+  PaintPen(*dc, stroke);
   return TRUE;
 }
 

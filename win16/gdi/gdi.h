@@ -291,6 +291,8 @@ bool WritePixelsPng(const uint32_t* data, int32_t width, int32_t height, const s
 // Pen output in surface coordinates. Each segment paints its first pixel and not its last.
 // With `close`, the outline also runs from the last point back to the first.
 void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count, bool close = false);
+// The pixels a wide solid pen of this width covers along the points, joined and ended round.
+Region WideStroke(const IntPoint* points, int32_t count, bool close, int32_t width);
 // Pixels painted one after another with the thin pen's style, one style step each.
 void DrawPenPath(Dc& dc, const IntPoint* pixels, int32_t count);
 // Fills with the selected brush, then outlines each polygon with the pen; points are logical.

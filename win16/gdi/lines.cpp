@@ -166,6 +166,35 @@ Region SlantedBody(IntPoint a, IntPoint b, int32_t width) {
 
 }  // namespace
 
+Region WideStroke(const IntPoint* points, int32_t count, bool close, int32_t width) {
+  if (count <= 0) return Region();
+  int32_t n = close ? count + 1 : count;
+  auto at = [&](int32_t i) { return i < count ? points[i] : points[0]; };
+  // Odd widths centre the stroke on the pixel centres, even ones on the pixel corners. Windows
+  // rounds the ends and joins with the pen's own shape: its ellipse w pixels across.
+  double shift = (width & 1) ? 0.5 : 0.0, r = width / 2.0;
+  std::vector<Region> parts;
+  for (int32_t i = 0; i < n; ++i) {
+    IntPoint a = at(i);
+    int32_t left = a.x - width / 2, top = a.y - width / 2;
+    parts.push_back(EllipseRegion(Box{left, top, left + width, top + width}));
+    if (i + 1 < n) {
+      IntPoint b = at(i + 1);
+      parts.push_back(a.x == b.x || a.y == b.y ? StrokeRegion(a.x + shift, a.y + shift, b.x + shift, b.y + shift, r)
+                                               : SlantedBody(a, b, width));
+    }
+  }
+  // United in pairs, so the many short steps of a wide ellipse cost n log n, not n squared.
+  while (parts.size() > 1) {
+    size_t half = (parts.size() + 1) / 2;
+    for (size_t i = 0; i < parts.size() / 2; ++i)
+      parts[i] = Region::Combine(parts[2 * i], parts[2 * i + 1], RegionOp::Or);
+    if (parts.size() & 1) parts[half - 1] = std::move(parts.back());
+    parts.resize(half);
+  }
+  return parts.empty() ? Region() : std::move(parts[0]);
+}
+
 void DrawPenPath(Dc& dc, const IntPoint* pixels, int32_t count) {
   auto* pen = Get<PenObject>(dc.state.pen);
   Surface* surface = DcSurface(dc);
@@ -211,22 +240,7 @@ void DrawPolyline(Dc& dc, const IntPoint* points, int32_t count, bool close) {
     for (int32_t i = 0; i + 1 < n; ++i) thin.Segment(at(i), at(i + 1));
     return;
   }
-  // Odd widths centre the stroke on the pixel centres, even ones on the pixel corners. Windows
-  // rounds the ends and joins with the pen's own shape: its ellipse w pixels across.
-  double shift = (width & 1) ? 0.5 : 0.0, r = width / 2.0;
-  Region stroke;
-  for (int32_t i = 0; i < n; ++i) {
-    IntPoint a = at(i);
-    int32_t left = a.x - width / 2, top = a.y - width / 2;
-    Region part = EllipseRegion(Box{left, top, left + width, top + width});
-    if (i + 1 < n) {
-      IntPoint b = at(i + 1);
-      Region body = a.x == b.x || a.y == b.y ? StrokeRegion(a.x + shift, a.y + shift, b.x + shift, b.y + shift, r)
-                                             : SlantedBody(a, b, width);
-      part = Region::Combine(part, body, RegionOp::Or);
-    }
-    stroke = i == 0 ? std::move(part) : Region::Combine(stroke, part, RegionOp::Or);
-  }
+  Region stroke = WideStroke(points, count, close, width);
   Paint paint;
   paint.color = color;
   paint.rop2 = dc.state.rop2;

@@ -339,51 +339,60 @@ namespace {
 
 using Wide = __int128;
 
-// The largest n with 0 <= limit - 2n and q * q * value <= (limit - 2n)^2 * p * p, that is
-// n = floor((limit - q / p * sqrt(value)) / 2), the half-open rounding of a point of the curve.
-int32_t RoundedStep(int64_t limit, int64_t value, int64_t p, int64_t q) {
-  auto fits = [&](int64_t n) {
-    Wide rest = limit - 2 * n;
-    return rest >= 0 && Wide(q) * q * value <= rest * rest * p * p;
-  };
-  double estimate = (static_cast<double>(limit) - static_cast<double>(q) / static_cast<double>(p) *
-                                                       std::sqrt(static_cast<double>(value))) / 2;
-  int64_t n = static_cast<int64_t>(std::floor(estimate));
-  while (fits(n + 1)) ++n;
-  while (n > 0 && !fits(n)) --n;
-  return static_cast<int32_t>(n);
+// The ellipse through the centres of the box's outer pixels, traced as Windows traces it: from the
+// end of the horizontal axis towards the vertical one, each step going to whichever neighbour
+// (diagonal, across or up) has the smallest |F|, F = b^2 x^2 + a^2 y^2 - a^2 b^2, ties in that
+// order. A last column on the axis only climbs while it stays inside. The trace ends at the axis,
+// so a thin ellipse's ends fall short of its box. Coordinates are doubled from the centre, which
+// keeps even sizes in integers; the quadrant's pixels in trace order, up and to the left.
+struct Step {
+  int64_t x, y;
+};
+
+std::vector<Step> TraceQuadrant(int32_t w, int32_t h) {
+  const int64_t a = w - 1, b = h - 1;  // the doubled half-axes
+  auto f = [&](int64_t x, int64_t y) { return Wide(b) * b * x * x + Wide(a) * a * y * y - Wide(a) * a * b * b; };
+  std::vector<Step> trace;
+  int64_t x = a, y = b & 1;
+  trace.push_back(Step{x, y});
+  while (x > 0) {
+    if (x == 1) {
+      if (f(1, y + 2) > 0) break;
+      y += 2;
+    } else {
+      const Step steps[3] = {{x - 2, y + 2}, {x - 2, y}, {x, y + 2}};
+      int best = 0;
+      Wide nearest = f(steps[0].x, steps[0].y);
+      nearest = nearest < 0 ? -nearest : nearest;
+      for (int i = 1; i < 3; ++i) {
+        Wide e = f(steps[i].x, steps[i].y);
+        if (e < 0) e = -e;
+        if (e < nearest) nearest = e, best = i;
+      }
+      x = steps[best].x;
+      y = steps[best].y;
+    }
+    // An even width leaves its last column by stepping onto its mirror image.
+    if (x >= 0 && y <= b) trace.push_back(Step{x, y});
+  }
+  return trace;
 }
 
-// The ellipse curve through the centres of the box's outer pixels, as the pixels nearest to it:
-// by columns where it is flatter than 45 degrees, by rows beyond, ties going towards the centre.
-// For each row of the upper half, the first and the last outline pixel left of the centre.
+// For each row of the upper half, the first and the last outline pixel left of the centre; a row
+// the trace never reached keeps first > last.
 struct EllipseRows {
   std::vector<int32_t> first, last;
+  bool Empty(int32_t row) const { return first[row] > last[row]; }
 };
 
 EllipseRows TraceEllipse(int32_t w, int32_t h) {
   int32_t half = (h + 1) / 2;
   EllipseRows rows{std::vector<int32_t>(half, INT32_MAX), std::vector<int32_t>(half, INT32_MIN)};
-  auto put = [&](int32_t x, int32_t y) {
-    rows.first[y] = std::min(rows.first[y], x);
-    rows.last[y] = std::max(rows.last[y], x);
-  };
-  int64_t a2 = w - 1, b2 = h - 1;  // the diameters between the outer pixel centres
-  int32_t end = -1;
-  for (int32_t x = (w - 1) / 2; x >= 0; --x) {
-    int64_t dx2 = a2 - 2 * x;
-    if (Wide(b2) * b2 * dx2 * dx2 > Wide(a2) * a2 * (a2 * a2 - dx2 * dx2)) break;  // steeper than 45 degrees
-    int32_t y = std::min(RoundedStep(b2 + 1, a2 * a2 - dx2 * dx2, a2, b2), half - 1);
-    put(x, y);
-    end = std::max(end, y);
+  for (const Step& s : TraceQuadrant(w, h)) {
+    int32_t row = static_cast<int32_t>((h - 1 - s.y) / 2), column = static_cast<int32_t>((w - 1 - s.x) / 2);
+    rows.first[row] = std::min(rows.first[row], column);
+    rows.last[row] = std::max(rows.last[row], column);
   }
-  for (int32_t y = end + 1; y < half; ++y) {
-    int64_t dy2 = b2 - 2 * y;
-    put(std::min(RoundedStep(a2 + 1, b2 * b2 - dy2 * dy2, b2, a2), (w - 1) / 2), y);
-  }
-  // A row the columns and rows both missed keeps the one above.
-  for (int32_t y = 1; y < half; ++y)
-    if (rows.first[y] == INT32_MAX) rows.first[y] = rows.last[y] = rows.first[y - 1];
   return rows;
 }
 
@@ -400,7 +409,9 @@ Region EllipseRegion(const Box& box) {
   }
   EllipseRows rows = TraceEllipse(w, h);
   for (int32_t y = 0; y < h; ++y) {
-    int32_t x0 = rows.first[std::min(y, h - 1 - y)];
+    int32_t r = std::min(y, h - 1 - y);
+    if (rows.Empty(r)) continue;
+    int32_t x0 = rows.first[r];
     int32_t xs[2] = {box.left + x0, box.right - x0};
     builder.AddRows(box.top + y, box.top + y + 1, xs, 2);
   }
@@ -411,10 +422,13 @@ Region EllipseOutline(const Box& box) {
   RegionBuilder builder;
   if (box.Empty()) return builder.Finish();
   int32_t w = box.right - box.left, h = box.bottom - box.top;
-  if (w == 1 || h == 1) return EllipseRegion(box);
+  // Two pixels across leave no inside: the pen covers the whole box.
+  if (w <= 2 || h <= 2) return Region::FromBox(box);
   EllipseRows rows = TraceEllipse(w, h);
   for (int32_t y = 0; y < h; ++y) {
-    int32_t r = std::min(y, h - 1 - y), x0 = rows.first[r], x1 = rows.last[r];
+    int32_t r = std::min(y, h - 1 - y);
+    if (rows.Empty(r)) continue;
+    int32_t x0 = rows.first[r], x1 = rows.last[r];
     int32_t xs[4] = {box.left + x0, box.left + x1 + 1, box.right - 1 - x1, box.right - x0};
     if (xs[1] >= xs[2]) {
       int32_t whole[2] = {xs[0], xs[3]};
@@ -424,6 +438,25 @@ Region EllipseOutline(const Box& box) {
     }
   }
   return builder.Finish();
+}
+
+std::vector<IntPoint> EllipsePath(const Box& box) {
+  std::vector<IntPoint> path;
+  int32_t w = box.right - box.left, h = box.bottom - box.top;
+  if (w <= 2 || h <= 2) return path;
+  std::vector<Step> quadrant = TraceQuadrant(w, h);
+  auto add = [&](const Step& s, int sx, int sy) {
+    IntPoint p{box.left + static_cast<int32_t>((w - 1 + sx * s.x) / 2),
+               box.top + static_cast<int32_t>((h - 1 + sy * s.y) / 2)};
+    if (path.empty() || path.back().x != p.x || path.back().y != p.y) path.push_back(p);
+  };
+  // Up the right half's top, back down its left, then the lower half the same way round.
+  for (auto s = quadrant.begin(); s != quadrant.end(); ++s) add(*s, 1, -1);
+  for (auto s = quadrant.rbegin(); s != quadrant.rend(); ++s) add(*s, -1, -1);
+  for (auto s = quadrant.begin(); s != quadrant.end(); ++s) add(*s, -1, 1);
+  for (auto s = quadrant.rbegin(); s != quadrant.rend(); ++s) add(*s, 1, 1);
+  if (path.size() > 1 && path.back().x == path.front().x && path.back().y == path.front().y) path.pop_back();
+  return path;
 }
 
 }  // namespace win16::gdi

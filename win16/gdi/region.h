@@ -82,5 +82,8 @@ void ScanPolygon(const IntPoint* points, const int32_t* counts, int32_t polygons
 Region EllipseRegion(const Box& box);
 // That outline alone: the pixels nearest the curve through the centres of the box's outer pixels.
 Region EllipseOutline(const Box& box);
+// The outline's pixels in the order a pen strokes them: anticlockwise on the screen, upwards first
+// from the middle of the right side. Empty for a box two pixels or fewer across.
+std::vector<IntPoint> EllipsePath(const Box& box);
 
 }  // namespace win16::gdi
