@@ -24,6 +24,11 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
   DEPENDS ${CMAKE_SOURCE_DIR}/cmake/debian/changelog VERBATIM)
 add_custom_target(kdx_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
 install(FILES cmake/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kdx)
+# The Python package in the interpreter's folder under the prefix.
+if(KDX_PYTHON_MODULE)
+  install(TARGETS kdx_python LIBRARY DESTINATION ${KDX_PYTHON_INSTALL_DIR}/kdx)
+  install(FILES ${KDX_PYTHON_FILES} DESTINATION ${KDX_PYTHON_INSTALL_DIR}/kdx)
+endif()
 
 # The pkg-config file finds its prefix from where it lies, so an unpacked or moved tree works.
 file(RELATIVE_PATH KDX_PREFIX_FROM_PC ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
@@ -101,4 +106,11 @@ if(KDX_OPENED_DEPENDS)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${KDX_OPENED_DEPENDS}")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-base, xfonts-75dpi")
+# The Python module is built for one version of the interpreter; pandas only for from_frame.
+if(KDX_PYTHON_MODULE)
+  math(EXPR KDX_PYTHON_NEXT_MINOR "${Python_VERSION_MINOR} + 1")
+  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", python3 (>= ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}), "
+    "python3 (<< ${Python_VERSION_MAJOR}.${KDX_PYTHON_NEXT_MINOR})")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-pandas")
+endif()
 include(CPack)
