@@ -372,12 +372,27 @@ def _midnight(value):
 
 def _cells(values):
     """One column's values as text cells."""
-    values = list(values)
+    # A pandas column hands out its floats as Python floats, which float32 values do not fit.
+    dtype = getattr(values, "dtype", None)
+    if getattr(dtype, "kind", None) == "f" and hasattr(values, "to_numpy"):
+        values = values.to_numpy()
+    values = [_datetime_of(v) if type(v).__name__ == "datetime64" else v for v in values]
     present = [v for v in values if not _missing(v)]
     # A column of dates alone reads as dates, not as times at midnight.
     dates_only = bool(present) and all(
         isinstance(v, _datetime.datetime) and v.tzinfo is None and _midnight(v) for v in present)
     return ["" if _missing(v) else _cell(v, dates_only) for v in values]
+
+
+def _datetime_of(value):
+    """A numpy date or time as Python's date or datetime; None for NaT."""
+    import numpy
+    if numpy.isnat(value):
+        return None
+    unit = numpy.datetime_data(value.dtype)[0]
+    if unit in ("Y", "M", "W", "D"):
+        return value.astype("datetime64[D]").item()
+    return value.astype("datetime64[us]").item()
 
 
 def _cell(value, dates_only):
@@ -396,9 +411,6 @@ def _cell(value, dates_only):
         return value.date().isoformat() if dates_only else value.isoformat()
     if isinstance(value, _datetime.date):
         return value.isoformat()
-    if type(value).__name__ == "datetime64":
-        import numpy
-        return numpy.datetime_as_string(value)
     return str(value)
 
 

@@ -1,0 +1,94 @@
+# Charts from columns go through the data import exactly as the same data in a CSV file does.
+import datetime
+import json
+
+import numpy
+import pandas
+import pytest
+
+import kdx
+from conftest import EXAMPLES, SOURCE, kdx as run_kdx
+
+DATA_FILES = [EXAMPLES / "prices.csv", SOURCE / "bench" / "bars20.csv", SOURCE / "bench" / "bars200.csv"]
+
+
+def imported(tmp_path, csv):
+    """The chart file kdx import writes for a CSV file."""
+    out = tmp_path / "imported.json"
+    run_kdx("import", csv, "-o", out, "-q")
+    return json.loads(out.read_text(encoding="utf-8"))
+
+
+def same_title(chart, csv):
+    # A data file's chart is titled by the file's name, which a frame does not have.
+    chart.mainTitle.text = csv.stem
+    return chart
+
+
+@pytest.mark.parametrize("csv", DATA_FILES, ids=lambda p: p.name)
+def test_a_frame_read_from_a_csv_file_makes_the_chart_of_the_file(csv, tmp_path):
+    chart = same_title(kdx.Chart.from_frame(pandas.read_csv(csv)), csv)
+    assert chart.to_dict() == imported(tmp_path, csv)
+    assert chart.to_png() == kdx.Chart.load(csv).to_png()
+
+
+def test_computed_values_make_the_chart_of_the_csv_file_pandas_writes(tmp_path):
+    # Values with long binary tails and of several magnitudes, as computations give them.
+    n = numpy.arange(12)
+    low = n * 0.1 + 0.2 - 3.0
+    frame = pandas.DataFrame({"position": n * 3, "low": low, "high": low + 1 / 3 + n,
+                              "close": numpy.float32(low + 0.25), "label": [f"n{i}" for i in n]})
+    csv = tmp_path / "computed.csv"
+    frame.to_csv(csv, index=False)
+    chart = same_title(kdx.Chart.from_frame(frame), csv)
+    assert chart.to_dict() == imported(tmp_path, csv)
+
+
+def test_every_shape_of_columns_makes_the_same_chart():
+    frame = pandas.read_csv(EXAMPLES / "prices.csv")
+    want = kdx.Chart.from_frame(frame).to_dict()
+    columns = {name: list(frame[name]) for name in frame.columns}
+    assert kdx.Chart.from_frame(columns).to_dict() == want
+    assert kdx.Chart.from_frame(list(columns.items())).to_dict() == want
+    # A named index is a column too.
+    assert kdx.Chart.from_frame(frame.set_index("category")).to_dict() == want
+    # Columns in another order find the same roles.
+    assert kdx.Chart.from_frame(frame[frame.columns[::-1]]).to_dict() == want
+
+
+@pytest.mark.parametrize("values,want", [
+    (pandas.to_datetime(["2024-01-05", "2024-02-29"]), ["2024-01-05", "2024-02-29"]),
+    (pandas.to_datetime(["2024-01-05 10:30", "2024-02-29"]), ["2024-01-05T10:30:00", "2024-02-29T00:00:00"]),
+    ([datetime.date(1999, 12, 31), None], ["1999-12-31", ""]),
+    (numpy.array(["2024-01-05", "NaT"], dtype="datetime64[D]"), ["2024-01-05", ""]),
+    (numpy.array(["2024-01-05T10:30:15.25", "2024-01-06"], dtype="datetime64[ns]"),
+     ["2024-01-05T10:30:15.250000", "2024-01-06T00:00:00"]),
+    ([0.1 + 0.2, float("nan")], ["0.30000000000000004", ""]),
+    ([numpy.float32(0.1), numpy.int64(7)], ["0.1", "7"]),
+    (pandas.Series(numpy.float32([0.1, -2.55])), ["0.1", "-2.55"]),
+], ids=["dates", "times", "date objects", "numpy dates", "numpy times", "floats", "numpy scalars", "float32 column"])
+def test_cells_are_iso_dates_and_shortest_numbers(values, want):
+    chart = kdx.Chart.from_frame({"low": [1, 2], "high": [3, 4], "description": values})
+    assert [b.description for b in chart.bars] == want
+
+
+def test_a_bad_cell_is_named_by_row_and_column_as_in_a_file():
+    with pytest.raises(ValueError, match=r"^frame: row 3, column 'low': 'x' is not a number$"):
+        kdx.Chart.from_frame({"category": ["a", "b"], "low": [1.5, "x"], "high": [2, 3]})
+
+
+@pytest.mark.parametrize("frame,error,message", [
+    ({"low": [1, 2], "high": [3]}, ValueError, r"^frame: the columns differ in length: 'low' 2, 'high' 1$"),
+    ("low,high\n1,2\n", TypeError, r"not str$"),
+    ({"low": "12", "high": [3]}, TypeError, r"^column 'low' must be a sequence of values, not str$"),
+    ([("low", [1]), ("high",)], TypeError, r"sequence of \(name, values\)$"),
+    (42, TypeError, r"not int$"),
+], ids=["lengths", "text", "text column", "pair", "number"])
+def test_what_is_not_columns_is_refused(frame, error, message):
+    with pytest.raises(error, match=message):
+        kdx.Chart.from_frame(frame)
+
+
+def test_an_unknown_keyword_is_refused():
+    with pytest.raises(TypeError, match=r"unexpected keyword argument 'colour'"):
+        kdx.Chart.from_frame({"low": [1], "high": [2]}, colour="red")
