@@ -358,8 +358,10 @@ PYBIND11_MODULE(_kdx, m) {
         fields = kdxfront::AxisFields();
         rec = &doc["axisH"];
       }
+      // The header's "bars" and "legends" keys are its arrays, not its pointer fields.
       for (const kdxfront::Field& f : fields)
-        if (rec->contains(f.name)) out.emplace_back(f.name, KindName(f.kind));
+        if (rec->contains(f.name) && f.kind != kdxfront::FieldKind::FarPtr && f.kind != kdxfront::FieldKind::Handle)
+          out.emplace_back(f.name, KindName(f.kind));
     });
     return out;
   });

@@ -92,10 +92,8 @@ def _options_text(method, given, table):
             if not _is_integer(value):
                 raise TypeError(f"{method}(): {keyword} must be an integer, not {type(value).__name__}")
             out[name] = str(int(value))
-        elif isinstance(value, bool):
-            out[name] = "on" if value else "off"
-        elif _is_integer(value) or isinstance(value, str):
-            out[name] = str(value)
+        elif isinstance(value, str):
+            out[name] = value
         else:
             raise TypeError(f"{method}(): {keyword} must be a string, not {type(value).__name__}")
     return out
