@@ -5,6 +5,10 @@ import subprocess
 
 import pytest
 
+# PDFs made in different seconds differ in their date unless it is pinned, for the module and
+# the kdx runs alike.
+os.environ["SOURCE_DATE_EPOCH"] = "1800000000"
+
 SOURCE = pathlib.Path(os.environ["KDX_SOURCE_DIR"])
 COMMAND = os.environ["KDX_COMMAND"]
 EXAMPLES = SOURCE / "examples"

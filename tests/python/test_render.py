@@ -28,10 +28,6 @@ OUTPUTS = [
 def assert_same_picture(got, want, format):
     if got == want:
         return
-    # A PDF holds the second it was made in; two made in different seconds differ there alone.
-    made = re.compile(rb"/CreationDate \(D:[0-9]{14}Z\)")
-    if format == "pdf":
-        got, want = made.sub(b"", got), made.sub(b"", want)
     # cairo's SVG writer numbers its surfaces over the life of a process, so a process that has
     # drawn before gives another id to the same picture; any other difference is a fault.
     surface = re.compile(rb'id="surface[0-9]+"')
@@ -126,7 +122,7 @@ def test_from_dict_of_to_dict_is_the_same_chart(example):
     chart = kdx.Chart.load(example)
     again = kdx.Chart.from_dict(chart.to_dict())
     assert again.to_dict() == chart.to_dict()
-    assert_same_picture(again.to_pdf(), chart.to_pdf(), "pdf")
+    assert again.to_pdf() == chart.to_pdf()
 
 
 def test_from_dict_reads_the_file_as_load_does(tmp_path):

@@ -1,6 +1,5 @@
 # Several Python threads at once: every call takes its turn at the one KDX task of the process,
 # and none holds the interpreter while it is in the front end.
-import re
 import subprocess
 import sys
 import threading
@@ -8,12 +7,9 @@ import threading
 import kdx
 from conftest import EXAMPLE_INPUTS
 
-MADE = re.compile(rb"/CreationDate \(D:[0-9]{14}Z\)")
-
-
 def pictures(chart):
     # SVG aside: cairo numbers its surfaces over the process, so each drawing differs there.
-    return chart.to_png(), chart.to_png(width=700), chart.to_wmf(), MADE.sub(b"", chart.to_pdf())
+    return chart.to_png(), chart.to_png(width=700), chart.to_wmf(), chart.to_pdf()
 
 
 def run_threads(work, n):
@@ -41,7 +37,8 @@ def test_threads_drawing_at_once_draw_what_one_thread_draws():
     def work(i):
         for round in range(4):
             k = (i + round) % len(charts)
-            assert pictures(charts[k]) == want[k]
+            for kind, got, expected in zip(("png", "png 700", "wmf", "pdf"), pictures(charts[k]), want[k]):
+                assert got == expected, f"{EXAMPLE_INPUTS[k].name} as {kind} in thread {i}, round {round}"
 
     run_threads(work, 8)
 
