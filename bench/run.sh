@@ -83,6 +83,13 @@ Same run, same data: $peer; an empty process (\`/bin/true\`) $floor ms.
 TABLE
 )
 echo "$table"
+# The Python module beside matplotlib, when the build can make the module and both are installed.
+python_table=""
+if cmake --build "$build" --target kdx_python >/dev/null 2>&1 && /usr/bin/python3 -c "import matplotlib, pandas" 2>/dev/null; then
+  module=$(find "$build" -path '*/kdx/_kdx*.so' | head -1)
+  python_table=$(KDX_BENCH_OUT=$tmp /usr/bin/python3 "$here/python_bench.py" "$(dirname "$(dirname "$module")")" "$runs")
+  echo "$python_table"
+fi
 if [ -n "$results" ]; then
   {
     echo "# Speed table"
@@ -95,5 +102,17 @@ if [ -n "$results" ]; then
     echo "taken $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg)."
     echo
     echo "$table"
+    if [ -n "$python_table" ]; then
+      echo
+      echo "## From Python, beside matplotlib"
+      echo
+      echo "\`bench/python_bench.py\`: the same data drawn by the module \`kdx\` and by matplotlib (3-D boxes"
+      echo "from low to high, value labels, a legend, titles) into a 564 x 488 PNG in memory, each library in"
+      echo "a process of its own: its import, its first chart, the median of $runs further charts, the median"
+      echo "of $runs whole processes (import, one chart, the file written) and the peak resident size."
+      echo "\`kdx, from_frame\` imports the CSV with pandas and builds each chart from the frame."
+      echo
+      echo "$python_table"
+    fi
   } >"$results"
 fi

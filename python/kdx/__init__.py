@@ -184,7 +184,8 @@ class _Records(_abc.Sequence):
         n = len(self)
         i = int(index) + n if index < 0 else int(index)
         if not 0 <= i < n:
-            raise IndexError(f"{'bar' if self._record == 'bar' else 'legend'} index {index} out of range (0..{n - 1})")
+            what = "bar" if self._record == "bar" else "legend"
+            raise IndexError(f"{what} index {index} out of range: the chart has {n} {what}{'' if n == 1 else 's'}")
         return _Record(self._chart, self._record, i, "", _FIELDS[self._record])
 
     def __repr__(self):

@@ -90,7 +90,7 @@ def test_bad_header_values(field, value, error, message):
     (lambda c: setattr(c.mainTitle, "text", "a\0b"), ValueError, r"^chart: key 'mainTitle\.text': a text cannot hold NUL$"),
     (lambda c: setattr(c.axisV, "nosuch", 1), AttributeError, r"^axisV has no field 'nosuch'$"),
     (lambda c: c.bars[0].nosuch, AttributeError, r"^bars\[0\] has no field 'nosuch'$"),
-    (lambda c: c.bars[1], IndexError, r"^bar index 1 out of range"),
+    (lambda c: c.bars[1], IndexError, r"^bar index 1 out of range: the chart has 1 bar$"),
     (lambda c: c.bars["0"], TypeError, r"^indices must be integers or slices, not str$"),
 ], ids=lambda v: getattr(v, "__name__", str(v)))
 def test_bad_record_values(set, error, message):
