@@ -11,6 +11,9 @@ packages=(
   librsvg2-bin  # SVG pages drawn by an independent reader, against the raster printer's
   chromium chromium-driver python3-selenium python3-numpy python3-pil  # HTML pages in a real browser
   dpkg-dev file  # make package: dpkg-shlibdeps finds the runtime dependencies
+  # The Python module, its tests and notebook, and the benchmark beside matplotlib
+  pybind11-dev python3-pybind11 python3-dev python3-pytest python3-pandas
+  python3-nbclient python3-nbformat python3-ipykernel python3-matplotlib
   poppler-utils  # the suite reads the texts of PDF pages back
   lintian        # the package test checks the Debian package with it
 )
