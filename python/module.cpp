@@ -217,6 +217,17 @@ py::object ToPython(const json& v) {
 json ReadField(const kdxfront::Chart& chart, const FieldPath& p) {
   Located at = Locate(p);
   const char* from = RecordBytes(chart, p.kind, p.index) + at.offset;
+  // Numbers and colours, most fields, read at once as the writer writes them.
+  if (at.field->kind == kdxfront::FieldKind::Int) {
+    int16_t n;
+    std::memcpy(&n, from, sizeof n);
+    return n;
+  }
+  if (at.field->kind == kdxfront::FieldKind::Color) {
+    DWORD c;
+    std::memcpy(&c, from, sizeof c);
+    return kdxfront::FormatColor(c);
+  }
   kdxfront::Chart scratch(p.kind == RecordKind::Bar ? 1 : 0, p.kind == RecordKind::Legend ? 1 : 0);
   FieldPath inScratch = p;
   inScratch.index = 0;
