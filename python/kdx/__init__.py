@@ -30,6 +30,7 @@ import json as _json
 import math as _math
 import numbers as _numbers
 import os as _os
+import textwrap as _textwrap
 
 from . import _kdx
 
@@ -192,10 +193,13 @@ class _Records(_abc.Sequence):
         return f"<kdx {self._record}s: {len(self)}>"
 
 
-def _output_doc(format):
+def _option_doc(table):
+    """The options' help as keyword arguments: the command's "--width" is "width" here."""
     lines = []
-    for name, (value, help) in _OUTPUT_OPTIONS.items():
-        lines.append(f"    {name}: {help}")
+    for keyword, (name, value, help) in table.items():
+        for other in table.values():
+            help = help.replace(f"--{other[0]}", other[0].replace("-", "_"))
+        lines.append(_textwrap.fill(f"{keyword}={value}: {help}", 96, initial_indent="    ", subsequent_indent="        "))
     return "\n".join(lines)
 
 
@@ -340,14 +344,15 @@ class Chart:
                 f"{self.widthMM} x {self.heightMM} mm>")
 
 
+_OUTPUT_HELP = {name: (name, value, help) for name, (value, help) in _OUTPUT_OPTIONS.items()}
 for _format in FORMATS:
     getattr(Chart, f"to_{_format}").__doc__ = (
-        f"The chart as {_format.upper()} bytes, exactly what ``kdx render`` writes to a "
-        f"{FORMATS[_format][0]} file with the same options (width and height in "
-        f"{FORMATS[_format][2]}). Options:\n\n" + _output_doc(_format))
-Chart.render.__doc__ += "\n\nOptions:\n\n" + _output_doc(None)
-Chart.from_frame.__func__.__doc__ += "".join(
-    f"\n    {keyword}: {help}" for keyword, (_, _, help) in _IMPORT_OPTIONS.items())
+        f"The chart as {_format.upper()} bytes, exactly what ``kdx render`` writes to a {FORMATS[_format][0]}\n"
+        f"file with the same options (width and height in {FORMATS[_format][2]}). Options:\n\n"
+        + _option_doc(_OUTPUT_HELP))
+Chart.render.__doc__ += "\n\nOptions:\n\n" + _option_doc(_OUTPUT_HELP)
+if _IMPORT_OPTIONS:
+    Chart.from_frame.__func__.__doc__ += "\n\nOptions, as kdx import takes them:\n\n" + _option_doc(_IMPORT_OPTIONS)
 
 
 def _json_default(value):
