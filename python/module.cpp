@@ -7,6 +7,7 @@
 #include "frontend/fields.h"
 #include "frontend/import.h"
 #include "frontend/render.h"
+#include "frontend/table.h"
 
 #include "win16_layer.h"
 
@@ -283,23 +284,11 @@ kdxfront::Format FormatOfName(const std::string& name) {
   return f->format;
 }
 
-// Cells as a CSV file holds them, for the data import of CSV text.
-std::string CsvCell(const std::string& cell) {
-  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
-  std::string out = "\"";
-  for (char c : cell) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
-
-std::string CsvText(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows) {
-  std::string text;
-  auto line = [&](const std::vector<std::string>& cells) {
-    for (size_t i = 0; i < cells.size(); ++i) text += (i ? "," : "") + CsvCell(cells[i]);
-    text += "\n";
-  };
-  line(header);
-  for (const auto& row : rows) line(row);
-  return text;
+// An import option's error spelt as its keyword: "rise_color: ..." for --rise-color.
+std::string Keyword(std::string name) {
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
 }
 
 std::shared_ptr<ChartHandle> Wrap(std::unique_ptr<kdxfront::Chart> chart) {
@@ -342,7 +331,12 @@ PYBIND11_MODULE(_kdx, m) {
     return out;
   });
   m.def("output_options", [] { return OptionTable(kdxfront::OutputOptionSpecs()); });
-  m.def("import_options", [] { return py::list(); });
+  m.def("import_options", [] {
+    py::list out;
+    for (const kdxfront::ImportOptionInfo& o : kdxfront::ImportOptionTable())
+      out.append(py::make_tuple(o.name, o.valueName, o.help));
+    return out;
+  });
 
   // The fields a chart file holds for a record, with their kinds: the writer's keys of a chart
   // with one of each record, in the field table's order.
@@ -388,14 +382,21 @@ PYBIND11_MODULE(_kdx, m) {
                   })
       .def_static(
           "from_table",
-          [](const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows,
-             const std::string& source, const std::map<std::string, std::string>& options) {
-            std::string text = CsvText(header, rows);
-            auto chart = OnFrontEnd([&] {
-              if (!options.empty()) throw kdxfront::UsageError("unknown import option '" + options.begin()->first + "'");
-              return kdxfront::ChartFromData(text, source, ',');
+          [](std::vector<std::string> header, std::vector<std::vector<std::string>> rows, const std::string& source,
+             const std::map<std::string, std::string>& options) {
+            auto result = OnFrontEnd([&] {
+              kdxfront::DataTable table;
+              table.header = std::move(header);
+              for (const auto& row : rows) table.AddRow(row);
+              kdxfront::ImportOptions o;
+              try {
+                for (const auto& [name, value] : options) kdxfront::SetImportOption(o, name, value);
+                return kdxfront::BuildChart(table, source, o);
+              } catch (const kdxfront::ImportOptionError& e) {
+                throw kdxfront::UsageError(Keyword(e.option()) + ": " + e.reason());
+              }
             });
-            return py::make_tuple(Wrap(std::move(chart)), py::list());
+            return py::make_tuple(Wrap(std::move(result.chart)), result.report.Lines());
           })
       .def("to_json",
            [](const ChartHandle& self, bool all) {

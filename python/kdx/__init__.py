@@ -27,12 +27,15 @@ holds the interpreter while it draws.
 import collections.abc as _abc
 import datetime as _datetime
 import json as _json
+import logging as _logging
 import math as _math
 import numbers as _numbers
 import os as _os
 import textwrap as _textwrap
 
 from . import _kdx
+
+_log = _logging.getLogger("kdx")
 
 __all__ = ["Chart", "ChartError", "FORMATS"]
 
@@ -54,7 +57,9 @@ _kdx._set_chart_error(ChartError)
 #: The picture formats by name: their file extension, media type and the unit of width=.
 FORMATS = {name: (extension, media, unit) for name, extension, media, unit in _kdx.formats()}
 _OUTPUT_OPTIONS = {name: (value, help) for name, value, help in _kdx.output_options()}
-_IMPORT_OPTIONS = {name.replace("-", "_"): (name, value, help) for name, value, help in _kdx.import_options()}
+# A frame's columns are cells already: there is no separator to choose.
+_IMPORT_OPTIONS = {name.replace("-", "_"): (name, value, help)
+                   for name, value, help in _kdx.import_options() if name != "separator"}
 # Each record's fields as the chart file names them, with their kinds.
 _FIELDS = {record: dict(_kdx.fields(record)) for record in ("header", "bar", "legend", "title", "axis")}
 
@@ -92,6 +97,8 @@ def _options_text(method, given, table):
         if value_name == "N":
             if not _is_integer(value):
                 raise TypeError(f"{method}(): {keyword} must be an integer, not {type(value).__name__}")
+            out[name] = str(int(value))
+        elif value_name == "PERIOD" and _is_integer(value):
             out[name] = str(int(value))
         elif isinstance(value, str):
             out[name] = value
@@ -250,13 +257,17 @@ class Chart:
         names to sequences, or a sequence of (name, values) pairs.
 
         The columns go through the same data import as ``kdx import`` does with a CSV file:
-        the same column names, rules and messages. Numbers are passed as their shortest
-        round-trip text, dates and times as ISO 8601 and missing values as empty cells.
+        the same column names, rules, options and messages. Numbers are passed as their
+        shortest round-trip text, dates and times as ISO 8601 and missing values as empty
+        cells. What the import did ("1461 rows, one bar a month: 48 bars.", the columns not
+        used) is logged at INFO on the logger "kdx".
         """
         header, columns = _columns_of(frame)
         rows = [list(row) for row in zip(*columns)]
         handle, report = _kdx.ChartHandle.from_table(header, rows, "frame",
                                                      _options_text("from_frame", options, _IMPORT_TABLE))
+        for line in report:
+            _log.info("%s", line)
         return cls._wrap(handle)
 
     def to_dict(self):

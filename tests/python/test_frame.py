@@ -7,29 +7,27 @@ import pandas
 import pytest
 
 import kdx
-from conftest import EXAMPLES, SOURCE, kdx as run_kdx
+from conftest import EXAMPLES, SOURCE, kdx as run_kdx, rendered
 
 DATA_FILES = [EXAMPLES / "prices.csv", SOURCE / "bench" / "bars20.csv", SOURCE / "bench" / "bars200.csv"]
 
 
-def imported(tmp_path, csv):
+def imported(tmp_path, csv, *flags):
     """The chart file kdx import writes for a CSV file."""
     out = tmp_path / "imported.json"
-    run_kdx("import", csv, "-o", out, "-q")
+    run_kdx("import", csv, "-o", out, "-q", *flags)
     return json.loads(out.read_text(encoding="utf-8"))
 
 
-def same_title(chart, csv):
-    # A data file's chart is titled by the file's name, which a frame does not have.
-    chart.mainTitle.text = csv.stem
-    return chart
+# A data file's chart is titled by the file's name, which a frame does not have: both are given one.
+TITLE = "Same data"
 
 
 @pytest.mark.parametrize("csv", DATA_FILES, ids=lambda p: p.name)
 def test_a_frame_read_from_a_csv_file_makes_the_chart_of_the_file(csv, tmp_path):
-    chart = same_title(kdx.Chart.from_frame(pandas.read_csv(csv)), csv)
-    assert chart.to_dict() == imported(tmp_path, csv)
-    assert chart.to_png() == kdx.Chart.load(csv).to_png()
+    chart = kdx.Chart.from_frame(pandas.read_csv(csv), title=TITLE)
+    assert chart.to_dict() == imported(tmp_path, csv, "--title", TITLE)
+    assert chart.to_png() == rendered(tmp_path, csv, ".png", {"title": TITLE})
 
 
 def test_computed_values_make_the_chart_of_the_csv_file_pandas_writes(tmp_path):
@@ -40,8 +38,8 @@ def test_computed_values_make_the_chart_of_the_csv_file_pandas_writes(tmp_path):
                               "close": numpy.float32(low + 0.25), "label": [f"n{i}" for i in n]})
     csv = tmp_path / "computed.csv"
     frame.to_csv(csv, index=False)
-    chart = same_title(kdx.Chart.from_frame(frame), csv)
-    assert chart.to_dict() == imported(tmp_path, csv)
+    chart = kdx.Chart.from_frame(frame, title=TITLE)
+    assert chart.to_dict() == imported(tmp_path, csv, "--title", TITLE)
 
 
 def test_every_shape_of_columns_makes_the_same_chart():
@@ -73,7 +71,7 @@ def test_cells_are_iso_dates_and_shortest_numbers(values, want):
 
 
 def test_a_bad_cell_is_named_by_row_and_column_as_in_a_file():
-    with pytest.raises(ValueError, match=r"^frame: row 3, column 'low': 'x' is not a number$"):
+    with pytest.raises(ValueError, match=r"^frame: row 3, column 'low': 'x' is not a decimal number$"):
         kdx.Chart.from_frame({"category": ["a", "b"], "low": [1.5, "x"], "high": [2, 3]})
 
 
@@ -92,3 +90,71 @@ def test_what_is_not_columns_is_refused(frame, error, message):
 def test_an_unknown_keyword_is_refused():
     with pytest.raises(TypeError, match=r"unexpected keyword argument 'colour'"):
         kdx.Chart.from_frame({"low": [1], "high": [2]}, colour="red")
+
+
+def daily_prices(days, newest_first=True):
+    """A daily price series with extra columns, as price files come."""
+    start = datetime.date(2019, 1, 1)
+    rng = numpy.random.default_rng(7)
+    close = 100 + numpy.cumsum(rng.normal(0, 1, days))
+    open_ = close + rng.normal(0, 0.5, days)
+    frame = pandas.DataFrame({
+        "Date": [start + datetime.timedelta(days=i) for i in range(days)],
+        "Open": open_.round(2), "High": (numpy.maximum(open_, close) + 1).round(2),
+        "Low": (numpy.minimum(open_, close) - 1).round(2), "Close": close.round(2),
+        "Volume": rng.integers(1000, 9000, days)})
+    return frame.iloc[::-1].reset_index(drop=True) if newest_first else frame
+
+
+def weather(days):
+    start = datetime.date(2012, 1, 1)
+    t = numpy.arange(days)
+    return pandas.DataFrame({"date": [start + datetime.timedelta(days=int(i)) for i in t],
+                             "temp_max": (15 + 10 * numpy.sin(t / 58.0)).round(1),
+                             "temp_min": (5 + 10 * numpy.sin(t / 58.0)).round(1),
+                             "wind": (t % 7).astype(float)})
+
+
+@pytest.mark.parametrize("make,options,flags", [
+    (lambda: daily_prices(65), {}, []),
+    (lambda: daily_prices(65), {"rise_color": "off", "title": "Prices"}, ["--rise-color", "off", "--title", "Prices"]),
+    (lambda: daily_prices(1000), {"every": "month"}, ["--every", "month"]),
+    (lambda: daily_prices(1000), {"last": 100, "y_title": "USD"}, ["--last", "100", "--y-title", "USD"]),
+    (lambda: daily_prices(1000), {"rows": "10:120", "every": 5}, ["--rows", "10:120", "--every", "5"]),
+    (lambda: weather(1461), {"low": "temp_min", "high": "temp_max"}, ["--low", "temp_min", "--high", "temp_max"]),
+    (lambda: weather(300), {"x": "date", "low": "temp_min", "high": "temp_max", "every": "week",
+                            "x_title": "Week", "subtitle": ""},
+     ["--x", "date", "--low", "temp_min", "--high", "temp_max", "--every", "week", "--x-title", "Week", "--subtitle", ""]),
+], ids=["prices", "one colour", "by month", "last rows", "groups of rows", "weather", "by week"])
+def test_options_make_the_chart_kdx_import_makes_with_the_same_flags(make, options, flags, tmp_path):
+    frame = make()
+    csv = tmp_path / "data.csv"
+    frame.to_csv(csv, index=False)
+    if "title" not in options:
+        options, flags = {**options, "title": TITLE}, [*flags, "--title", TITLE]
+    assert kdx.Chart.from_frame(frame, **options).to_dict() == imported(tmp_path, csv, *flags)
+
+
+def test_a_date_index_is_the_date_column():
+    frame = daily_prices(65)
+    assert kdx.Chart.from_frame(frame.set_index("Date")).to_dict() == kdx.Chart.from_frame(frame).to_dict()
+
+
+def test_what_the_import_did_is_logged(caplog):
+    with caplog.at_level("INFO", logger="kdx"):
+        kdx.Chart.from_frame(daily_prices(1000), every="month")
+    assert [r.getMessage() for r in caplog.records] == [
+        "1000 rows, one bar a month: 33 bars.", "Columns not used: Volume."]
+
+
+@pytest.mark.parametrize("options,error,message", [
+    ({"every": "fortnight"}, ValueError, r"^every: 'fortnight' is none of day, week, month, quarter, year or a count of rows$"),
+    ({"last": "100"}, TypeError, r"^from_frame\(\): last must be an integer, not str$"),
+    ({"rise_color": "mauve"}, ValueError, r"^rise_color: 'mauve' is not a colour"),
+    ({"low": "nosuch"}, ValueError, r"nosuch"),
+    ({"separator": ";"}, TypeError, r"unexpected keyword argument 'separator'"),
+    ({"colour": "red"}, TypeError, r"unexpected keyword argument 'colour'"),
+], ids=lambda v: str(v))
+def test_bad_options_are_refused_with_their_keyword(options, error, message):
+    with pytest.raises(error, match=message):
+        kdx.Chart.from_frame(daily_prices(65), **options)
