@@ -20,5 +20,6 @@ def test_the_examples_of_the_page_run(tmp_path, monkeypatch):
     assert names["chart"].mainTitle.text == "Prices"
     assert names["chart"].locate(2, 2) is None
     assert names["weeks"].legends[0].text == "Week 1"
+    assert names["monthly"].mainTitle.text == "Two years by month" and len(names["monthly"].bars) == 24
     assert (tmp_path / "chart.png").read_bytes()[:4] == b"\x89PNG"
     assert (tmp_path / "chart.json").exists()
