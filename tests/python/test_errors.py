@@ -88,6 +88,8 @@ def test_bad_header_values(field, value, error, message):
     (lambda c: setattr(c.mainTitle, "text", "x" * 60), ValueError,
      r"^chart: key 'mainTitle\.text': text of 60 characters is longer than 59$"),
     (lambda c: setattr(c.mainTitle, "text", "a\0b"), ValueError, r"^chart: key 'mainTitle\.text': a text cannot hold NUL$"),
+    (lambda c: setattr(c.mainTitle, "text", "Ωmega"), ValueError,
+     r"^chart: key 'mainTitle\.text': 'Ω' \(U\+03A9\) is not in the Windows-1252 code page$"),
     (lambda c: setattr(c.axisV, "nosuch", 1), AttributeError, r"^axisV has no field 'nosuch'$"),
     (lambda c: c.bars[0].nosuch, AttributeError, r"^bars\[0\] has no field 'nosuch'$"),
     (lambda c: c.bars[1], IndexError, r"^bar index 1 out of range: the chart has 1 bar$"),

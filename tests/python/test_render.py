@@ -136,6 +136,7 @@ def test_from_dict_reads_the_file_as_load_does(tmp_path):
     ("chartBackColor", "red", "#FF0000"),
     ("chartBackColor", 0x00FF8040, "#4080FF"),
     ("mainTitle.text", "Prix en é", "Prix en é"),
+    ("subTitle.text", "Coût: 5 €", "Coût: 5 €"),
     ("axisV.title", "", ""),
     ("axisH.maximum", -5, -5),
     ("bars[1].frontBrush", {"color": "#123456"}, {"style": 0, "color": "#123456", "hatch": 0}),
