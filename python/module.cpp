@@ -71,8 +71,8 @@ struct ChartHandle {
   ChartHandle& operator=(const ChartHandle&) = delete;
   ~ChartHandle() {
     if (!chart) return;
-    // Waiting for the lock with the interpreter's lock held would stall a thread that draws and
-    // must take the interpreter's lock back before it lets go of the front end.
+    // Waiting for the lock with the interpreter's lock held would stop every Python thread until
+    // a drawing in another thread ends.
     if (FrontEnd().try_lock()) {
       chart.reset();
       FrontEnd().unlock();
