@@ -291,6 +291,18 @@ std::string Keyword(std::string name) {
   return name;
 }
 
+// Runs `call` with import options, their errors spelt as keywords.
+template <class Call>
+auto WithImportOptions(const std::map<std::string, std::string>& given, Call&& call) {
+  try {
+    kdxfront::ImportOptions options;
+    for (const auto& [name, value] : given) kdxfront::SetImportOption(options, name, value);
+    return call(options);
+  } catch (const kdxfront::ImportOptionError& e) {
+    throw kdxfront::UsageError(Keyword(e.option()) + ": " + e.reason());
+  }
+}
+
 std::shared_ptr<ChartHandle> Wrap(std::unique_ptr<kdxfront::Chart> chart) {
   return std::make_shared<ChartHandle>(std::move(chart));
 }
@@ -373,8 +385,14 @@ PYBIND11_MODULE(_kdx, m) {
 
   py::class_<ChartHandle, std::shared_ptr<ChartHandle>>(m, "ChartHandle")
       .def_static("load",
-                  [](const std::string& path) {
-                    return Wrap(OnFrontEnd([&] { return kdxfront::LoadInput(path); }));
+                  [](const std::string& path, const std::map<std::string, std::string>& options) {
+                    kdxfront::ImportReport report;
+                    auto chart = OnFrontEnd([&] {
+                      return WithImportOptions(options, [&](const kdxfront::ImportOptions& o) {
+                        return kdxfront::LoadInput(path, o, &report);
+                      });
+                    });
+                    return py::make_tuple(Wrap(std::move(chart)), report.bars ? report.Lines() : std::vector<std::string>());
                   })
       .def_static("parse",
                   [](const std::string& text, const std::string& name) {
@@ -388,13 +406,9 @@ PYBIND11_MODULE(_kdx, m) {
               kdxfront::DataTable table;
               table.header = std::move(header);
               for (const auto& row : rows) table.AddRow(row);
-              kdxfront::ImportOptions o;
-              try {
-                for (const auto& [name, value] : options) kdxfront::SetImportOption(o, name, value);
+              return WithImportOptions(options, [&](const kdxfront::ImportOptions& o) {
                 return kdxfront::BuildChart(table, source, o);
-              } catch (const kdxfront::ImportOptionError& e) {
-                throw kdxfront::UsageError(Keyword(e.option()) + ": " + e.reason());
-              }
+              });
             });
             return py::make_tuple(Wrap(std::move(result.chart)), result.report.Lines());
           })

@@ -57,9 +57,9 @@ _kdx._set_chart_error(ChartError)
 #: The picture formats by name: their file extension, media type and the unit of width=.
 FORMATS = {name: (extension, media, unit) for name, extension, media, unit in _kdx.formats()}
 _OUTPUT_OPTIONS = {name: (value, help) for name, value, help in _kdx.output_options()}
+_LOAD_OPTIONS = {name.replace("-", "_"): (name, value, help) for name, value, help in _kdx.import_options()}
 # A frame's columns are cells already: there is no separator to choose.
-_IMPORT_OPTIONS = {name.replace("-", "_"): (name, value, help)
-                   for name, value, help in _kdx.import_options() if name != "separator"}
+_IMPORT_OPTIONS = {keyword: option for keyword, option in _LOAD_OPTIONS.items() if keyword != "separator"}
 # Each record's fields as the chart file names them, with their kinds.
 _FIELDS = {record: dict(_kdx.fields(record)) for record in ("header", "bar", "legend", "title", "axis")}
 
@@ -109,6 +109,7 @@ def _options_text(method, given, table):
 
 _OUTPUT_TABLE = {name: (name, value) for name, (value, _) in _OUTPUT_OPTIONS.items()}
 _IMPORT_TABLE = {keyword: (name, value) for keyword, (name, value, _) in _IMPORT_OPTIONS.items()}
+_LOAD_TABLE = {keyword: (name, value) for keyword, (name, value, _) in _LOAD_OPTIONS.items()}
 
 
 class _Record:
@@ -231,14 +232,17 @@ class Chart:
         return chart
 
     @classmethod
-    def load(cls, path):
+    def load(cls, path, **options):
         """A chart from a chart file (.json) or a data file (.csv, .tsv), as ``kdx render``
         reads it; a file with another extension is told by its content, ``"-"`` is standard
-        input."""
+        input. A data file takes the options of ``from_frame``, and ``separator``."""
         path = _os.fspath(path)
         if isinstance(path, bytes):
             path = _os.fsdecode(path)
-        return cls._wrap(_kdx.ChartHandle.load(path))
+        handle, report = _kdx.ChartHandle.load(path, _options_text("load", options, _LOAD_TABLE))
+        for line in report:
+            _log.info("%s", line)
+        return cls._wrap(handle)
 
     @classmethod
     def from_dict(cls, chart):
@@ -362,8 +366,8 @@ for _format in FORMATS:
         f"file with the same options (width and height in {FORMATS[_format][2]}). Options:\n\n"
         + _option_doc(_OUTPUT_HELP))
 Chart.render.__doc__ += "\n\nOptions:\n\n" + _option_doc(_OUTPUT_HELP)
-if _IMPORT_OPTIONS:
-    Chart.from_frame.__func__.__doc__ += "\n\nOptions, as kdx import takes them:\n\n" + _option_doc(_IMPORT_OPTIONS)
+Chart.from_frame.__func__.__doc__ += "\n\nOptions, as kdx import takes them:\n\n" + _option_doc(_IMPORT_OPTIONS)
+Chart.load.__func__.__doc__ += "\n\nOptions for data files:\n\n" + _option_doc(_LOAD_OPTIONS)
 
 
 def _json_default(value):

@@ -18,6 +18,7 @@ def test_the_examples_of_the_page_run(tmp_path, monkeypatch):
         exec(compile(block, str(PAGE), "exec"), names)
     # What the page says the calls give.
     assert names["chart"].mainTitle.text == "Prices"
+    assert names["week"].mainTitle.text == "A week"
     assert names["chart"].locate(2, 2) is None
     assert names["weeks"].legends[0].text == "Week 1"
     assert names["monthly"].mainTitle.text == "Two years by month" and len(names["monthly"].bars) == 24

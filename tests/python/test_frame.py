@@ -133,6 +133,10 @@ def test_options_make_the_chart_kdx_import_makes_with_the_same_flags(make, optio
     if "title" not in options:
         options, flags = {**options, "title": TITLE}, [*flags, "--title", TITLE]
     assert kdx.Chart.from_frame(frame, **options).to_dict() == imported(tmp_path, csv, *flags)
+    # The file itself loaded with the same options draws as kdx render draws it.
+    out = tmp_path / "rendered.png"
+    run_kdx("render", csv, out, "-q", *flags)
+    assert kdx.Chart.load(csv, **options).to_png() == out.read_bytes()
 
 
 def test_a_date_index_is_the_date_column():
@@ -140,11 +144,18 @@ def test_a_date_index_is_the_date_column():
     assert kdx.Chart.from_frame(frame.set_index("Date")).to_dict() == kdx.Chart.from_frame(frame).to_dict()
 
 
-def test_what_the_import_did_is_logged(caplog):
+def test_what_the_import_did_is_logged(caplog, tmp_path):
+    frame = daily_prices(1000)
     with caplog.at_level("INFO", logger="kdx"):
-        kdx.Chart.from_frame(daily_prices(1000), every="month")
-    assert [r.getMessage() for r in caplog.records] == [
-        "1000 rows, one bar a month: 33 bars.", "Columns not used: Volume."]
+        kdx.Chart.from_frame(frame, every="month")
+    said = ["1000 rows, one bar a month: 33 bars.", "Columns not used: Volume."]
+    assert [r.getMessage() for r in caplog.records] == said
+    caplog.clear()
+    frame.to_csv(tmp_path / "prices.tsv", sep="\t", index=False)
+    with caplog.at_level("INFO", logger="kdx"):
+        kdx.Chart.load(tmp_path / "prices.tsv", every="month")
+        kdx.Chart.load(EXAMPLES / "twenty_bars.json")
+    assert [r.getMessage() for r in caplog.records] == said
 
 
 @pytest.mark.parametrize("options,error,message", [
@@ -155,6 +166,19 @@ def test_what_the_import_did_is_logged(caplog):
     ({"separator": ";"}, TypeError, r"unexpected keyword argument 'separator'"),
     ({"colour": "red"}, TypeError, r"unexpected keyword argument 'colour'"),
 ], ids=lambda v: str(v))
-def test_bad_options_are_refused_with_their_keyword(options, error, message):
+def test_bad_options_are_refused_with_their_keyword(options, error, message, tmp_path):
     with pytest.raises(error, match=message):
         kdx.Chart.from_frame(daily_prices(65), **options)
+    if "separator" in options:
+        return
+    csv = tmp_path / "prices.csv"
+    daily_prices(65).to_csv(csv, index=False)
+    with pytest.raises(error, match=message.replace("from_frame", "load")):
+        kdx.Chart.load(csv, **options)
+
+
+def test_a_file_takes_its_separator():
+    csv = EXAMPLES / "prices.csv"
+    with pytest.raises(ValueError, match=r"separator: ';;' is not comma, tab, semicolon or one character$"):
+        kdx.Chart.load(csv, separator=";;")
+    assert kdx.Chart.load(csv, separator="comma").to_dict() == kdx.Chart.load(csv).to_dict()
