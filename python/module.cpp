@@ -317,6 +317,7 @@ py::list OptionTable(const std::vector<kdxfront::OptionSpec>& specs) {
 
 PYBIND11_MODULE(_kdx, m) {
   m.doc() = "The front end of KDX for the kdx package; use kdx, not this module.";
+  m.attr("version") = KDX_VERSION;
   win16::SetTaskName("PYTHON");
   // The library's message boxes become the exceptions' messages, not lines on standard error.
   win16::SetMessageBoxEcho(false);

@@ -38,6 +38,7 @@ from . import _kdx
 _log = _logging.getLogger("kdx")
 
 __all__ = ["Chart", "ChartError", "FORMATS"]
+__version__ = _kdx.version
 
 
 class ChartError(Exception):

@@ -20,6 +20,7 @@ import kdx
 chart = kdx.Chart.load(sys.argv[1])
 chart.save(sys.argv[2] + ".png")
 chart.save(sys.argv[2] + ".pdf")
+print(kdx.__version__)
 print(kdx.__file__)
 with open("/proc/self/maps") as maps:
     print(*sorted({line.split()[-1] for line in maps if "kdx" in line or "win16" in line}), sep="\n")
@@ -33,13 +34,14 @@ def import_from(root, python_dir, tmp_path):
     run = subprocess.run([sys.executable, "-c", CHILD, str(EXAMPLES / "twenty_bars.json"), str(tmp_path / "chart")],
                          env=env, cwd=tmp_path, capture_output=True, text=True)
     assert run.returncode == 0, run.stderr
-    package, *libraries = run.stdout.split()
-    return pathlib.Path(package), [pathlib.Path(p) for p in libraries]
+    version, package, *libraries = run.stdout.split()
+    return version, pathlib.Path(package), [pathlib.Path(p) for p in libraries]
 
 
 def check_installed(root, python_dir, kdx_command, tmp_path):
-    package, libraries = import_from(root, python_dir, tmp_path)
+    version, package, libraries = import_from(root, python_dir, tmp_path)
     assert package == root / python_dir / "kdx" / "__init__.py"
+    assert version == subprocess.run([kdx_command, "--version"], capture_output=True, text=True).stdout.split()[-1]
     names = {p.name.split(".")[0] for p in libraries}
     assert {"libkdx", "libwin16", "libwin16-vector"} <= names, libraries
     real_root = root.resolve()
