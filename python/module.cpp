@@ -15,6 +15,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -335,11 +336,15 @@ PYBIND11_MODULE(_kdx, m) {
     chartErrorClass = cls.release().ptr();
   });
 
+  // Every format the render driver knows, by the names its list gives.
   m.def("formats", [] {
     py::list out;
-    for (kdxfront::Format f : {kdxfront::Format::Png, kdxfront::Format::Wmf, kdxfront::Format::Pdf, kdxfront::Format::Svg}) {
-      const kdxfront::FormatInfo& i = kdxfront::InfoOf(f);
-      out.append(py::make_tuple(i.name, i.extension, i.mediaType, i.unit));
+    const std::string list = kdxfront::FormatList();
+    for (size_t at = 0; at < list.size();) {
+      size_t end = std::min(list.find(", ", at), list.size());
+      if (const kdxfront::FormatInfo* i = kdxfront::FormatNamed(list.substr(at, end - at)))
+        out.append(py::make_tuple(i->name, i->extension, i->mediaType, i->unit));
+      at = end + 2;
     }
     return out;
   });

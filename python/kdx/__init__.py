@@ -286,18 +286,6 @@ class Chart:
             raise ValueError(f"unknown format '{format}'; use {', '.join(FORMATS)}")
         return self._handle.render(format, _options_text(f"to_{format}", options, _OUTPUT_TABLE))
 
-    def to_png(self, **options):
-        return self.render("png", **options)
-
-    def to_wmf(self, **options):
-        return self.render("wmf", **options)
-
-    def to_pdf(self, **options):
-        return self.render("pdf", **options)
-
-    def to_svg(self, **options):
-        return self.render("svg", **options)
-
     def save(self, path, format=None, **options):
         """Writes the chart to ``path``: a chart file for .json, otherwise the picture in the
         format its extension (or ``format``) names, with the output options of ``render``.
@@ -360,8 +348,17 @@ class Chart:
                 f"{self.widthMM} x {self.heightMM} mm>")
 
 
+def _to(format):
+    def to(self, **options):
+        return self.render(format, **options)
+    to.__name__ = to.__qualname__ = f"to_{format}"
+    return to
+
+
 _OUTPUT_HELP = {name: (name, value, help) for name, (value, help) in _OUTPUT_OPTIONS.items()}
+# A method for each format the front end draws: to_png, to_wmf, to_pdf, to_svg...
 for _format in FORMATS:
+    setattr(Chart, f"to_{_format}", _to(_format))
     getattr(Chart, f"to_{_format}").__doc__ = (
         f"The chart as {_format.upper()} bytes, exactly what ``kdx render`` writes to a {FORMATS[_format][0]}\n"
         f"file with the same options (width and height in {FORMATS[_format][2]}). Options:\n\n"

@@ -23,6 +23,8 @@ OUTPUTS = [
     ("svg", {}),
     ("svg", {"width": 120, "paper": "letter"}),
 ]
+# Every other format the front end draws, with its defaults.
+OUTPUTS += [(format, {}) for format in kdx.FORMATS if format not in {f for f, _ in OUTPUTS}]
 
 
 def assert_same_picture(got, want, format):
