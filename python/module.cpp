@@ -253,12 +253,19 @@ void WriteField(const kdxfront::Chart& chart, const FieldPath& p, const json& va
   std::memcpy(to, RecordBytes(*scratch, p.kind, p.index) + at.offset, at.field->size);
 }
 
-// "--width" in the front end's words is "width" as a keyword.
+// An option's name as a keyword: "rise_color" for --rise-color.
+std::string Keyword(std::string name) {
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
+}
+
+// "--width" in the front end's words is "width" as a keyword, "--hit-map" "hit_map".
 std::string AsKeywords(std::string message) {
   for (const kdxfront::OptionSpec& s : kdxfront::OutputOptionSpecs()) {
-    const std::string flag = std::string("--") + s.name;
-    for (size_t at = message.find(flag); at != std::string::npos; at = message.find(flag, at))
-      message.replace(at, flag.size(), s.name);
+    const std::string flag = std::string("--") + s.name, keyword = Keyword(s.name);
+    for (size_t at = message.find(flag); at != std::string::npos; at = message.find(flag, at + keyword.size()))
+      message.replace(at, flag.size(), keyword);
   }
   return message;
 }
@@ -283,13 +290,6 @@ kdxfront::Format FormatOfName(const std::string& name) {
   const kdxfront::FormatInfo* f = kdxfront::FormatNamed(name);
   if (!f) throw kdxfront::UsageError("unknown format '" + name + "'; use " + kdxfront::FormatList());
   return f->format;
-}
-
-// An import option's error spelt as its keyword: "rise_color: ..." for --rise-color.
-std::string Keyword(std::string name) {
-  for (char& c : name)
-    if (c == '-') c = '_';
-  return name;
 }
 
 // Runs `call` with import options, their errors spelt as keywords.

@@ -26,11 +26,13 @@ holds the interpreter while it draws.
 
 import collections.abc as _abc
 import datetime as _datetime
+import html as _html
 import json as _json
 import logging as _logging
 import math as _math
 import numbers as _numbers
 import os as _os
+import re as _re
 import textwrap as _textwrap
 
 from . import _kdx
@@ -108,7 +110,7 @@ def _options_text(method, given, table):
     return out
 
 
-_OUTPUT_TABLE = {name: (name, value) for name, (value, _) in _OUTPUT_OPTIONS.items()}
+_OUTPUT_TABLE = {name.replace("-", "_"): (name, value) for name, (value, _) in _OUTPUT_OPTIONS.items()}
 _IMPORT_TABLE = {keyword: (name, value) for keyword, (name, value, _) in _IMPORT_OPTIONS.items()}
 _LOAD_TABLE = {keyword: (name, value) for keyword, (name, value, _) in _LOAD_OPTIONS.items()}
 
@@ -330,6 +332,16 @@ class Chart:
     def _repr_png_(self):
         return self.to_png()
 
+    def _repr_html_(self):
+        """The interactive page, in a frame of its own: its styles, ids and script stay out of
+        the notebook's page, and its script may not reach the notebook."""
+        page = self.to_html().decode("utf-8")
+        size = _re.search(r'<svg id="kdx-picture"[^>]*? width="([0-9]+)" height="([0-9]+)"', page)
+        width, height = (int(size.group(1)), int(size.group(2))) if size else (640, 480)
+        # Room beside the picture for the page's margins and below it for the bar's details.
+        return (f'<iframe srcdoc="{_html.escape(page, quote=True)}" width="{width + 32}" height="{height + 100}" '
+                f'style="border:0" scrolling="no" sandbox="allow-scripts"></iframe>')
+
     def __getattr__(self, name):
         if name.startswith("_"):
             raise AttributeError(name)
@@ -355,7 +367,7 @@ def _to(format):
     return to
 
 
-_OUTPUT_HELP = {name: (name, value, help) for name, (value, help) in _OUTPUT_OPTIONS.items()}
+_OUTPUT_HELP = {name.replace("-", "_"): (name, value, help) for name, (value, help) in _OUTPUT_OPTIONS.items()}
 # A method for each format the front end draws: to_png, to_wmf, to_pdf, to_svg...
 for _format in FORMATS:
     setattr(Chart, f"to_{_format}", _to(_format))

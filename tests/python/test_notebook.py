@@ -1,8 +1,10 @@
 # The example notebook run through a kernel as a user's notebook runs: every cell without an
 # error, and the pictures it shows are those the kdx command draws for the same charts.
 import base64
+import html
 import json
 import os
+import re
 
 import nbformat
 import pytest
@@ -75,6 +77,9 @@ def test_a_chart_from_a_frame_shows_what_kdx_draws_for_the_same_data(executed, t
     chart["bars"][1]["frontBrush"]["color"] = "#C00000"
     chart_file.write_text(json.dumps(chart), encoding="utf-8")
     assert png == rendered(tmp_path, chart_file, ".png", {})
+    # Beside the PNG, the interactive page, in its frame, as kdx renders it.
+    page = re.search(r'srcdoc="([^"]*)"', outputs_of(nb, "chart = kdx.Chart.from_frame(frame)")[0].data["text/html"])
+    assert html.unescape(page.group(1)).encode("utf-8") == rendered(tmp_path, chart_file, ".html", {})
     located = [o for o in outputs_of(nb, "chart.locate(") if o.output_type == "execute_result"]
     # On the red bar, the second.
     assert located[0].data["text/plain"] == run_kdx("locate", chart_file, 160, 170).stdout.split()[-1] == "1"

@@ -1,5 +1,6 @@
 # The module draws what kdx draws: the same bytes for every example, format and option, the
 # same located bars, and the chart file's fields as attributes.
+import html
 import json
 import os
 import re
@@ -22,6 +23,8 @@ OUTPUTS = [
     ("pdf", {"paper": "a4-landscape"}),
     ("svg", {}),
     ("svg", {"width": 120, "paper": "letter"}),
+    ("html", {}),
+    ("html", {"width": 700}),
 ]
 # Every other format the front end draws, with its defaults.
 OUTPUTS += [(format, {}) for format in kdx.FORMATS if format not in {f for f, _ in OUTPUTS}]
@@ -167,9 +170,21 @@ def _resolve(chart, path):
     return record, name
 
 
-def test_the_chart_shows_itself_as_its_png_in_a_notebook():
+def test_the_chart_shows_itself_as_its_png_and_its_page_in_a_notebook():
     chart = kdx.Chart.load(EXAMPLE_INPUTS[0])
     assert chart._repr_png_() == chart.to_png()
+    # The page in a frame whose script cannot reach the notebook's page.
+    frame = re.fullmatch(r'<iframe srcdoc="([^"]*)" width="[0-9]+" height="[0-9]+" style="border:0" '
+                         r'scrolling="no" sandbox="allow-scripts"></iframe>', chart._repr_html_())
+    assert frame and html.unescape(frame.group(1)).encode("utf-8") == chart.to_html()
+
+
+def test_a_saved_picture_has_the_hit_map_kdx_render_writes_beside_it(example, tmp_path):
+    chart = kdx.Chart.load(example)
+    chart.save(tmp_path / "chart.png", hit_map=str(tmp_path / "chart.json"))
+    run_kdx("render", example, tmp_path / "want.png", "--hit-map", tmp_path / "want.json", "-q")
+    assert (tmp_path / "chart.json").read_bytes() == (tmp_path / "want.json").read_bytes()
+    assert (tmp_path / "chart.png").read_bytes() == (tmp_path / "want.png").read_bytes()
 
 
 def test_records_are_sequences():
