@@ -30,23 +30,12 @@ OUTPUTS = [
 OUTPUTS += [(format, {}) for format in kdx.FORMATS if format not in {f for f, _ in OUTPUTS}]
 
 
-def assert_same_picture(got, want, format):
-    if got == want:
-        return
-    # cairo's SVG writer numbers its surfaces over the life of a process, so a process that has
-    # drawn before gives another id to the same picture; any other difference is a fault.
-    surface = re.compile(rb'id="surface[0-9]+"')
-    if format == "svg" and surface.sub(b"", got) == surface.sub(b"", want):
-        pytest.xfail("the SVG differs from kdx render's in cairo's surface number alone")
-    assert got == want
-
-
 @pytest.mark.parametrize("format,options", OUTPUTS, ids=lambda v: str(v))
 def test_bytes_equal_kdx_render(example, format, options, tmp_path):
     chart = kdx.Chart.load(example)
     want = rendered(tmp_path, example, f".{format}", options)
-    assert_same_picture(chart.render(format, **options), want, format)
-    assert_same_picture(getattr(chart, f"to_{format}")(**options), want, format)
+    assert chart.render(format, **options) == want
+    assert getattr(chart, f"to_{format}")(**options) == want
 
 
 @pytest.mark.parametrize("format,options", OUTPUTS[::3], ids=lambda v: str(v))
@@ -54,7 +43,7 @@ def test_save_writes_what_kdx_render_writes(example, format, options, tmp_path):
     chart = kdx.Chart.load(example)
     out = tmp_path / f"saved.{format}"
     chart.save(out, **options)
-    assert_same_picture(out.read_bytes(), rendered(tmp_path, example, f".{format}", options), format)
+    assert out.read_bytes() == rendered(tmp_path, example, f".{format}", options)
 
 
 def test_a_refused_chart_leaves_the_old_file_whole_and_nothing_beside_it(tmp_path):

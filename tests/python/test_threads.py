@@ -8,8 +8,7 @@ import kdx
 from conftest import EXAMPLE_INPUTS
 
 def pictures(chart):
-    # SVG aside: cairo numbers its surfaces over the process, so each drawing differs there.
-    return chart.to_png(), chart.to_png(width=700), chart.to_wmf(), chart.to_pdf()
+    return chart.to_png(), chart.to_png(width=700), chart.to_wmf(), chart.to_pdf(), chart.to_svg(), chart.to_html()
 
 
 def run_threads(work, n):
@@ -37,7 +36,7 @@ def test_threads_drawing_at_once_draw_what_one_thread_draws():
     def work(i):
         for round in range(4):
             k = (i + round) % len(charts)
-            for kind, got, expected in zip(("png", "png 700", "wmf", "pdf"), pictures(charts[k]), want[k]):
+            for kind, got, expected in zip(("png", "png 700", "wmf", "pdf", "svg", "html"), pictures(charts[k]), want[k]):
                 assert got == expected, f"{EXAMPLE_INPUTS[k].name} as {kind} in thread {i}, round {round}"
 
     run_threads(work, 8)
