@@ -13,6 +13,8 @@
 #include "frontend/render.h"
 #include "frontend/sample.h"
 
+#include "service/service.h"
+
 #include "kdx/kdx.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
@@ -317,6 +319,31 @@ int Completion(const Args& args) {
   return kOk;
 }
 
+int ServeCommand(const Args& args) {
+  kdxservice::ServiceOptions o;
+  o.listen = args.Get("listen", o.listen);
+  o.workers = Number(args, "workers", 1, 256, 0);
+  o.queue = Number(args, "queue", 0, 100000, o.queue);
+  o.connections = Number(args, "connections", 1, 100000, o.connections);
+  o.maxBody = static_cast<size_t>(Number(args, "max-body", 1, 1 << 30, static_cast<int>(o.maxBody)));
+  o.requestTimeoutMs = Number(args, "request-timeout", 10, 3600000, o.requestTimeoutMs);
+  o.timeLimitMs = Number(args, "time-limit", 10, 3600000, o.timeLimitMs);
+  o.tokenFile = args.Get("token-file");
+  o.accessLog = !args.quiet;
+  return kdxservice::Serve(o);
+}
+
+const char* kServeDetails =
+    "POST /render?format=png|wmf|pdf|svg with the output options as query parameters (width, height, dpi, paper) "
+    "and a chart file (Content-Type: application/json) or data (text/csv) as the body answers the bytes kdx render "
+    "writes with the same options; POST /locate?x=X&y=Y answers {\"bar\": N}, as kdx locate. GET /healthz and "
+    "GET /metrics (Prometheus text). Errors are JSON {\"error\": \"...\", \"status\": N}: 400 for a request or chart "
+    "that cannot be drawn (with the library's \"code\"), 401 without the token, 408 for a request that does not "
+    "arrive in time, 413 over the body limit, 415 for another Content-Type, 503 when the queue is full or a chart "
+    "passes the time limit. Each worker process draws one chart at a time and keeps its fonts; one that dies or "
+    "passes the time limit is ended and replaced. Any address but loopback needs --token-file, a file only its "
+    "owner may read. SIGTERM finishes the requests in flight and refuses new ones.";
+
 // Help is answered by the parser, which knows the program's help text; this is never reached.
 int Help(const Args&) { return kOk; }
 
@@ -413,6 +440,17 @@ const std::vector<Command>& Commands() {
       {"demo", "[OUT.png]",
        "draw the sample chart in a window on the screen, as a host paints it, and write the screen to a PNG", "",
        {{"OUT", "FILE", "the picture to write (default kdx-demo.png)"}}, 0, Demo},
+      {"serve", "[--listen 127.0.0.1:8080] [--workers N]", "draw charts for HTTP clients: POST a chart, get its picture",
+       kServeDetails,
+       {{"--listen", "HOST:PORT", "the address to listen on, an address literal (default 127.0.0.1:8080; port 0: any free one)"},
+        {"--workers", "N", "worker processes, 1..256 (default: one per processor)"},
+        {"--queue", "N", "requests that may wait for a worker before 503, 0..100000 (default 256)"},
+        {"--connections", "N", "connections served at once before 503, 1..100000 (default 1024)"},
+        {"--max-body", "BYTES", "the largest body accepted before 413 (default 8388608)"},
+        {"--request-timeout", "MS", "for a request to arrive and its answer to leave, before 408 (default 10000)"},
+        {"--time-limit", "MS", "for a worker to draw one chart before it is ended and 503 answered (default 10000)"},
+        {"--token-file", "FILE", "a bearer token every request but /healthz must carry; the file readable by its owner only"}},
+       0, ServeCommand},
       {"completion", "bash|zsh|fish", "print the shell completion script for bash, zsh or fish",
        "For bash: source <(kdx completion bash).", {{"SHELL", "SHELL", "bash, zsh or fish", kRequired}}, 0, Completion},
       {"help", "[COMMAND]", "show this help, or a command's: kdx help render", "",

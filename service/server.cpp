@@ -1,0 +1,586 @@
+// The HTTP face: cpp-httplib parses and routes; each connection is read and written through a
+// stream of our own that holds every request to one deadline, so a client that sends a byte a
+// second is answered 408 instead of keeping its thread.
+#include "service/service.h"
+
+#include "service/access.h"
+#include "service/job.h"
+#include "service/metrics.h"
+#include "service/workers.h"
+
+#include "frontend/errors.h"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+
+namespace kdxservice {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using httplib::Request;
+using httplib::Response;
+
+constexpr int kKeepAliveMs = 5000;
+constexpr size_t kKeepAliveRequests = 1000;
+constexpr size_t kThreadStack = 1u << 20;
+
+int Left(Clock::time_point deadline) {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return ms < 0 ? 0 : static_cast<int>(ms) + 1;
+}
+
+bool Wait(int fd, short events, Clock::time_point deadline) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    int n = poll(&p, 1, Left(deadline));
+    if (n > 0) return true;
+    if (n == 0 || errno != EINTR) return false;
+  }
+}
+
+// A connection's socket with a read buffer; each request's headers and body must arrive, and its
+// answer leave, within the request timeout.
+class DeadlineStream : public httplib::Stream {
+ public:
+  DeadlineStream(int fd, int timeoutMs) : fd_(fd), timeout_(timeoutMs) {}
+
+  void Begin() {
+    started_ = Clock::now();
+    readDeadline_ = started_ + timeout_;
+    writing_ = timedOut_ = false;
+    received_ = size_ - off_;
+  }
+  bool Buffered() const { return off_ < size_; }
+  bool TimedOut() const { return timedOut_; }
+  size_t Received() const { return received_; }
+  Clock::time_point Started() const { return started_; }
+
+  bool is_readable() const override { return Buffered() || Wait(fd_, POLLIN, readDeadline_); }
+  bool is_writable() const override { return Wait(fd_, POLLOUT, Clock::now()); }
+
+  ssize_t read(char* ptr, size_t size) override {
+    if (!Buffered()) {
+      if (!Wait(fd_, POLLIN, readDeadline_)) {
+        timedOut_ = true;
+        return -1;
+      }
+      ssize_t n;
+      do n = recv(fd_, buffer_, sizeof buffer_, 0);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) return n;
+      off_ = 0;
+      size_ = static_cast<size_t>(n);
+      received_ += size_;
+    }
+    size_t n = std::min(size, size_ - off_);
+    std::memcpy(ptr, buffer_ + off_, n);
+    off_ += n;
+    return static_cast<ssize_t>(n);
+  }
+
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!writing_) writing_ = true, writeDeadline_ = Clock::now() + timeout_;
+    for (size_t done = 0; done < size;) {
+      if (!Wait(fd_, POLLOUT, writeDeadline_)) return -1;
+      ssize_t n = send(fd_, ptr + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && errno != EINTR && errno != EAGAIN) return -1;
+      if (n > 0) done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(size);
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(getpeername, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { Address(getsockname, ip, port); }
+  socket_t socket() const override { return fd_; }
+
+ private:
+  void Address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    char text[INET6_ADDRSTRLEN] = "";
+    port = 0;
+    if (get(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) return;
+    if (a.ss_family == AF_INET) {
+      auto* v4 = reinterpret_cast<sockaddr_in*>(&a);
+      inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+      port = ntohs(v4->sin_port);
+    } else if (a.ss_family == AF_INET6) {
+      auto* v6 = reinterpret_cast<sockaddr_in6*>(&a);
+      inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+      port = ntohs(v6->sin6_port);
+    }
+    ip = text;
+  }
+
+  int fd_;
+  std::chrono::milliseconds timeout_;
+  Clock::time_point started_, readDeadline_, writeDeadline_;
+  bool writing_ = false, timedOut_ = false;
+  size_t received_ = 0;
+  char buffer_[4096];
+  size_t off_ = 0, size_ = 0;
+};
+
+// What the handlers, which cpp-httplib calls without the connection, know of the request.
+struct Connection {
+  DeadlineStream* stream;
+  bool closeAfter = false;  // its body may be unread: the connection cannot carry another request
+  bool answered = false;
+  std::string format;
+  void Reset() { closeAfter = answered = false, format.clear(); }
+};
+thread_local Connection* t_connection = nullptr;
+// Set while the accepting thread itself answers a connection that finds every thread busy.
+thread_local bool t_refuse = false;
+
+// Threads for connections, made as connections come up to the limit and kept; a connection
+// beyond it is answered 503 at once.
+class ConnectionPool : public httplib::TaskQueue {
+ public:
+  explicit ConnectionPool(size_t limit) : limit_(limit) {}
+
+  void enqueue(std::function<void()> fn) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (busy_ + jobs_.size() >= limit_) {
+      lock.unlock();
+      t_refuse = true;
+      fn();
+      t_refuse = false;
+      return;
+    }
+    jobs_.push_back(std::move(fn));
+    if (idle_ < jobs_.size() && threads_.size() < limit_) {
+      pthread_attr_t attr;
+      pthread_attr_init(&attr);
+      pthread_attr_setstacksize(&attr, kThreadStack);
+      pthread_t thread;
+      if (pthread_create(&thread, &attr, Main, this) == 0) threads_.push_back(thread);
+      pthread_attr_destroy(&attr);
+    }
+    ready_.notify_one();
+  }
+
+  void shutdown() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    ready_.notify_all();
+    for (pthread_t thread : threads_) pthread_join(thread, nullptr);
+  }
+
+ private:
+  static void* Main(void* self) {
+    static_cast<ConnectionPool*>(self)->Loop();
+    return nullptr;
+  }
+  void Loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      ++idle_;
+      ready_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+      --idle_;
+      if (jobs_.empty()) return;
+      std::function<void()> fn = std::move(jobs_.front());
+      jobs_.pop_front();
+      ++busy_;
+      lock.unlock();
+      fn();
+      lock.lock();
+      --busy_;
+    }
+  }
+
+  const size_t limit_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<pthread_t> threads_;
+  size_t idle_ = 0, busy_ = 0;
+  bool stop_ = false;
+};
+
+// Reading what a peer still sends after the answer lets the answer reach it before the close;
+// closing with unread bytes would reset the connection and could lose it.
+void LingeringClose(int fd) {
+  shutdown(fd, SHUT_WR);
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(500);
+  char sink[4096];
+  while (Wait(fd, POLLIN, deadline) && recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {}
+  close(fd);
+}
+
+void SendRaw(int fd, int status, const char* reason, const std::string& message) {
+  Answer a;
+  a.status = status;
+  a.bytes = message;
+  const std::string body = ErrorJson(a);
+  const std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason +
+                           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                           "\r\nConnection: close\r\n\r\n";
+  const std::string all = head + body;
+  if (send(fd, all.data(), all.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {}
+}
+
+class KdxServer : public httplib::Server {
+ public:
+  KdxServer(int requestTimeoutMs, int stopFd) : timeoutMs_(requestTimeoutMs), stopFd_(stopFd) {}
+  std::atomic<bool> draining{false};
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    if (t_refuse) {
+      SendRaw(sock, 503, "Service Unavailable", "every connection is taken; try again");
+      close(sock);
+      return true;
+    }
+    DeadlineStream stream(sock, timeoutMs_);
+    Connection connection{&stream, false, false, {}};
+    t_connection = &connection;
+    for (size_t served = 0; served < kKeepAliveRequests; ++served) {
+      if (!stream.Buffered() && !AwaitRequest(sock)) break;
+      stream.Begin();
+      connection.Reset();
+      const bool last = served + 1 == kKeepAliveRequests || draining;
+      bool closed = false;
+      bool ok = process_request(stream, last, closed, nullptr);
+      if (!ok && stream.TimedOut() && stream.Received() > 0 && !connection.answered)
+        SendRaw(sock, 408, "Request Timeout",
+                "the request did not arrive within " + std::to_string(timeoutMs_) + " ms");
+      if (!ok || closed || last || connection.closeAfter || draining) break;
+    }
+    t_connection = nullptr;
+    LingeringClose(sock);
+    return true;
+  }
+
+  // Whether a request begins within the keep-alive time; false once the service is stopping and
+  // the connection is idle.
+  bool AwaitRequest(int sock) {
+    pollfd p[2] = {{sock, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kKeepAliveMs);
+    for (;;) {
+      int n = poll(p, 2, Left(deadline));
+      if (n < 0 && errno == EINTR) continue;
+      return n > 0 && p[0].revents;
+    }
+  }
+
+  const int timeoutMs_, stopFd_;
+};
+
+void SetError(Response& res, int status, const std::string& message, int code = 0) {
+  Answer a;
+  a.status = status;
+  a.code = code;
+  a.bytes = message;
+  res.status = status;
+  res.body = ErrorJson(a);
+  res.set_header("Content-Type", "application/json");
+}
+
+const char* MessageOf(int status) {
+  switch (status) {
+    case 400: return "the request is not well-formed HTTP";
+    case 404: return "no such path; use POST /render, POST /locate, GET /healthz or GET /metrics";
+    case 413: return "the body is over the limit";
+    case 414: return "the request's target is too long";
+    default: return "the request cannot be answered";
+  }
+}
+
+// The media type without its parameters, in lower case.
+std::string MediaType(const Request& req) {
+  std::string type = req.get_header_value("Content-Type");
+  type = type.substr(0, type.find(';'));
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
+  for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return type;
+}
+
+bool InputOf(const Request& req, Input* input) {
+  const std::string type = MediaType(req);
+  if (type == "application/json") *input = Input::Chart;
+  else if (type == "text/csv" || type == "text/tab-separated-values") *input = Input::Data;
+  else return false;
+  return true;
+}
+
+// A path that metrics and the log may name: the known ones, and "other".
+std::string KnownPath(const std::string& path) {
+  for (const char* known : {"/render", "/locate", "/healthz", "/metrics"})
+    if (path == known) return path;
+  return "other";
+}
+
+// The request line as the log prints it: printable, and cut.
+std::string Printable(const std::string& text) {
+  std::string out = text.substr(0, 200);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f || c == '"') c = '?';
+  return out;
+}
+
+class Service {
+ public:
+  Service(const ServiceOptions& o, const std::string& token, WorkerPool& pool, int stopFd)
+      : options_(o), token_(token), pool_(pool), server_(o.requestTimeoutMs, stopFd) {
+    server_.new_task_queue = [this] { return new ConnectionPool(static_cast<size_t>(options_.connections)); };
+    server_.set_keep_alive_max_count(kKeepAliveRequests);
+    server_.set_payload_max_length(options_.maxBody);
+    server_.set_pre_routing_handler([this](const Request& req, Response& res) {
+      return Admit(req, res) ? httplib::Server::HandlerResponse::Handled : httplib::Server::HandlerResponse::Unhandled;
+    });
+    server_.set_expect_100_continue_handler([this](const Request& req, Response& res) {
+      return Admit(req, res) ? res.status : 100;
+    });
+    server_.set_error_handler(httplib::Server::HandlerWithResponse([this](const Request&, Response& res) {
+      if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+      if (t_connection && t_connection->stream->TimedOut()) {
+        t_connection->closeAfter = true;
+        SetError(res, 408, "the request did not arrive within " + std::to_string(options_.requestTimeoutMs) + " ms");
+      } else {
+        SetError(res, res.status, MessageOf(res.status));
+      }
+      return httplib::Server::HandlerResponse::Handled;
+    }));
+    server_.set_logger([this](const Request& req, const Response& res) { Log(req, res); });
+    server_.Get("/healthz", [this](const Request&, Response& res) { Health(res); });
+    server_.Get("/metrics", [this](const Request&, Response& res) {
+      res.body = metrics_.Text(pool_.Report());
+      res.set_header("Content-Type", "text/plain; version=0.0.4");
+    });
+    server_.Post("/render", [this](const Request& req, Response& res, const httplib::ContentReader& reader) {
+      Draw(Action::Render, req, res, reader);
+    });
+    server_.Post("/locate", [this](const Request& req, Response& res, const httplib::ContentReader& reader) {
+      Draw(Action::Locate, req, res, reader);
+    });
+  }
+
+  KdxServer& server() { return server_; }
+
+ private:
+  // Refuses what must not reach a handler: a missing token, a wrong method, path or type, a body
+  // over the limit. True when `res` holds the refusal.
+  bool Admit(const Request& req, Response& res) {
+    const std::string path = req.path;
+    const bool draws = path == "/render" || path == "/locate";
+    if (draws && t_connection) t_connection->closeAfter = true;  // until its body is read
+    if (!token_.empty() && path != "/healthz" && !BearerMatches(req.get_header_value("Authorization"), token_)) {
+      res.set_header("WWW-Authenticate", "Bearer");
+      SetError(res, 401, "give the service's token: Authorization: Bearer TOKEN");
+      return true;
+    }
+    if (path == "/healthz" || path == "/metrics") {
+      if (req.method == "GET" || req.method == "HEAD") return false;
+      res.set_header("Allow", "GET, HEAD");
+      SetError(res, 405, path + " answers GET");
+      return true;
+    }
+    if (!draws) {
+      SetError(res, 404, MessageOf(404));
+      return true;
+    }
+    if (req.method != "POST") {
+      res.set_header("Allow", "POST");
+      SetError(res, 405, path + " answers POST, with a chart file or data as the body");
+      return true;
+    }
+    Input input;
+    if (!InputOf(req, &input)) {
+      const std::string type = req.get_header_value("Content-Type");
+      SetError(res, 415,
+               (type.empty() ? std::string("no Content-Type") : "unknown Content-Type '" + Printable(type) + "'") +
+                   "; send application/json (a chart file) or text/csv (data)");
+      return true;
+    }
+    if (req.has_header("Content-Length")) {
+      const std::string text = req.get_header_value("Content-Length");
+      const bool number = !text.empty() && text.size() < 19 && text.find_first_not_of("0123456789") == std::string::npos;
+      if (!number || std::stoull(text) > options_.maxBody) {
+        SetError(res, 413, "the body of " + Printable(text) + " bytes is over the limit of " +
+                               std::to_string(options_.maxBody) + " bytes");
+        return true;
+      }
+    } else if (req.get_header_value("Transfer-Encoding") != "chunked") {
+      SetError(res, 411, "give the body's Content-Length");
+      return true;
+    }
+    return false;
+  }
+
+  void Draw(Action action, const Request& req, Response& res, const httplib::ContentReader& reader) {
+    std::string body;
+    bool tooLarge = false;
+    bool read = reader([&](const char* data, size_t n) {
+      if (body.size() + n > options_.maxBody) return !(tooLarge = true);
+      body.append(data, n);
+      return true;
+    });
+    if (!read) {
+      if (tooLarge)
+        SetError(res, 413, "the body is over the limit of " + std::to_string(options_.maxBody) + " bytes");
+      else if (t_connection && t_connection->stream->TimedOut())
+        SetError(res, 408, "the body did not arrive within " + std::to_string(options_.requestTimeoutMs) + " ms");
+      else
+        SetError(res, 400, "the body could not be read");
+      return;
+    }
+    if (t_connection) t_connection->closeAfter = false;
+    Input input;
+    InputOf(req, &input);
+    std::vector<std::pair<std::string, std::string>> query(req.params.begin(), req.params.end());
+    Job job;
+    try {
+      job = JobFromQuery(action, input, query, std::move(body));
+    } catch (const kdxfront::Error& e) {
+      SetError(res, 400, e.what());
+      return;
+    }
+    if (t_connection && action == Action::Render) t_connection->format = job.format;
+    Answer answer = pool_.Run(job);
+    if (answer.status != 200) {
+      if (answer.status == 503) res.set_header("Retry-After", "1");
+      SetError(res, answer.status, answer.bytes, answer.code);
+      return;
+    }
+    res.status = 200;
+    res.body = std::move(answer.bytes);
+    res.set_header("Content-Type", answer.mediaType);
+  }
+
+  void Health(Response& res) {
+    WorkerPool::Status s = pool_.Report();
+    const bool draining = server_.draining;
+    res.status = draining ? 503 : 200;
+    res.body = std::string("{\"status\": \"") + (draining ? "stopping" : "ok") + "\", \"workers\": " +
+               std::to_string(s.workers) + ", \"idle\": " + std::to_string(s.idle) + "}\n";
+    res.set_header("Content-Type", "application/json");
+  }
+
+  void Log(const Request& req, const Response& res) {
+    double seconds = 0;
+    std::string format;
+    if (t_connection) {
+      t_connection->answered = true;
+      seconds = std::chrono::duration<double>(Clock::now() - t_connection->stream->Started()).count();
+      format = t_connection->format;
+    }
+    metrics_.Record(KnownPath(req.path), format, res.status, seconds);
+    if (!options_.accessLog) return;
+    char when[32];
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    char line[512];
+    int n = std::snprintf(line, sizeof line, "%s %s \"%s %s\" %d %zu %.1fms\n", when, req.remote_addr.c_str(),
+                          Printable(req.method).c_str(), Printable(req.target).c_str(), res.status, res.body.size(),
+                          seconds * 1000);
+    // One write a line, so lines of concurrent requests do not mix.
+    if (n > 0 && ::write(STDERR_FILENO, line, std::min(static_cast<size_t>(n), sizeof line - 1)) < 0) {}
+  }
+
+  const ServiceOptions& options_;
+  const std::string token_;
+  WorkerPool& pool_;
+  Metrics metrics_;
+  KdxServer server_;
+};
+
+// Each connection is a descriptor: as many as the hard limit allows.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+}  // namespace
+
+int Serve(const ServiceOptions& o) {
+  using kdxfront::UsageError;
+  const ListenAddress address = ParseListen(o.listen);
+  std::string token;
+  if (!o.tokenFile.empty()) token = ReadTokenFile(o.tokenFile);
+  else if (!IsLoopback(address.host))
+    throw UsageError("--listen " + address.host +
+                     " can be reached from other machines; give --token-file with the token every request must carry");
+  const int workers = o.workers > 0 ? o.workers : static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+  RaiseDescriptorLimit();
+  signal(SIGPIPE, SIG_IGN);
+  // SIGTERM and SIGINT go to the thread that waits for them, not to whichever thread runs.
+  sigset_t stopping;
+  sigemptyset(&stopping);
+  sigaddset(&stopping, SIGTERM);
+  sigaddset(&stopping, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+
+  WorkerPool pool(workers, o.queue, o.timeLimitMs);
+  try {
+    pool.Start();
+  } catch (const std::exception& e) {
+    throw kdxfront::Error(kdxfront::ErrorKind::Output, std::string("kdx serve: ") + e.what());
+  }
+  const int stopFd = eventfd(0, EFD_CLOEXEC);
+  Service service(o, token, pool, stopFd);
+  KdxServer& server = service.server();
+  int port = address.port;
+  errno = 0;
+  if (port == 0) port = server.bind_to_any_port(address.host);
+  else if (!server.bind_to_port(address.host, port)) port = -1;
+  if (port <= 0) {
+    const std::string cause = errno ? std::strerror(errno) : "the address cannot be bound";
+    pool.Stop();
+    throw kdxfront::Error(kdxfront::ErrorKind::Output, "cannot listen on " + o.listen + ": " + cause);
+  }
+  const bool v6 = address.host.find(':') != std::string::npos;
+  std::fprintf(stderr, "kdx serve: listening on http://%s%s%s:%d with %d workers\n", v6 ? "[" : "",
+               address.host.c_str(), v6 ? "]" : "", port, workers);
+  std::fflush(stderr);
+
+  std::atomic<bool> listened{false};
+  std::thread signals([&] {
+    int sig = 0;
+    sigwait(&stopping, &sig);
+    // stop() does nothing before the server runs.
+    while (!server.is_running() && !listened) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (sig == SIGTERM || sig == SIGINT) {
+      std::fprintf(stderr, "kdx serve: %s: finishing the requests in flight, refusing new ones\n",
+                   sig == SIGTERM ? "SIGTERM" : "SIGINT");
+      server.draining = true;
+      uint64_t one = 1;
+      if (write(stopFd, &one, sizeof one) < 0) {}
+    }
+    server.stop();
+  });
+  server.listen_after_bind();
+  listened = true;
+  if (!server.draining) pthread_kill(signals.native_handle(), SIGTERM);
+  signals.join();
+  pool.Stop();
+  close(stopFd);
+  std::fprintf(stderr, "kdx serve: stopped\n");
+  return 0;
+}
+
+}  // namespace kdxservice
