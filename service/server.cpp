@@ -243,6 +243,9 @@ class KdxServer : public httplib::Server {
  public:
   KdxServer(int requestTimeoutMs, int stopFd) : timeoutMs_(requestTimeoutMs), stopFd_(stopFd) {}
   std::atomic<bool> draining{false};
+  // cpp-httplib listens with a backlog of 5; listen() again sets a deeper one, so a burst of
+  // connections waits to be accepted instead of being dropped.
+  void DeepenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
 
  private:
   bool process_and_close_socket(socket_t sock) override {
@@ -553,6 +556,7 @@ int Serve(const ServiceOptions& o) {
     pool.Stop();
     throw kdxfront::Error(kdxfront::ErrorKind::Output, "cannot listen on " + o.listen + ": " + cause);
   }
+  server.DeepenBacklog();
   const bool v6 = address.host.find(':') != std::string::npos;
   std::fprintf(stderr, "kdx serve: listening on http://%s%s%s:%d with %d workers\n", v6 ? "[" : "",
                address.host.c_str(), v6 ? "]" : "", port, workers);

@@ -1,0 +1,163 @@
+"""A kdx serve started on a free loopback port for one test class, and ended with everything it started."""
+import http.client
+import json
+import os
+import re
+import signal
+import socket
+import subprocess
+import threading
+import time
+
+KDX = os.environ.get("KDX_COMMAND", "kdx")
+SOURCE = os.environ.get("KDX_SOURCE_DIR", ".")
+CHART = os.path.join(SOURCE, "bench", "kdx_bars200.json")
+SMALL = os.path.join(SOURCE, "examples", "twenty_bars.json")
+DATA = os.path.join(SOURCE, "examples", "prices.csv")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class Server:
+    def __init__(self, *args, env=None):
+        self.lines = []
+        self.process = subprocess.Popen([KDX, "serve", "--listen", "127.0.0.1:0", *args], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True,
+                                        env=env)
+        self.port = None
+        started = threading.Event()
+
+        def collect():
+            for raw in self.process.stderr:
+                line = raw.decode("utf-8", "replace").rstrip("\n")
+                self.lines.append(line)
+                m = re.search(r"listening on http://127\.0\.0\.1:(\d+)", line)
+                if m:
+                    self.port = int(m.group(1))
+                    started.set()
+            started.set()
+
+        self.reader = threading.Thread(target=collect, daemon=True)
+        self.reader.start()
+        if not started.wait(60) or self.port is None:
+            self.kill()
+            raise RuntimeError("kdx serve did not start: " + "\n".join(self.lines))
+
+    def request(self, method, path, body=None, headers=None, timeout=60):
+        c = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
+        try:
+            c.request(method, path, body=body, headers=headers or {})
+            r = c.getresponse()
+            return r.status, r.getheader("Content-Type"), r.read()
+        finally:
+            c.close()
+
+    def render(self, query="", body=None, content_type="application/json", headers=None, timeout=60):
+        h = {"Content-Type": content_type}
+        h.update(headers or {})
+        return self.request("POST", "/render" + query, body if body is not None else read(CHART), h, timeout)
+
+    def metric(self, name):
+        _, _, text = self.request("GET", "/metrics")
+        m = re.search(r"^" + re.escape(name) + r" (\S+)$", text.decode(), re.M)
+        return float(m.group(1)) if m else None
+
+    def descendants(self):
+        """Pids of the server's spawner and workers, by walking the process tree."""
+        found, todo = [], [self.process.pid]
+        while todo:
+            pid = todo.pop()
+            try:
+                with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                    kids = [int(k) for k in f.read().split()]
+            except OSError:
+                kids = []
+            found += kids
+            todo += kids
+        return found
+
+    def workers(self):
+        return [p for p in self.descendants() if comm(p) == "kdx-worker"]
+
+    def group_alive(self):
+        pids = []
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    if os.getpgid(int(entry)) == self.process.pid and not zombie(int(entry)):
+                        pids.append(int(entry))
+                except OSError:
+                    pass
+        return pids
+
+    def kill(self):
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.process.wait(10)
+        self.process.stderr.close()
+        deadline = time.time() + 5
+        while self.group_alive() and time.time() < deadline:
+            time.sleep(0.05)
+
+
+def comm(pid):
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except OSError:
+        return ""
+
+
+def zombie(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+def cpu_ticks(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def kdx(*args, stdin=None):
+    with open(stdin or os.devnull, "rb") as f:
+        return subprocess.run([KDX, *args], stdin=f, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=True).stdout
+
+
+def raw_exchange(port, data, timeout=30):
+    """Sends raw bytes and reads until the server closes; the status and the whole answer."""
+    s = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+    try:
+        s.sendall(data)
+        answer = b""
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            answer += chunk
+    finally:
+        s.close()
+    return status_of(answer), answer
+
+
+def status_of(answer):
+    m = re.match(rb"HTTP/1\.1 (\d{3}) ", answer)
+    return int(m.group(1)) if m else None
+
+
+def body_of(answer):
+    return answer.split(b"\r\n\r\n", 1)[1] if b"\r\n\r\n" in answer else b""
+
+
+def error_of(body):
+    j = json.loads(body)
+    assert isinstance(j["error"], str) and j["error"], j
+    return j
