@@ -29,6 +29,10 @@ if(KDX_PYTHON_MODULE)
   install(TARGETS kdx_python LIBRARY DESTINATION ${KDX_PYTHON_INSTALL_DIR}/kdx)
   install(FILES ${KDX_PYTHON_FILES} DESTINATION ${KDX_PYTHON_INSTALL_DIR}/kdx)
 endif()
+# kdx serve as a system service, and the proxy in front of two instances.
+configure_file(packaging/kdx-serve.service.in ${CMAKE_BINARY_DIR}/kdx-serve.service @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/kdx-serve.service DESTINATION lib/systemd/system)
+install(FILES packaging/nginx-kdx.conf DESTINATION ${CMAKE_INSTALL_DATADIR}/kdx)
 
 # The pkg-config file finds its prefix from where it lies, so an unpacked or moved tree works.
 file(RELATIVE_PATH KDX_PREFIX_FROM_PC ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})

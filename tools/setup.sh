@@ -10,6 +10,7 @@ packages=(
   xvfb xdotool python3-jsonschema
   librsvg2-bin  # SVG pages drawn by an independent reader, against the raster printer's
   chromium chromium-driver python3-selenium python3-numpy python3-pil  # HTML pages in a real browser
+  libcpp-httplib-dev wrk curl nginx-light systemd  # kdx serve, its load bench, the pair behind nginx, the unit's check
   dpkg-dev file  # make package: dpkg-shlibdeps finds the runtime dependencies
   # The Python module, its tests and notebook, and the benchmark beside matplotlib
   pybind11-dev python3-pybind11 python3-dev python3-pytest python3-pandas
@@ -28,6 +29,13 @@ if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
+  # nginx is only run by the tests, with their own config on loopback: its package must not
+  # start it on port 80 where no init system's policy says otherwise.
+  policy=/usr/sbin/policy-rc.d
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' >"$policy" && chmod +x "$policy"
+    trap 'rm -f "$policy"' EXIT
+  fi
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fc-cache -f >/dev/null 2>&1 || true
 else

@@ -299,7 +299,7 @@ class Workers(ServerCase):
 
     def test_a_worker_killed_mid_request_fails_that_request_only_and_comes_back(self):
         for attempt in range(5):
-            (worker,) = self.server.workers()
+            (worker,) = self.server.workers(1)
             result = []
             t = threading.Thread(target=lambda: result.append(self.server.render(BIG)))
             start = cpu_ticks(worker)
@@ -316,10 +316,7 @@ class Workers(ServerCase):
         self.assertIn("ended before answering", error_of(body)["error"])
         for _ in range(3):
             self.assertEqual(self.server.render("", read(SMALL))[0], 200)
-        deadline = time.time() + 5
-        while len(self.server.workers()) != 1 and time.time() < deadline:
-            time.sleep(0.05)
-        (fresh,) = self.server.workers()
+        (fresh,) = self.server.workers(1)
         self.assertNotEqual(fresh, worker)
         self.assertGreaterEqual(self.server.metric("kdx_worker_restarts_total"), 1)
 
@@ -328,7 +325,7 @@ class TimeLimit(ServerCase):
     args = ("--workers", "2", "--time-limit", "20")
 
     def test_a_chart_past_the_time_limit_is_503_and_its_worker_replaced(self):
-        before = set(self.server.workers())
+        before = set(self.server.workers(2))
         status, _, body = self.server.render(BIG)
         self.assertEqual(status, 503, body)
         self.assertIn("time limit of 20 ms", error_of(body)["error"])
@@ -336,7 +333,7 @@ class TimeLimit(ServerCase):
         while self.server.metric("kdx_worker_restarts_total") != 1 and time.time() < deadline:
             time.sleep(0.05)
         self.assertEqual(self.server.metric("kdx_worker_restarts_total"), 1)
-        after = set(self.server.workers())
+        after = set(self.server.workers(2))
         self.assertEqual(len(after), 2)
         self.assertEqual(len(after - before), 1)
         self.assertEqual(self.server.request("POST", "/locate?x=1&y=1", read(SMALL),

@@ -22,9 +22,9 @@ def read(path):
 
 
 class Server:
-    def __init__(self, *args, env=None):
+    def __init__(self, *args, env=None, listen="127.0.0.1:0"):
         self.lines = []
-        self.process = subprocess.Popen([KDX, "serve", "--listen", "127.0.0.1:0", *args], stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen([KDX, "serve", "--listen", listen, *args], stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True,
                                         env=env)
         self.port = None
@@ -34,7 +34,7 @@ class Server:
             for raw in self.process.stderr:
                 line = raw.decode("utf-8", "replace").rstrip("\n")
                 self.lines.append(line)
-                m = re.search(r"listening on http://127\.0\.0\.1:(\d+)", line)
+                m = re.search(r"listening on http://127\.0\.0\.1:(\d+) ", line)
                 if m:
                     self.port = int(m.group(1))
                     started.set()
@@ -79,8 +79,14 @@ class Server:
             todo += kids
         return found
 
-    def workers(self):
-        return [p for p in self.descendants() if comm(p) == "kdx-worker"]
+    def workers(self, count=None):
+        """The workers' pids; with `count`, once that many have named themselves."""
+        deadline = time.time() + 10
+        while True:
+            found = [p for p in self.descendants() if comm(p) == "kdx-worker"]
+            if count is None or len(found) == count or time.time() > deadline:
+                return found
+            time.sleep(0.01)
 
     def group_alive(self):
         pids = []
