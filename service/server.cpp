@@ -246,6 +246,13 @@ class KdxServer : public httplib::Server {
   // cpp-httplib listens with a backlog of 5; listen() again sets a deeper one, so a burst of
   // connections waits to be accepted instead of being dropped.
   void DeepenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+  // Connections the kernel completed before SIGTERM are accepted before the socket closes, which
+  // would reset them; what connects later is refused.
+  void AwaitBacklogAccepted() {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
+    pollfd p{svr_sock_, POLLIN, 0};
+    while (Clock::now() < deadline && poll(&p, 1, 0) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 
  private:
   bool process_and_close_socket(socket_t sock) override {
@@ -258,7 +265,7 @@ class KdxServer : public httplib::Server {
     Connection connection{&stream, false, false, {}};
     t_connection = &connection;
     for (size_t served = 0; served < kKeepAliveRequests; ++served) {
-      if (!stream.Buffered() && !AwaitRequest(sock)) break;
+      if (!stream.Buffered() && !AwaitRequest(sock, served == 0)) break;
       stream.Begin();
       connection.Reset();
       const bool last = served + 1 == kKeepAliveRequests || draining;
@@ -274,13 +281,13 @@ class KdxServer : public httplib::Server {
     return true;
   }
 
-  // Whether a request begins within the keep-alive time; false once the service is stopping and
-  // the connection is idle.
-  bool AwaitRequest(int sock) {
+  // Whether a request begins within the keep-alive time. Once the service is stopping an idle
+  // connection is closed, but a new one still gets its first request: it was accepted before.
+  bool AwaitRequest(int sock, bool fresh) {
     pollfd p[2] = {{sock, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kKeepAliveMs);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(fresh ? timeoutMs_ : kKeepAliveMs);
     for (;;) {
-      int n = poll(p, 2, Left(deadline));
+      int n = poll(p, fresh ? 1 : 2, Left(deadline));
       if (n < 0 && errno == EINTR) continue;
       return n > 0 && p[0].revents;
     }
@@ -574,6 +581,7 @@ int Serve(const ServiceOptions& o) {
       server.draining = true;
       uint64_t one = 1;
       if (write(stopFd, &one, sizeof one) < 0) {}
+      server.AwaitBacklogAccepted();
     }
     server.stop();
   });

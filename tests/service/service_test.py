@@ -342,16 +342,18 @@ class TimeLimit(ServerCase):
 
 class Stopping(unittest.TestCase):
     def test_sigterm_answers_the_requests_in_flight_and_refuses_new_ones(self):
-        server = Server("--workers", "2")
+        server = Server("--workers", "1")
         try:
             want = server.render(BIG)[2]
             results = []
             threads = [threading.Thread(target=lambda: results.append(server.render(BIG))) for _ in range(6)]
             for t in threads:
                 t.start()
+            # In flight: one drawn, five waiting for the worker.
             deadline = time.time() + 10
-            while (server.metric("kdx_queue_length") or 0) < 3 and time.time() < deadline:
+            while server.metric("kdx_queue_length") != 5 and time.time() < deadline:
                 time.sleep(0.005)
+            self.assertEqual(server.metric("kdx_queue_length"), 5)
             server.process.send_signal(signal.SIGTERM)
             refused = False
             deadline = time.time() + 5
