@@ -9,6 +9,8 @@ import subprocess
 import threading
 import time
 
+# A PDF carries its date; the server's and kdx render's are pinned alike, so their bytes compare.
+os.environ["SOURCE_DATE_EPOCH"] = "1700000000"
 KDX = os.environ.get("KDX_COMMAND", "kdx")
 SOURCE = os.environ.get("KDX_SOURCE_DIR", ".")
 CHART = os.path.join(SOURCE, "bench", "kdx_bars200.json")
