@@ -44,8 +44,9 @@ std::string Metrics::Text(const WorkerPool::Status& w) const {
   add("kdx_queue_length %d\n", w.waiting);
   out += "# HELP kdx_queue_capacity Requests that may wait before 503.\n# TYPE kdx_queue_capacity gauge\n";
   add("kdx_queue_capacity %d\n", w.queue);
-  out += "# HELP kdx_workers Worker processes, and those idle.\n# TYPE kdx_workers gauge\n";
+  out += "# HELP kdx_workers Worker processes.\n# TYPE kdx_workers gauge\n";
   add("kdx_workers %d\n", w.workers);
+  out += "# HELP kdx_workers_idle Worker processes waiting for a request.\n# TYPE kdx_workers_idle gauge\n";
   add("kdx_workers_idle %d\n", w.idle);
   out += "# HELP kdx_worker_resident_bytes Each worker's resident memory.\n# TYPE kdx_worker_resident_bytes gauge\n";
   for (const auto& [pid, bytes] : w.resident) add("kdx_worker_resident_bytes{pid=\"%d\"} %ld\n", pid, bytes);
