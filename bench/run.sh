@@ -91,6 +91,8 @@ if cmake --build "$build" --target kdx_python >/dev/null 2>&1 && /usr/bin/python
   echo "$python_table"
 fi
 if [ -n "$results" ]; then
+  # The service's figures come from bench/serve.sh and stay as they were.
+  service=$( [ -f "$results" ] && sed -n '/^## kdx serve under load/,$p' "$results" || true)
   {
     echo "# Speed table"
     echo
@@ -114,5 +116,6 @@ if [ -n "$results" ]; then
       echo
       echo "$python_table"
     fi
+    [ -z "$service" ] || printf '\n%s\n' "$service"
   } >"$results"
 fi
