@@ -77,13 +77,16 @@ class DeadlineStream : public httplib::Stream {
 
   ssize_t read(char* ptr, size_t size) override {
     if (!Buffered()) {
-      if (!Wait(fd_, POLLIN, readDeadline_)) {
-        timedOut_ = true;
-        return -1;
-      }
+      // Read first and wait only when nothing is there: a body that has arrived costs no poll.
       ssize_t n;
-      do n = recv(fd_, buffer_, sizeof buffer_, 0);
-      while (n < 0 && errno == EINTR);
+      for (;;) {
+        n = recv(fd_, buffer_, sizeof buffer_, MSG_DONTWAIT);
+        if (n >= 0 || (errno != EAGAIN && errno != EINTR)) break;
+        if (errno == EAGAIN && !Wait(fd_, POLLIN, readDeadline_)) {
+          timedOut_ = true;
+          return -1;
+        }
+      }
       if (n <= 0) return n;
       off_ = 0;
       size_ = static_cast<size_t>(n);
@@ -98,10 +101,10 @@ class DeadlineStream : public httplib::Stream {
   ssize_t write(const char* ptr, size_t size) override {
     if (!writing_) writing_ = true, writeDeadline_ = Clock::now() + timeout_;
     for (size_t done = 0; done < size;) {
-      if (!Wait(fd_, POLLOUT, writeDeadline_)) return -1;
       ssize_t n = send(fd_, ptr + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n < 0 && errno != EINTR && errno != EAGAIN) return -1;
       if (n > 0) done += static_cast<size_t>(n);
+      else if (n < 0 && errno == EAGAIN && !Wait(fd_, POLLOUT, writeDeadline_)) return -1;
+      else if (n < 0 && errno != EAGAIN && errno != EINTR) return -1;
     }
     return static_cast<ssize_t>(size);
   }
@@ -134,7 +137,7 @@ class DeadlineStream : public httplib::Stream {
   Clock::time_point started_, readDeadline_, writeDeadline_;
   bool writing_ = false, timedOut_ = false;
   size_t received_ = 0;
-  char buffer_[4096];
+  char buffer_[65536];
   size_t off_ = 0, size_ = 0;
 };
 

@@ -49,22 +49,31 @@ Outcome Await(int fd, short events, const Clock::time_point* deadline) {
   }
 }
 
+// Each tries first and waits only when the socket is not ready.
 Outcome ReadAll(int fd, char* data, size_t size, const Clock::time_point* deadline) {
   while (size) {
-    if (Outcome o = Await(fd, POLLIN, deadline); o != Outcome::Ok) return o;
-    ssize_t n = recv(fd, data, size, 0);
-    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return Outcome::Closed;
-    if (n > 0) data += n, size -= static_cast<size_t>(n);
+    ssize_t n = recv(fd, data, size, MSG_DONTWAIT);
+    if (n > 0) {
+      data += n, size -= static_cast<size_t>(n);
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      return Outcome::Closed;
+    } else if (errno == EAGAIN) {
+      if (Outcome o = Await(fd, POLLIN, deadline); o != Outcome::Ok) return o;
+    }
   }
   return Outcome::Ok;
 }
 
 Outcome WriteAll(int fd, const char* data, size_t size, const Clock::time_point* deadline) {
   while (size) {
-    if (Outcome o = Await(fd, POLLOUT, deadline); o != Outcome::Ok) return o;
     ssize_t n = send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0 && errno != EINTR && errno != EAGAIN) return Outcome::Closed;
-    if (n > 0) data += n, size -= static_cast<size_t>(n);
+    if (n > 0) {
+      data += n, size -= static_cast<size_t>(n);
+    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      return Outcome::Closed;
+    } else if (n < 0 && errno == EAGAIN) {
+      if (Outcome o = Await(fd, POLLOUT, deadline); o != Outcome::Ok) return o;
+    }
   }
   return Outcome::Ok;
 }
