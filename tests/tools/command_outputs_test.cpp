@@ -365,7 +365,8 @@ TEST_F(Outputs, EveryOptionTheParserTakesIsInItsCommandsHelp) {
       SCOPED_TRACE(name + " " + option);
       EXPECT_NE(help.find(option), std::string::npos);
       // Taken by the parser: whatever else goes wrong, it is not an option it does not know.
-      Kdx(name + " " + option + " 1", &error);
+      // kdx serve runs until it is stopped: an address it refuses ends it once its options are read.
+      Kdx(name + " " + option + " 1" + (name == "serve" ? " --listen nowhere" : ""), &error);
       EXPECT_EQ(error.find("expected: " + option), std::string::npos) << error;
     }
   }
