@@ -35,10 +35,27 @@ bool IsOutputOption(const std::string& name) {
   return false;
 }
 
+bool IsImportOption(const std::string& name) {
+  for (const ImportOptionInfo& info : ImportOptionTable())
+    if (name == info.name) return true;
+  return false;
+}
+
 std::string Parameters(Action action) {
   std::string list = action == Action::Render ? "format" : "x, y";
   for (const OptionSpec& spec : OutputOptionSpecs()) list += std::string(", ") + spec.name;
+  list += "; for data also";
+  for (const ImportOptionInfo& info : ImportOptionTable()) list += std::string(" ") + info.name;
   return list;
+}
+
+// An import option's error names it as the query does.
+void SetImport(ImportOptions& options, const std::string& name, const std::string& value) {
+  try {
+    SetImportOption(options, name, value);
+  } catch (const ImportOptionError& e) {
+    throw UsageError("query parameter " + std::string(e.what()));
+  }
 }
 
 Answer Failed(int status, const std::string& message, int code = 0) {
@@ -92,17 +109,24 @@ Job JobFromQuery(Action action, Input input, const std::vector<std::pair<std::st
   std::set<std::string> seen;
   bool hasX = false, hasY = false;
   OutputOptions options;
+  ImportOptions imports;
   for (const auto& [name, value] : query) {
     if (!seen.insert(name).second) throw UsageError("the query gives '" + name + "' twice");
     if (action == Action::Render && name == "format") {
       if (!FormatNamed(value)) throw UsageError("unknown format '" + value + "'; use " + FormatList());
       job.format = value;
     } else if (action == Action::Locate && (name == "x" || name == "y")) {
+      // The point's, here: the import's column option of that name is not offered on /locate.
       (name == "x" ? job.x : job.y) = Coordinate(name, value);
       (name == "x" ? hasX : hasY) = true;
     } else if (IsOutputOption(name)) {
       SetOutputOption(options, name, value);
       job.options.emplace_back(name, value);
+    } else if (IsImportOption(name)) {
+      if (input != Input::Data)
+        throw UsageError("'" + name + "' is an import option, for data (text/csv), not for a chart file");
+      SetImport(imports, name, value);
+      job.imports.emplace_back(name, value);
     } else {
       throw UsageError("unknown query parameter '" + name + "'; use " + Parameters(action));
     }
@@ -116,7 +140,10 @@ Answer RunJob(const Job& job) {
   try {
     OutputOptions options;
     for (const auto& [name, value] : job.options) SetOutputOption(options, name, value);
-    auto chart = job.input == Input::Data ? ChartFromData(job.body, "the request's data")
+    ImportOptions imports;
+    for (const auto& [name, value] : job.imports) SetImport(imports, name, value);
+    // A body has no file name, so data take no title from one, as from standard input.
+    auto chart = job.input == Input::Data ? ImportDataText(job.body, "the request's data", imports).chart
                                           : ParseChart(job.body, "the request's chart");
     Answer a;
     if (job.action == Action::Locate) {
@@ -160,27 +187,32 @@ std::string EncodeJob(const Job& job) {
   PutField(out, job.format);
   PutField(out, std::to_string(job.x));
   PutField(out, std::to_string(job.y));
-  PutField(out, std::to_string(job.options.size()));
-  for (const auto& [name, value] : job.options) PutField(out, name), PutField(out, value);
+  for (const auto* list : {&job.options, &job.imports}) {
+    PutField(out, std::to_string(list->size()));
+    for (const auto& [name, value] : *list) PutField(out, name), PutField(out, value);
+  }
   PutField(out, job.body);
   return out;
 }
 
 bool DecodeJob(const std::string& frame, Job* job) {
   Fields f(frame);
-  long action, input, x, y, count;
-  if (!f.Number(&action) || !f.Number(&input) || !f.Next(&job->format) || !f.Number(&x) || !f.Number(&y) ||
-      !f.Number(&count))
+  long action, input, x, y;
+  if (!f.Number(&action) || !f.Number(&input) || !f.Next(&job->format) || !f.Number(&x) || !f.Number(&y))
     return false;
   job->action = static_cast<Action>(action);
   job->input = static_cast<Input>(input);
   job->x = static_cast<int16_t>(x);
   job->y = static_cast<int16_t>(y);
-  job->options.clear();
-  for (long i = 0; i < count; ++i) {
-    std::string name, value;
-    if (!f.Next(&name) || !f.Next(&value)) return false;
-    job->options.emplace_back(name, value);
+  for (auto* list : {&job->options, &job->imports}) {
+    long count;
+    if (!f.Number(&count)) return false;
+    list->clear();
+    for (long i = 0; i < count; ++i) {
+      std::string name, value;
+      if (!f.Next(&name) || !f.Next(&value)) return false;
+      list->emplace_back(name, value);
+    }
   }
   return f.Next(&job->body);
 }

@@ -17,6 +17,7 @@ struct Job {
   Input input = Input::Chart;
   std::string format = "png";                                  // as FormatNamed names it
   std::vector<std::pair<std::string, std::string>> options;  // output options by name, as given
+  std::vector<std::pair<std::string, std::string>> imports;  // import options of a data body, as given
   int16_t x = 0, y = 0;                                        // /locate's point
   std::string body;
 };

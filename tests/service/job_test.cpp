@@ -28,13 +28,14 @@ TEST(Job, TheQueryIsCheckedBeforeAWorkerSeesIt) {
       {"width not a number", Action::Render, {{"width", "1e3"}}, "whole number"},
       {"twice", Action::Render, {{"dpi", "100"}, {"dpi", "100"}}, "twice"},
       {"a file", Action::Render, {{"input", "/etc/passwd"}}, "unknown query parameter 'input'"},
-      {"x on render", Action::Render, {{"x", "1"}}, "unknown query parameter 'x'"},
+      {"x on render is the data's column", Action::Render, {{"x", "1"}}, "an import option, for data"},
       {"locate", Action::Locate, {{"x", "-5"}, {"y", "32767"}, {"width", "500"}}, nullptr},
       {"locate format", Action::Locate, {{"x", "1"}, {"y", "1"}, {"format", "png"}}, "unknown query parameter"},
       {"locate no x", Action::Locate, {{"y", "1"}}, "needs x and y"},
       {"locate x too far", Action::Locate, {{"x", "32768"}, {"y", "1"}}, "-32768..32767"},
       {"locate x minus only", Action::Locate, {{"x", "-"}, {"y", "1"}}, "-32768..32767"},
       {"locate x spaced", Action::Locate, {{"x", " 1"}, {"y", "1"}}, "-32768..32767"},
+      {"import option on a chart", Action::Render, {{"title", "T"}}, "an import option, for data"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -52,7 +53,7 @@ TEST(Job, TheQueryIsCheckedBeforeAWorkerSeesIt) {
 }
 
 TEST(Job, FramesCarryEveryFieldAndRefuseAShortOne) {
-  Job job = JobFromQuery(Action::Locate, Input::Data, {{"x", "-7"}, {"y", "12"}, {"dpi", "150"}},
+  Job job = JobFromQuery(Action::Locate, Input::Data, {{"x", "-7"}, {"y", "12"}, {"dpi", "150"}, {"title", "T"}},
                          std::string("low,high\n1,2\n\0tail", 18));
   std::string frame = EncodeJob(job);
   Job back;
@@ -62,6 +63,7 @@ TEST(Job, FramesCarryEveryFieldAndRefuseAShortOne) {
   EXPECT_EQ(back.x, -7);
   EXPECT_EQ(back.y, 12);
   EXPECT_EQ(back.options, job.options);
+  EXPECT_EQ(back.imports, (std::vector<std::pair<std::string, std::string>>{{"title", "T"}}));
   EXPECT_EQ(back.body, job.body);
   for (size_t cut = 0; cut < frame.size(); cut += 7) EXPECT_FALSE(DecodeJob(frame.substr(0, cut), &back)) << cut;
 

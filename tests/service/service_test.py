@@ -54,6 +54,8 @@ class Outputs(ServerCase):
             # A body has no file name: data draw as kdx render draws them from standard input.
             ("csv to png", DATA, "text/csv; charset=utf-8", "?format=png&height=300", ["--height", "300"]),
             ("csv to pdf", DATA, "text/csv", "?format=pdf", []),
+            ("csv with import options", DATA, "text/csv", "?format=png&title=Prices&y-title=Euro&last=4",
+             ["--title", "Prices", "--y-title", "Euro", "--last", "4"]),
         ]
         media = {"png": "image/png", "wmf": "image/wmf", "pdf": "application/pdf", "svg": "image/svg+xml"}
         with tempfile.TemporaryDirectory() as tmp:
@@ -99,6 +101,10 @@ class Outputs(ServerCase):
              "width"),
             ("option for another format", "POST", "/render?format=png&paper=a4", chart,
              {"Content-Type": "application/json"}, 400, "--paper"),
+            ("import option the data cannot take", "POST", "/render?low=nothing", read(DATA),
+             {"Content-Type": "text/csv"}, 400, "nothing"),
+            ("import option for a chart file", "POST", "/render?title=T", chart, {"Content-Type": "application/json"},
+             400, "import option"),
             ("unknown parameter", "POST", "/render?file=/etc/passwd", chart, {"Content-Type": "application/json"}, 400,
              "unknown query parameter 'file'"),
             ("parameter twice", "POST", "/render?width=100&width=200", chart, {"Content-Type": "application/json"},
