@@ -595,7 +595,7 @@ int Serve(const ServiceOptions& o) {
   pool.Stop();
   close(stopFd);
   std::fprintf(stderr, "kdx serve: stopped\n");
-  return 0;
+  return pool.Broken() ? 1 : 0;
 }
 
 }  // namespace kdxservice

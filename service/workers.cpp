@@ -293,6 +293,14 @@ void WorkerPool::Keep() {
         bool started = Spawn(fresh);
         lock.lock();
         if (!started) {
+          int status;
+          if (waitpid(spawner_, &status, WNOHANG) == spawner_) {
+            // Its workers died with it and none can be made: the service stops, with a failure.
+            std::fprintf(stderr, "kdx serve: the spawner of workers ended; stopping\n");
+            broken_ = true;
+            kill(getpid(), SIGTERM);
+            return;
+          }
           if (!complained) std::fprintf(stderr, "kdx serve: cannot start a worker; trying again\n");
           complained = true;
           continue;

@@ -5,6 +5,7 @@
 
 #include "service/job.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -38,6 +39,8 @@ class WorkerPool {
     std::vector<std::pair<pid_t, long>> resident;  // each worker's pid and resident bytes
   };
   Status Report() const;
+  // True once the spawner has died: no worker can be replaced, and the service stops.
+  bool Broken() const { return broken_; }
 
  private:
   enum class State { Idle, Busy, Broken, Starting };
@@ -60,6 +63,7 @@ class WorkerPool {
   int waiting_ = 0;
   uint64_t restarts_ = 0;
   bool stopping_ = false;
+  std::atomic<bool> broken_{false};
   std::thread keeper_;
 };
 

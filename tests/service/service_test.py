@@ -13,6 +13,8 @@ import threading
 import time
 import unittest
 
+import serving
+
 from serving import (CHART, DATA, KDX, SMALL, Server, body_of, cpu_ticks, error_of, kdx, raw_exchange, read,
                      status_of)
 
@@ -369,6 +371,9 @@ class Stopping(unittest.TestCase):
                     time.sleep(0.01)
                 except ConnectionRefusedError:
                     refused = True
+                except OSError:
+                    # A connection that landed as the socket closed is reset: try again.
+                    time.sleep(0.01)
             for t in threads:
                 t.join()
             self.assertTrue(refused)
@@ -378,6 +383,20 @@ class Stopping(unittest.TestCase):
             time.sleep(0.2)
             self.assertEqual(server.group_alive(), [])
             self.assertIn("kdx serve: stopped", server.lines)
+        finally:
+            server.kill()
+
+
+    def test_a_dead_spawner_stops_the_service_with_a_failure(self):
+        server = Server("--workers", "2")
+        try:
+            self.assertEqual(server.render("", read(SMALL))[0], 200)
+            (spawner,) = [p for p in server.descendants() if serving.comm(p) == "kdx-spawner"]
+            os.kill(spawner, signal.SIGKILL)
+            self.assertEqual(server.process.wait(10), 1)
+            time.sleep(0.2)
+            self.assertEqual(server.group_alive(), [])
+            self.assertIn("kdx serve: the spawner of workers ended; stopping", server.lines)
         finally:
             server.kill()
 
