@@ -1,9 +1,10 @@
 // The HTTP face: cpp-httplib parses and routes; each connection is read and written through a
-// stream of our own that holds every request to one deadline, so a client that sends a byte a
-// second is answered 408 instead of keeping its thread.
+// stream of our own (service/connection.h) that holds every request to one deadline, so a client
+// that sends a byte a second is answered 408 instead of keeping its thread.
 #include "service/service.h"
 
 #include "service/access.h"
+#include "service/connection.h"
 #include "service/job.h"
 #include "service/metrics.h"
 #include "service/workers.h"
@@ -12,9 +13,7 @@
 
 #include <httplib.h>
 
-#include <arpa/inet.h>
 #include <poll.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -27,119 +26,16 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <deque>
 
 namespace kdxservice {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using httplib::Request;
 using httplib::Response;
 
 constexpr int kKeepAliveMs = 5000;
 constexpr size_t kKeepAliveRequests = 1000;
-constexpr size_t kThreadStack = 1u << 20;
-
-int Left(Clock::time_point deadline) {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return ms < 0 ? 0 : static_cast<int>(ms) + 1;
-}
-
-bool Wait(int fd, short events, Clock::time_point deadline) {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    int n = poll(&p, 1, Left(deadline));
-    if (n > 0) return true;
-    if (n == 0 || errno != EINTR) return false;
-  }
-}
-
-// A connection's socket with a read buffer; each request's headers and body must arrive, and its
-// answer leave, within the request timeout.
-class DeadlineStream : public httplib::Stream {
- public:
-  DeadlineStream(int fd, int timeoutMs) : fd_(fd), timeout_(timeoutMs) {}
-
-  void Begin() {
-    started_ = Clock::now();
-    readDeadline_ = started_ + timeout_;
-    writing_ = timedOut_ = false;
-    received_ = size_ - off_;
-  }
-  bool Buffered() const { return off_ < size_; }
-  bool TimedOut() const { return timedOut_; }
-  size_t Received() const { return received_; }
-  Clock::time_point Started() const { return started_; }
-
-  bool is_readable() const override { return Buffered() || Wait(fd_, POLLIN, readDeadline_); }
-  bool is_writable() const override { return Wait(fd_, POLLOUT, Clock::now()); }
-
-  ssize_t read(char* ptr, size_t size) override {
-    if (!Buffered()) {
-      // Read first and wait only when nothing is there: a body that has arrived costs no poll.
-      ssize_t n;
-      for (;;) {
-        n = recv(fd_, buffer_, sizeof buffer_, MSG_DONTWAIT);
-        if (n >= 0 || (errno != EAGAIN && errno != EINTR)) break;
-        if (errno == EAGAIN && !Wait(fd_, POLLIN, readDeadline_)) {
-          timedOut_ = true;
-          return -1;
-        }
-      }
-      if (n <= 0) return n;
-      off_ = 0;
-      size_ = static_cast<size_t>(n);
-      received_ += size_;
-    }
-    size_t n = std::min(size, size_ - off_);
-    std::memcpy(ptr, buffer_ + off_, n);
-    off_ += n;
-    return static_cast<ssize_t>(n);
-  }
-
-  ssize_t write(const char* ptr, size_t size) override {
-    if (!writing_) writing_ = true, writeDeadline_ = Clock::now() + timeout_;
-    for (size_t done = 0; done < size;) {
-      ssize_t n = send(fd_, ptr + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n > 0) done += static_cast<size_t>(n);
-      else if (n < 0 && errno == EAGAIN && !Wait(fd_, POLLOUT, writeDeadline_)) return -1;
-      else if (n < 0 && errno != EAGAIN && errno != EINTR) return -1;
-    }
-    return static_cast<ssize_t>(size);
-  }
-
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(getpeername, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { Address(getsockname, ip, port); }
-  socket_t socket() const override { return fd_; }
-
- private:
-  void Address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
-    sockaddr_storage a{};
-    socklen_t len = sizeof a;
-    char text[INET6_ADDRSTRLEN] = "";
-    port = 0;
-    if (get(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) return;
-    if (a.ss_family == AF_INET) {
-      auto* v4 = reinterpret_cast<sockaddr_in*>(&a);
-      inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-      port = ntohs(v4->sin_port);
-    } else if (a.ss_family == AF_INET6) {
-      auto* v6 = reinterpret_cast<sockaddr_in6*>(&a);
-      inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-      port = ntohs(v6->sin6_port);
-    }
-    ip = text;
-  }
-
-  int fd_;
-  std::chrono::milliseconds timeout_;
-  Clock::time_point started_, readDeadline_, writeDeadline_;
-  bool writing_ = false, timedOut_ = false;
-  size_t received_ = 0;
-  char buffer_[65536];
-  size_t off_ = 0, size_ = 0;
-};
 
 // What the handlers, which cpp-httplib calls without the connection, know of the request.
 struct Connection {
@@ -150,86 +46,6 @@ struct Connection {
   void Reset() { closeAfter = answered = false, format.clear(); }
 };
 thread_local Connection* t_connection = nullptr;
-// Set while the accepting thread itself answers a connection that finds every thread busy.
-thread_local bool t_refuse = false;
-
-// Threads for connections, made as connections come up to the limit and kept; a connection
-// beyond it is answered 503 at once.
-class ConnectionPool : public httplib::TaskQueue {
- public:
-  explicit ConnectionPool(size_t limit) : limit_(limit) {}
-
-  void enqueue(std::function<void()> fn) override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (busy_ + jobs_.size() >= limit_) {
-      lock.unlock();
-      t_refuse = true;
-      fn();
-      t_refuse = false;
-      return;
-    }
-    jobs_.push_back(std::move(fn));
-    if (idle_ < jobs_.size() && threads_.size() < limit_) {
-      pthread_attr_t attr;
-      pthread_attr_init(&attr);
-      pthread_attr_setstacksize(&attr, kThreadStack);
-      pthread_t thread;
-      if (pthread_create(&thread, &attr, Main, this) == 0) threads_.push_back(thread);
-      pthread_attr_destroy(&attr);
-    }
-    ready_.notify_one();
-  }
-
-  void shutdown() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    ready_.notify_all();
-    for (pthread_t thread : threads_) pthread_join(thread, nullptr);
-  }
-
- private:
-  static void* Main(void* self) {
-    static_cast<ConnectionPool*>(self)->Loop();
-    return nullptr;
-  }
-  void Loop() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      ++idle_;
-      ready_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
-      --idle_;
-      if (jobs_.empty()) return;
-      std::function<void()> fn = std::move(jobs_.front());
-      jobs_.pop_front();
-      ++busy_;
-      lock.unlock();
-      fn();
-      lock.lock();
-      --busy_;
-    }
-  }
-
-  const size_t limit_;
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<pthread_t> threads_;
-  size_t idle_ = 0, busy_ = 0;
-  bool stop_ = false;
-};
-
-// Reading what a peer still sends after the answer lets the answer reach it before the close;
-// closing with unread bytes would reset the connection and could lose it.
-void LingeringClose(int fd) {
-  shutdown(fd, SHUT_WR);
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(500);
-  char sink[4096];
-  while (Wait(fd, POLLIN, deadline) && recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {}
-  close(fd);
-}
-
 void SendRaw(int fd, int status, const char* reason, const std::string& message) {
   Answer a;
   a.status = status;
@@ -259,7 +75,7 @@ class KdxServer : public httplib::Server {
 
  private:
   bool process_and_close_socket(socket_t sock) override {
-    if (t_refuse) {
+    if (RefusingConnection()) {
       SendRaw(sock, 503, "Service Unavailable", "every connection is taken; try again");
       close(sock);
       return true;
