@@ -35,6 +35,13 @@ bool IsOutputOption(const std::string& name) {
   return false;
 }
 
+// An option whose value is a file: a request names none, and a worker reads and writes none.
+bool NamesFile(const std::string& name) {
+  for (const OptionSpec& spec : OutputOptionSpecs())
+    if (name == spec.name) return std::string(spec.valueName).find("FILE") != std::string::npos;
+  return false;
+}
+
 bool IsImportOption(const std::string& name) {
   for (const ImportOptionInfo& info : ImportOptionTable())
     if (name == info.name) return true;
@@ -43,7 +50,8 @@ bool IsImportOption(const std::string& name) {
 
 std::string Parameters(Action action) {
   std::string list = action == Action::Render ? "format" : "x, y";
-  for (const OptionSpec& spec : OutputOptionSpecs()) list += std::string(", ") + spec.name;
+  for (const OptionSpec& spec : OutputOptionSpecs())
+    if (!NamesFile(spec.name)) list += std::string(", ") + spec.name;
   list += "; for data also";
   for (const ImportOptionInfo& info : ImportOptionTable()) list += std::string(" ") + info.name;
   return list;
@@ -119,6 +127,8 @@ Job JobFromQuery(Action action, Input input, const std::vector<std::pair<std::st
       // The point's, here: the import's column option of that name is not offered on /locate.
       (name == "x" ? job.x : job.y) = Coordinate(name, value);
       (name == "x" ? hasX : hasY) = true;
+    } else if (NamesFile(name)) {
+      throw UsageError("'" + name + "' names a file, and a request names none");
     } else if (IsOutputOption(name)) {
       SetOutputOption(options, name, value);
       job.options.emplace_back(name, value);

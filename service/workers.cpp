@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -125,13 +126,15 @@ void BecomeChild(const char* name) {
 // Every format drawn once, so the fonts, their glyphs and the vector printer are loaded before
 // the first worker is forked and each worker starts with them.
 void WarmUp() {
-  for (kdxfront::Format format : {kdxfront::Format::Png, kdxfront::Format::Wmf, kdxfront::Format::Pdf,
-                                  kdxfront::Format::Svg}) {
+  const std::string list = kdxfront::FormatList();  // "png, wmf, ..."
+  for (size_t at = 0; at < list.size();) {
+    size_t end = std::min(list.find(", ", at), list.size());
+    const std::string name = list.substr(at, end - at);
+    at = end + 2;
     try {
-      kdxfront::RenderToBytes(*kdxfront::SampleChart(), format, {});
+      kdxfront::RenderToBytes(*kdxfront::SampleChart(), kdxfront::FormatNamed(name)->format, {});
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "kdx serve: the sample chart cannot be drawn as %s: %s\n", kdxfront::InfoOf(format).name,
-                   e.what());
+      std::fprintf(stderr, "kdx serve: the sample chart cannot be drawn as %s: %s\n", name.c_str(), e.what());
     }
   }
   win16::ClearMessageBoxLog();

@@ -22,7 +22,7 @@ TEST(Job, TheQueryIsCheckedBeforeAWorkerSeesIt) {
       {"every option", Action::Render, {{"format", "png"}, {"width", "300"}, {"height", "200"}}, nullptr},
       {"pdf paper", Action::Render, {{"format", "pdf"}, {"paper", "letter"}}, nullptr},
       {"format upper case", Action::Render, {{"format", "SVG"}}, nullptr},
-      {"unknown format", Action::Render, {{"format", "html5"}}, "unknown format 'html5'"},
+      {"unknown format", Action::Render, {{"format", "gif"}}, "unknown format 'gif'"},
       {"paper on png", Action::Render, {{"paper", "a4"}}, "--paper is for PDF and SVG"},
       {"dpi on pdf", Action::Render, {{"format", "pdf"}, {"dpi", "300"}}, "--dpi is for PNG"},
       {"width not a number", Action::Render, {{"width", "1e3"}}, "whole number"},
@@ -36,6 +36,9 @@ TEST(Job, TheQueryIsCheckedBeforeAWorkerSeesIt) {
       {"locate x minus only", Action::Locate, {{"x", "-"}, {"y", "1"}}, "-32768..32767"},
       {"locate x spaced", Action::Locate, {{"x", " 1"}, {"y", "1"}}, "-32768..32767"},
       {"import option on a chart", Action::Render, {{"title", "T"}}, "an import option, for data"},
+      {"html", Action::Render, {{"format", "html"}, {"width", "640"}}, nullptr},
+      {"a file to write", Action::Render, {{"hit-map", "/tmp/m.json"}}, "names a file"},
+      {"a file to read", Action::Locate, {{"x", "1"}, {"y", "1"}, {"hit-map", "/etc/passwd"}}, "names a file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

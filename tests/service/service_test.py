@@ -53,13 +53,15 @@ class Outputs(ServerCase):
             ("wmf", CHART, "application/json", "?format=wmf&width=120", ["--width", "120"]),
             ("pdf paper", CHART, "application/json", "?format=pdf&paper=a4-landscape", ["--paper", "a4-landscape"]),
             ("svg", SMALL, "application/json", "?format=svg&width=100", ["--width", "100"]),
+            ("html", CHART, "application/json", "?format=html&width=700", ["--width", "700"]),
             # A body has no file name: data draw as kdx render draws them from standard input.
             ("csv to png", DATA, "text/csv; charset=utf-8", "?format=png&height=300", ["--height", "300"]),
             ("csv to pdf", DATA, "text/csv", "?format=pdf", []),
             ("csv with import options", DATA, "text/csv", "?format=png&title=Prices&y-title=Euro&last=4",
              ["--title", "Prices", "--y-title", "Euro", "--last", "4"]),
         ]
-        media = {"png": "image/png", "wmf": "image/wmf", "pdf": "application/pdf", "svg": "image/svg+xml"}
+        media = {"png": "image/png", "wmf": "image/wmf", "pdf": "application/pdf", "svg": "image/svg+xml",
+                 "html": "text/html"}
         with tempfile.TemporaryDirectory() as tmp:
             for name, source, ctype, query, options in cases:
                 with self.subTest(name):
@@ -72,7 +74,7 @@ class Outputs(ServerCase):
                     status, got_type, body = self.server.render(query, read(source), ctype)
                     self.assertEqual(status, 200, body[:300])
                     self.assertEqual(got_type, media[fmt])
-                    if fmt == "svg":
+                    if fmt in ("svg", "html"):
                         self.assertEqual(without_surface_ids(body), without_surface_ids(read(out)))
                     else:
                         self.assertEqual(body, read(out))
@@ -107,6 +109,8 @@ class Outputs(ServerCase):
              {"Content-Type": "text/csv"}, 400, "nothing"),
             ("import option for a chart file", "POST", "/render?title=T", chart, {"Content-Type": "application/json"},
              400, "import option"),
+            ("an option naming a file", "POST", "/render?hit-map=/tmp/map.json", chart,
+             {"Content-Type": "application/json"}, 400, "names a file"),
             ("unknown parameter", "POST", "/render?file=/etc/passwd", chart, {"Content-Type": "application/json"}, 400,
              "unknown query parameter 'file'"),
             ("parameter twice", "POST", "/render?width=100&width=200", chart, {"Content-Type": "application/json"},

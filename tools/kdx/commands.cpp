@@ -334,7 +334,7 @@ int ServeCommand(const Args& args) {
 }
 
 const char* kServeDetails =
-    "POST /render?format=png|wmf|pdf|svg with the output options as query parameters (width, height, dpi, paper), "
+    "POST /render?format=png|wmf|pdf|svg|html with the output options as query parameters (width, height, dpi, paper), "
     "for data also the import options, and a chart file (Content-Type: application/json) or data (text/csv) as the body answers the bytes kdx render "
     "writes with the same options; POST /locate?x=X&y=Y answers {\"bar\": N}, as kdx locate. GET /healthz and "
     "GET /metrics (Prometheus text). Errors are JSON {\"error\": \"...\", \"status\": N}: 400 for a request or chart "
