@@ -233,22 +233,25 @@ class Limits(ServerCase):
             self.assertLess(seconds, 6.0)
 
     def test_a_client_leaving_mid_answer_harms_nobody(self):
-        svg = self.server.render("?format=svg", read(CHART))[2]
-        self.assertGreater(len(svg), 1 << 20)
+        big = self.server.render(BIG)[2]
+        self.assertGreater(len(big), 512 << 10)
+        body = read(CHART)
         for _ in range(3):
-            s = socket.create_connection(("127.0.0.1", self.server.port), timeout=30)
-            body = read(CHART)
-            s.sendall(b"POST /render?format=svg HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                      b"Content-Length: %d\r\n\r\n" % len(body) + body)
+            s = socket.socket()
+            # A small window, so the answer is still being written when the client goes.
             s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+            s.settimeout(30)
+            s.connect(("127.0.0.1", self.server.port))
+            s.sendall(b"POST /render%s HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                      b"Content-Length: %d\r\n\r\n" % (BIG.encode(), len(body)) + body)
             self.assertTrue(s.recv(100).startswith(b"HTTP/1.1 200"))
             # A reset, as a client that dies does.
             s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
             s.close()
-        for _ in range(5):
-            self.assertEqual(without_surface_ids(self.server.render("?format=svg", read(CHART))[2]),
-                             without_surface_ids(svg))
+        for _ in range(3):
+            self.assertEqual(self.server.render(BIG)[2], big)
         self.assertEqual(self.server.metric("kdx_worker_restarts_total"), 0)
+        self.assertEqual(self.server.metric("kdx_workers_idle"), 2)
 
 
 class Queue(ServerCase):
