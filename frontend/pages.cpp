@@ -53,7 +53,14 @@ void ChartSize(HDC dc, const KDXHDR& h, int32_t* w, int32_t* hgt) {
 void OwnPageSize(const KDXHDR& h, bool svg, int* widthMm, int* heightMm) {
   *widthMm = h.widthMM;
   *heightMm = h.heightMM;
+  // The printer's sizes are 16-bit device units at 720 an inch; a larger page would wrap them and
+  // draw nothing.
+  constexpr int kMaxPageMm = 32767 * 254 / 7200;
   for (int tries = 0; tries < 200; ++tries) {
+    if (*widthMm > kMaxPageMm || *heightMm > kMaxPageMm)
+      throw Error(ErrorKind::Chart, "a chart of " + std::to_string(h.widthMM) + " x " + std::to_string(h.heightMM) +
+                                        " mm does not fit the printer's units, at most " + std::to_string(kMaxPageMm) +
+                                        " mm a side; try --width");
     HDC dc = MakePrinter(svg, WholePage(*widthMm, *heightMm));
     int32_t w = 0, hgt = 0;
     ChartSize(dc, h, &w, &hgt);

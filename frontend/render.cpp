@@ -40,7 +40,8 @@ constexpr size_t kMaxHitMapBytes = size_t(1) << 20;
 
 // Bounds of the output options, by what they count.
 constexpr int kMinPixels = 16, kMaxPixels = 8000;
-constexpr int kMinMm = 10, kMaxMm = 2000;
+// A chart of up to 1100 mm a side fits the 16 bits of a metafile's or a printer's units (720 per inch).
+constexpr int kMinMm = 10, kMaxMm = 1100;
 constexpr int kMinDpi = 10, kMaxDpi = 2400;
 
 std::string Lower(std::string s) {
@@ -372,7 +373,7 @@ const std::vector<OptionSpec>& OutputOptionSpecs() {
   static const std::vector<OptionSpec> specs = {
       {"width", "N",
        "the picture's width: PNG and HTML in pixels (16..8000); WMF, PDF and SVG the chart's width in millimetres "
-       "(10..2000); "
+       "(10..1100); "
        "the height in proportion unless given"},
       {"height", "N", "the picture's height, in the units of --width; the width in proportion unless given"},
       {"dpi", "N", "PNG and HTML only: pixels per inch of the chart's millimetres (10..2400), not with --width or --height"},
@@ -422,7 +423,8 @@ void CheckOutputOptions(const OutputOptions& o, Format format) {
     throw UsageError("--paper is for PDF and SVG pages; a WMF picture has no paper");
   for (auto [value, option] : {std::pair{o.width, "width"}, std::pair{o.height, "height"}})
     if (value && (value < kMinMm || value > kMaxMm))
-      throw UsageError(std::string("--") + option + " of a " + upper + " chart is in millimetres, " +
+      throw UsageError(std::string("--") + option + " of " + (format == Format::Svg ? "an " : "a ") + upper +
+                       " chart is in millimetres, " +
                        std::to_string(kMinMm) + ".." + std::to_string(kMaxMm) + ", not " + std::to_string(value));
 }
 

@@ -121,6 +121,8 @@ TEST_F(VectorOutput, SeveralChartsPrintIntoOnePdfAPageEach) {
 TEST_F(VectorOutput, RefusalsWriteNothing) {
   auto big = ParseChart(R"({"widthMM": 250, "heightMM": 100})", "big.json");
   auto small = ParseChart(R"({"widthMM": 100, "heightMM": 80})", "small.json");
+  // Beyond 16-bit units at 720 an inch the page would wrap and come out blank.
+  auto huge = ParseChart(R"({"widthMM": 1500, "heightMM": 800})", "huge.json");
   struct Case {
     const char* name;
     std::vector<const Chart*> charts;
@@ -133,7 +135,9 @@ TEST_F(VectorOutput, RefusalsWriteNothing) {
       {"too wide for the paper", {small.get(), big.get()}, "out.pdf", {0, 0, 0, "a4", ""}, ErrorKind::Chart,
        "b: a chart of 250 x 100 mm does not fit on a4 paper (210 x 297 mm); try --width"},
       {"width out of range", {small.get()}, "out.pdf", {5, 0, 0, "", ""}, ErrorKind::Usage,
-       "--width of a PDF chart is in millimetres, 10..2000, not 5"},
+       "--width of a PDF chart is in millimetres, 10..1100, not 5"},
+      {"too large for the printer's units", {huge.get()}, "out.pdf", {}, ErrorKind::Chart,
+       "a chart of 1500 x 800 mm does not fit the printer's units, at most 1155 mm a side; try --width"},
       {"a resolution", {small.get()}, "out.pdf", {0, 0, 300, "", ""}, ErrorKind::Usage,
        "--dpi is for PNG and HTML pictures; a PDF file is sized in millimetres with --width"},
       {"unwritable place", {small.get()}, "missing/out.pdf", {}, ErrorKind::Output, nullptr},
