@@ -173,6 +173,8 @@ class Service {
       : options_(o), token_(token), pool_(pool), server_(o.requestTimeoutMs, stopFd) {
     server_.new_task_queue = [this] { return new ConnectionPool(static_cast<size_t>(options_.connections)); };
     server_.set_keep_alive_max_count(kKeepAliveRequests);
+    // An answer goes out at once: with Nagle's rule a small reply waits for the client's delayed ACK.
+    server_.set_tcp_nodelay(true);
     server_.set_payload_max_length(options_.maxBody);
     server_.set_pre_routing_handler([this](const Request& req, Response& res) {
       return Admit(req, res) ? httplib::Server::HandlerResponse::Handled : httplib::Server::HandlerResponse::Unhandled;
