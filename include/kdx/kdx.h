@@ -290,6 +290,9 @@ enum KDXORDINAL : WORD {
   KDX_ORD_ENUMFONTPROC = 14,
 };
 
+// The fourteen exports are the library's only symbols; the rest of it is hidden inside.
+#pragma GCC visibility push(default)
+
 // Draws the chart into header->hdc: a KDXSHOWSTATUS. Writes only keepBitmap, hBitmap,
 // positions and positionCount; frees the position block of the previous call.
 int16_t SHOWKDX(FARPTR header);
@@ -316,6 +319,8 @@ int16_t DLGLEGEND(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 int16_t DLGBRUSH(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 int16_t DLGKDX(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 int16_t ENUMFONTPROC(FARPTR logFont, FARPTR textMetric, int16_t fontType, LPARAM data);
+
+#pragma GCC visibility pop
 
 // The signatures to call exports through GetProcAddress with win16::CallFarProc.
 using KDXRECORDPROC = int16_t (*)(FARPTR record);  // SHOWKDX, EDITKDX and the initialisers

@@ -104,6 +104,8 @@ struct SlotView {
   size_t count = 0;
 };
 extern SlotView objectSlots;
+// Keeps `mirror` equal to objectSlots from now on: the vector module's own view.
+void MirrorObjectSlots(SlotView* mirror);
 inline Object* FindObject(HANDLE handle) {
   // A handle below the first wraps to a huge offset, so one bound test serves both ends.
   uint32_t offset = static_cast<uint32_t>(handle) - kFirstHandle;

@@ -27,6 +27,13 @@ struct Table {
 };
 
 Table& TheTable();
+SlotView* slotsMirror = nullptr;  // the vector module's view, once it is open
+
+// Every holder of the table's view sees where its slots are now.
+void PublishSlots(Table& table) {
+  objectSlots = SlotView{table.slots.data(), table.slots.size()};
+  if (slotsMirror) *slotsMirror = objectSlots;
+}
 
 HANDLE SlotHandle(size_t slot) { return static_cast<HANDLE>(kFirstHandle + slot * 4); }
 
@@ -94,7 +101,7 @@ void MakeStock(Table& table) {
   }
   table.free.assign(kMaxSlots / 64 + 1, 0);
   table.next = table.slots.size();
-  objectSlots = SlotView{table.slots.data(), table.slots.size()};
+  PublishSlots(table);
 }
 
 // Releases of what a module call left when it ended by an exception.
@@ -130,6 +137,12 @@ Table& TheTable() {
 }  // namespace
 
 SlotView objectSlots;
+
+void MirrorObjectSlots(SlotView* mirror) {
+  TheTable();
+  slotsMirror = mirror;
+  *mirror = objectSlots;
+}
 
 namespace {
 int creationBudget = -1;    // objects that may still be made; -1: no limit
@@ -174,7 +187,7 @@ Object* NewSlot(bool stock, size_t& slot) {
   if (slot == table.slots.size()) {
     if (slot >= kMaxSlots) return nullptr;
     table.slots.emplace_back();
-    objectSlots = SlotView{table.slots.data(), table.slots.size()};
+    PublishSlots(table);
   }
   return &table.slots[slot];
 }

@@ -1,6 +1,8 @@
 // Opening the vector printer's module, which lies beside the layer's own library.
 #include "win16/gdi/gdi.h"
 
+#include "win16/gdi/font/font_internal.h"
+#include "win16/gdi/vector/layer_calls.h"
 #include "win16_gdi_layer.h"
 
 #include <dlfcn.h>
@@ -22,6 +24,13 @@ MakeDevice VectorEntry() {
     dir = slash == std::string::npos ? "." : dir.substr(0, slash);
     void* module = dlopen((dir + "/libwin16-vector.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) return nullptr;
+    auto attach = reinterpret_cast<vector::AttachVectorModule>(dlsym(module, vector::kAttachVectorModule));
+    if (!attach) return nullptr;
+    static const vector::LayerCalls calls = {
+        PrinterPageFileName, HatchPattern,     EffectiveClip,          PenWidthToDevice,    TextLengthToDeviceX,
+        font::DirectionOf,   font::RealizeFont, font::Cp1252ToUnicode, font::FontCacheGeneration, font::Library,
+    };
+    MirrorObjectSlots(attach(&calls));
     return reinterpret_cast<MakeDevice>(dlsym(module, "Win16MakeVectorDevice"));
   }();
   return entry;

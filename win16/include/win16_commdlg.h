@@ -3,6 +3,9 @@
 
 #include "win16_types.h"
 
+// Everything declared here is the layer's API, exported from its library.
+#pragma GCC visibility push(default)
+
 #define CC_RGBINIT 0x00000001
 #define CC_FULLOPEN 0x00000002
 #define CC_PREVENTFULLOPEN 0x00000004
@@ -31,3 +34,5 @@ static_assert(sizeof(CHOOSECOLOR) == 32 && offsetof(CHOOSECOLOR, hwndOwner) == 4
 
 // TRUE with rgbResult set when the user ends with OK; FALSE on Cancel or a bad structure.
 BOOL ChooseColor(CHOOSECOLOR* choose);
+
+#pragma GCC visibility pop

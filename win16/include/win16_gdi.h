@@ -3,6 +3,9 @@
 
 #include "win16_types.h"
 
+// Everything declared here is the layer's API, exported from its library.
+#pragma GCC visibility push(default)
+
 // GetDeviceCaps indexes.
 #define DRIVERVERSION 0
 #define TECHNOLOGY 2
@@ -434,3 +437,5 @@ BOOL DeleteMetaFile(HMETAFILE metafile);
 HMETAFILE GetMetaFile(const char* fileName);
 HGLOBAL GetMetaFileBits(HMETAFILE metafile);  // the handle is invalid afterwards
 HMETAFILE SetMetaFileBits(HGLOBAL mem);       // the block belongs to the metafile afterwards
+
+#pragma GCC visibility pop

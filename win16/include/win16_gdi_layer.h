@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// Everything declared here is the layer's API, exported from its library.
+#pragma GCC visibility push(default)
+
 namespace win16 {
 
 struct DisplaySettings {
@@ -100,3 +103,5 @@ bool WritePlaceableMetaFile(HMETAFILE metafile, const std::string& fileName, con
 constexpr WORD kUnitsPerInch720Per25Mm = 732;
 
 }  // namespace win16
+
+#pragma GCC visibility pop

@@ -7,6 +7,9 @@
 #include <typeinfo>
 #include <utility>
 
+// Everything declared here is the layer's API, exported from its library.
+#pragma GCC visibility push(default)
+
 // GlobalAlloc flags.
 #define GMEM_FIXED 0x0000
 #define GMEM_MOVEABLE 0x0002
@@ -195,3 +198,5 @@ class ModuleRegistrar {
 const ModuleDescriptor* FindModuleDescriptor(HINSTANCE instance);
 
 }  // namespace win16
+
+#pragma GCC visibility pop

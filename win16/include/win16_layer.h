@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// Everything declared here is the layer's API, exported from its library.
+#pragma GCC visibility push(default)
+
 namespace win16 {
 
 // A general protection fault: a far range that is null, freed or past its segment's limit.
@@ -248,3 +251,5 @@ class EventQueue : public InputDriver {
 };
 
 }  // namespace win16
+
+#pragma GCC visibility pop

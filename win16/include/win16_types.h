@@ -5,6 +5,9 @@
 #include <cstddef>  // offsetof in the layout checks
 #include <cstdint>
 
+// Everything declared here is the layer's API, exported from its library.
+#pragma GCC visibility push(default)
+
 typedef uint8_t BYTE;
 typedef uint16_t WORD;
 typedef uint32_t DWORD;
@@ -174,3 +177,5 @@ struct BITMAP {
 static_assert(sizeof(BITMAP) == 14);
 
 #pragma pack(pop)
+
+#pragma GCC visibility pop

@@ -3,6 +3,9 @@
 
 #include "win16_types.h"
 
+// Everything declared here is the layer's API, exported from its library.
+#pragma GCC visibility push(default)
+
 #define MB_OK 0x0000
 #define MB_OKCANCEL 0x0001
 #define MB_ABORTRETRYIGNORE 0x0002
@@ -278,3 +281,5 @@ void MapDialogRect(HWND dialog, RECT* rect);  // dialog units to pixels in the d
 LONG GetWindowLong(HWND window, int16_t index);
 WORD GetWindowWord(HWND window, int16_t index);
 int16_t GetClassName(HWND window, char* buffer, int16_t count);
+
+#pragma GCC visibility pop
