@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kdx {
+
 namespace {
 
 constexpr int16_t kLabelBuffer = 20;  // what the host's label function may fill, NUL included
@@ -138,3 +140,5 @@ int16_t DrawAxisTitles(KDXINFO& info) {
   return AxisTitle(info, h.axisV, 0, static_cast<int16_t>(h.legendPlace == KDX_LEGEND_LEFT ? L : 0), info.freeTop, info.freeLeft,
                    static_cast<int16_t>(info.chartHeight - info.freeBottom));
 }
+
+}  // namespace kdx

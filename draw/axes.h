@@ -3,6 +3,8 @@
 
 #include "model/info.h"
 
+namespace kdx {
+
 // Always 1: a marker or value whose pen or font fails has shown its message, and the rest of
 // the chart is still worth drawing, so the stage goes on.
 int16_t DrawHorizontalAxis(KDXINFO& info);
@@ -21,3 +23,5 @@ void SweepMarkers(const KDXAXIS& axis, int16_t step, Visit visit) {
   for (int32_t v = start; v >= axis.minimum; v -= step) visit(static_cast<int16_t>(v));
   for (int32_t v = axis.origin; v <= axis.maximum; v += step) visit(static_cast<int16_t>(v));
 }
+
+}  // namespace kdx

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <utility>
 
+namespace kdx {
+
 namespace {
 
 void PutBox(KDXINFO& info, int16_t& n, int16_t x, int16_t y, int16_t z, int16_t w, int16_t h, int16_t d,
@@ -197,3 +199,5 @@ int16_t DrawBoxFace(KDXINFO& info, int16_t index, FaceSide side) {
   }
   return 1;
 }
+
+}  // namespace kdx

@@ -3,6 +3,8 @@
 
 #include "model/info.h"
 
+namespace kdx {
+
 enum FaceSide : int16_t { FACE_FRONT, FACE_LEFT, FACE_RIGHT, FACE_BOTTOM, FACE_TOP, FACE_BACK };
 
 // Always 1: the table holds four boxes per bar at most and the bar count is checked before.
@@ -17,3 +19,5 @@ int16_t DrawBoxFace(KDXINFO& info, int16_t box, FaceSide side);
 void ClassifyBoxes(KDXINFO& info);
 // drawOrder by the exchange sort, whose handling of equal boxes is part of the picture.
 void SortBoxes(KDXINFO& info);
+
+}  // namespace kdx

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kdx {
+
 namespace {
 
 constexpr int16_t kLabelField = 10;  // bytes of a label text in the bar record
@@ -205,3 +207,5 @@ int16_t DrawDescription(KDXINFO& info, int16_t index) {
   if (!Description(info, index, true, request)) return 1;
   return OutputText(info, request);
 }
+
+}  // namespace kdx

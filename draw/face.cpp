@@ -6,6 +6,8 @@
 #include "library/services.h"
 #include "model/projection.h"
 
+namespace kdx {
+
 namespace {
 
 POINT DevicePoint(KDXINFO& info, const POINT3D& p) {
@@ -63,3 +65,5 @@ int16_t DrawEdge(KDXINFO& info, const POINT3D* ends, COLORREF color) {
   DeleteObject(pen);
   return 1;
 }
+
+}  // namespace kdx

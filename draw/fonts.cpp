@@ -7,10 +7,15 @@
 
 #include <cstring>
 
+// The exports stand outside the library's namespace and call into it.
+using namespace kdx;
+
 int16_t ENUMFONTPROC(FARPTR, FARPTR textMetric, int16_t, LPARAM data) {
   FarCopy(textMetric, static_cast<FARPTR>(data), sizeof(TEXTMETRIC));
   return 0;  // the first font of the face is enough
 }
+
+namespace kdx {
 
 namespace {
 
@@ -127,3 +132,5 @@ BOOL MeasureTextMetrics(HDC dc, HFONT font, TEXTMETRIC* metrics) {
   EndMeasuring(on, metafile);
   return ok;
 }
+
+}  // namespace kdx

@@ -5,6 +5,8 @@
 #include "draw/text.h"
 #include "library/services.h"
 
+namespace kdx {
+
 namespace {
 
 constexpr int16_t kTextField = 30;
@@ -133,3 +135,5 @@ int16_t DrawLegend(KDXINFO& info) {
   }
   return 1;
 }
+
+}  // namespace kdx

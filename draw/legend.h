@@ -3,6 +3,8 @@
 
 #include "model/info.h"
 
+namespace kdx {
+
 int16_t DrawLegend(KDXINFO& info);
 
 // Size of the legend in chart units for its placement, from the label font's extents.
@@ -11,3 +13,5 @@ struct LegendSize {
   int16_t height;
 };
 LegendSize MeasureLegend(const KDXINFO& info);
+
+}  // namespace kdx

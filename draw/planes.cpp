@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace kdx {
+
 namespace {
 
 // The horizontal-axis plane reaches back to deepestBar when its depth is exactly -1.
@@ -101,3 +103,5 @@ int16_t DrawVerticalAxisPlane(KDXINFO& info, PlaneSide side) {
   });
   return 1;
 }
+
+}  // namespace kdx

@@ -3,6 +3,8 @@
 
 #include "model/info.h"
 
+namespace kdx {
+
 // The halves of the horizontal-axis plane (left, right) and of the vertical one (bottom, top).
 enum PlaneSide : int16_t { PLANE_LEFT, PLANE_RIGHT, PLANE_BOTTOM, PLANE_TOP };
 
@@ -23,3 +25,5 @@ void SweepDivisions(const KDXAXIS& axis, bool down, bool up, Visit visit) {
   if (up)
     for (int32_t v = axis.origin; v <= axis.maximum; v += axis.majorStep) visit(static_cast<int16_t>(v));
 }
+
+}  // namespace kdx

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace kdx {
+
 namespace {
 
 // The start of the text along one axis: explicit, or centred in the box (never before its edge).
@@ -139,3 +141,5 @@ int16_t LabelTextExtent(const KDXINFO& info, const char* text, int16_t textSize,
   }
   return ChartUnitsOfPixels(sum, info.resX);
 }
+
+}  // namespace kdx

@@ -3,6 +3,8 @@
 
 #include "model/info.h"
 
+namespace kdx {
+
 // A text request. Positions are chart units from the chart's top-left corner, y downward.
 struct KDXTEXT {
   HFONT font;  // the caller's font, used unchanged and never deleted; 0 = made from faceName
@@ -53,3 +55,5 @@ int16_t LabelTextExtent(const KDXINFO& info, const char* text, int16_t textSize,
 
 // Bytes of a text before its NUL, never more than the field holds.
 int16_t TextLength(const char* text, int16_t textSize);
+
+}  // namespace kdx

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace kdx {
+
 namespace {
 
 KDXTEXT TitleRequest(const KDXTITLE& t, const char* face, int16_t pointSize, int16_t chartWidth) {
@@ -50,3 +52,5 @@ int16_t DrawTitles(KDXINFO& info) {
   if (!OutputText(info, MainTitleRequest(info, &bottom))) return 0;
   return OutputText(info, SubTitleRequest(info, bottom));
 }
+
+}  // namespace kdx

@@ -3,6 +3,8 @@
 
 #include "model/info.h"
 
+namespace kdx {
+
 int16_t DrawTitles(KDXINFO& info);
 
 struct KDXTEXT;
@@ -10,3 +12,5 @@ struct KDXTEXT;
 KDXTEXT MainTitleRequest(const KDXINFO& info, int16_t* bottom);
 // The subtitle's request, placed under a main title whose bottom is `top`.
 KDXTEXT SubTitleRequest(const KDXINFO& info, int16_t top);
+
+}  // namespace kdx

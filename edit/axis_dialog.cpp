@@ -6,6 +6,8 @@
 
 #include <cstddef>  // offsetof
 
+namespace kdx {
+
 namespace {
 
 constexpr int16_t kAxisTitleChars = 48;
@@ -67,6 +69,11 @@ int16_t PickAxisColor(HWND dialog, int16_t id) {
 }
 
 }  // namespace
+
+}  // namespace kdx
+
+// The exports stand outside the library's namespace and call into it.
+using namespace kdx;
 
 int16_t DLGAXIS(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return InitAxisDialog(dialog, static_cast<FARPTR>(lParam));

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace kdx {
+
 namespace {
 
 constexpr int16_t kDescriptionChars = 28;
@@ -195,6 +197,11 @@ int16_t EditBarBrush(HWND dialog, bool front) {
 }
 
 }  // namespace
+
+}  // namespace kdx
+
+// The exports stand outside the library's namespace and call into it.
+using namespace kdx;
 
 int16_t DLGKDX(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return InitBarDialog(dialog, static_cast<FARPTR>(lParam));

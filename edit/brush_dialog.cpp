@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace kdx {
+
 namespace {
 
 struct Hatch {
@@ -62,6 +64,11 @@ int16_t PickBrushColor(HWND dialog) {
 }
 
 }  // namespace
+
+}  // namespace kdx
+
+// The exports stand outside the library's namespace and call into it.
+using namespace kdx;
 
 int16_t DLGBRUSH(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return InitBrushDialog(dialog, static_cast<FARPTR>(lParam));

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace kdx {
+
 KDXINFO& DialogInfo(HWND dialog) { return *win16::ResolveFar<KDXINFO>(LoadDialogPointer(dialog)); }
 
 void SetFieldInt(HWND dialog, int16_t id, int16_t value) {
@@ -50,3 +52,5 @@ void EditBrush(HWND dialog, FARPTR infoBlock, const char* caption, LOGBRUSH& bru
   // -1 (the dialog never opened) leaves brushEdit as some earlier opening left it: only an OK counts.
   if (RunChildDialog(dialog, IDD_BRUSH, DLGBRUSH, infoBlock) == 1) brush = info.brushEdit;
 }
+
+}  // namespace kdx

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace kdx {
+
 // The block named by the dialog's hidden pointer control.
 KDXINFO& DialogInfo(HWND dialog);
 
@@ -23,3 +25,5 @@ int16_t RunChildDialog(HWND dialog, int16_t templateId, int16_t (*dialogProc)(HW
                        FARPTR infoBlock);
 // The brush hand-over: the brush becomes the brush dialog's result only after its OK.
 void EditBrush(HWND dialog, FARPTR infoBlock, const char* caption, LOGBRUSH& brush);
+
+}  // namespace kdx

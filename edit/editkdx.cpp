@@ -4,6 +4,8 @@
 #include "kdx/kdx.h"
 #include "library/services.h"
 
+namespace kdx {
+
 namespace {
 
 constexpr int16_t kSaveBlocks = 7;
@@ -62,5 +64,10 @@ int16_t EditChart(FARPTR header) {
 }
 
 }  // namespace
+
+}  // namespace kdx
+
+// The exports stand outside the library's namespace and call into it.
+using namespace kdx;
 
 int16_t EDITKDX(FARPTR header) { return win16::CallModule(EditChart, header); }

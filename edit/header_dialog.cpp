@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace kdx {
+
 namespace {
 
 KDXHDR& Header(const KDXINFO& info) { return *win16::ResolveFar<KDXHDR>(info.header); }
@@ -122,6 +124,11 @@ int16_t Command(HWND dialog, WPARAM id) {
 }
 
 }  // namespace
+
+}  // namespace kdx
+
+// The exports stand outside the library's namespace and call into it.
+using namespace kdx;
 
 int16_t DLGHEADER(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {

@@ -5,6 +5,8 @@
 #include "edit/plumbing.h"
 #include "kdx/kdx.h"
 
+namespace kdx {
+
 namespace {
 
 constexpr int16_t kLegendTextChars = 28;
@@ -111,6 +113,11 @@ int16_t EditFillBrush(HWND dialog) {
 }
 
 }  // namespace
+
+}  // namespace kdx
+
+// The exports stand outside the library's namespace and call into it.
+using namespace kdx;
 
 int16_t DLGLEGEND(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return InitLegendDialog(dialog, static_cast<FARPTR>(lParam));

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace kdx {
+
 namespace {
 constexpr int16_t kPointerText = 20;  // read back at most 19 characters
 }  // namespace
@@ -85,3 +87,5 @@ void RestoreBlock(FARPTR saved, FARPTR destination, WORD count) {
   if (count) FarCopy(saved, destination, count);
   FreeGlobal(saved);
 }
+
+}  // namespace kdx

@@ -4,6 +4,8 @@
 
 #include "model/info.h"
 
+namespace kdx {
+
 // The value the dialog gave EndDialog, or -1 when it could not be opened.
 int16_t RunDialog(int16_t templateId, int16_t (*dialogProc)(HWND, UINT, WPARAM, LPARAM), FARPTR infoBlock);
 int16_t SaveDialogPointer(HWND dialog, FARPTR infoBlock);
@@ -15,3 +17,5 @@ COLORREF PickColor(HWND dialog, COLORREF color);
 // count + 1 bytes holding a copy of count bytes; null when the block cannot be had.
 FARPTR SaveBlock(FARPTR source, WORD count);
 void RestoreBlock(FARPTR saved, FARPTR destination, WORD count);
+
+}  // namespace kdx

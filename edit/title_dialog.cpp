@@ -6,6 +6,8 @@
 
 #include <cstddef>  // offsetof
 
+namespace kdx {
+
 namespace {
 
 constexpr int16_t kTitleChars = 58;
@@ -53,6 +55,11 @@ int16_t PickTitleColor(HWND dialog, int16_t id) {
 }
 
 }  // namespace
+
+}  // namespace kdx
+
+// The exports stand outside the library's namespace and call into it.
+using namespace kdx;
 
 int16_t DLGTITLE(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return InitTitleDialog(dialog, static_cast<FARPTR>(lParam));

@@ -3,6 +3,8 @@
 
 #include "kdx/kdx.h"
 
+namespace kdx {
+
 HINSTANCE kdxInstance = 0;
 int16_t sineTableReady = 0;
 int16_t sineTable[361] = {};
@@ -15,5 +17,10 @@ int16_t LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
   faceMetricsCount = 0;
   return 1;
 }
+
+}  // namespace kdx
+
+// The exports stand outside the library's namespace and call into it.
+using namespace kdx;
 
 int16_t WEP(int16_t) { return 1; }

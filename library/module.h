@@ -3,6 +3,8 @@
 
 #include "win16.h"
 
+namespace kdx {
+
 // Set by LibMain; loads dialog templates and binds procedure instances.
 extern HINSTANCE kdxInstance;
 // Cleared by LibMain; the first drawing fills sineTable (sin(i degrees) * 4096, i = 0..360).
@@ -21,3 +23,5 @@ extern int16_t faceMetricsCount;  // slots filled, up to kFaceMetricsSlots; then
 extern KDXFACEMETRICS faceMetrics[kFaceMetricsSlots];
 
 int16_t LibMain(HINSTANCE instance, WORD dataSegment, WORD heapSize, LPSTR commandLine);
+
+}  // namespace kdx

@@ -3,6 +3,8 @@
 
 #include "win16_layer.h"
 
+namespace kdx {
+
 namespace {
 
 FARPTR AllocLocked(UINT flags, WORD size) {
@@ -37,3 +39,5 @@ int16_t ErrorBox(const char* text) {
   MessageBox(0, text, nullptr, MB_ICONHAND | MB_OK);
   return 0;
 }
+
+}  // namespace kdx

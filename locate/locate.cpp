@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace kdx {
+
 namespace {
 
 // A region for the entry, or 0 when it has none. Only the entry's own 16 bytes are read.
@@ -42,6 +44,11 @@ bool MayContain(const KDXPOS& e, int16_t x, int16_t y) {
 }
 
 }  // namespace
+
+}  // namespace kdx
+
+// The exports stand outside the library's namespace and call into it.
+using namespace kdx;
 
 int16_t LOCATEKDX(FARPTR header, int16_t x, int16_t y) {
   const KDXHDR& h = *win16::ResolveFar<const KDXHDR>(header);

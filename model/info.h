@@ -8,6 +8,8 @@
 
 #include <cstddef>  // offsetof
 
+namespace kdx {
+
 #pragma pack(push, 1)
 
 // A point of the chart space: chart units (1/8 mm) from the axes' origin, x right, y up, z deeper.
@@ -152,3 +154,5 @@ inline KDXBARLAYOUT* BarLayouts(const KDXINFO& info, int16_t barCount) {
   return static_cast<KDXBARLAYOUT*>(
       layouts.Resolve(info.layouts, static_cast<DWORD>(sizeof(KDXBARLAYOUT)) * static_cast<DWORD>(barCount)));
 }
+
+}  // namespace kdx

@@ -3,6 +3,8 @@
 
 #include "model/validate.h"
 
+namespace kdx {
+
 namespace {
 
 // v - reference, times plot over span; the difference is widened so it cannot wrap.
@@ -164,3 +166,5 @@ void DeleteBarBrushes(KDXINFO& info) {
     layouts[i].sideBrush = 0;
   }
 }
+
+}  // namespace kdx

@@ -3,6 +3,8 @@
 
 #include "model/info.h"
 
+namespace kdx {
+
 // The x of a value of the horizontal axis and the y of one of the vertical axis, chart units
 // from the axes' origin, in 32 bits and in the 16 bits the layout keeps.
 int32_t ScaleH32(const KDXINFO& info, int16_t value);
@@ -28,3 +30,5 @@ int16_t LayoutBars(KDXINFO& info);
 void MakeBarBrushes(KDXINFO& info);
 // Deletes the brushes that were made and clears their handles.
 void DeleteBarBrushes(KDXINFO& info);
+
+}  // namespace kdx

@@ -1,6 +1,8 @@
 // Angles, chart size, position block size, label height and free margins of a drawing.
 #include "model/prepare.h"
 
+namespace kdx {
+
 namespace {
 
 constexpr int16_t kMaxViewAngle = 60;
@@ -56,3 +58,5 @@ void SetFreeMargins(KDXINFO& info) {
     default: break;
   }
 }
+
+}  // namespace kdx

@@ -3,6 +3,8 @@
 
 #include "model/info.h"
 
+namespace kdx {
+
 // A view angle clamped to -60..60 degrees.
 int16_t ClampViewAngle(int16_t degrees);
 // angleH and angleV from the header's view angles; the header keeps its own values.
@@ -18,3 +20,5 @@ int16_t LabelHeight(int16_t tmHeight, int16_t resY);
 // The header's margins in chart units, with labelHeight added on the legend's side: place 2
 // left, 3 right, 1 top, 4 bottom. Needs labelHeight.
 void SetFreeMargins(KDXINFO& info);
+
+}  // namespace kdx

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace kdx {
+
 void FillSineTable() {
   if (sineTableReady) return;
   // Set before the fill, which never yields, so no caller sees a half-filled table.
@@ -65,3 +67,5 @@ POINT ToDevice(const KDXINFO& info, POINT projected) {
   device.y = DevicePixels(static_cast<int16_t>(info.axisOriginY - projected.y), info.resY);
   return device;
 }
+
+}  // namespace kdx

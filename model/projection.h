@@ -3,6 +3,8 @@
 
 #include "model/info.h"
 
+namespace kdx {
+
 // Fills the module's sine table once per load; later calls do nothing.
 void FillSineTable();
 // Sine and cosine of whole degrees, times 4096, read from the table.
@@ -12,3 +14,5 @@ int16_t CosDeg(int16_t degrees);
 int16_t ProjectPoint(KDXINFO& info, const POINT3D& p, POINT& out);
 // A projected point (chart units from the axes' origin, y up) in device units of the surface.
 POINT ToDevice(const KDXINFO& info, POINT projected);
+
+}  // namespace kdx

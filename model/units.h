@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace kdx {
+
 // Millimetres of a record as chart units, narrowed to the 16 bits the information block keeps.
 constexpr int16_t ChartUnits(int16_t mm) { return static_cast<int16_t>(mm * 8); }
 // The same in 32 bits, for a sum that is checked before it is narrowed.
@@ -21,3 +23,5 @@ constexpr int16_t ChartUnitsOfPixels(int32_t pixels, int16_t res) {
 constexpr int16_t DeviceResolution(int16_t pixels, int16_t millimetres) {
   return static_cast<int16_t>(static_cast<int32_t>(pixels) * 25 / millimetres);
 }
+
+}  // namespace kdx

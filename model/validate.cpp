@@ -6,6 +6,8 @@
 
 #include <cstdio>  // snprintf: "%d" of a 16-bit bar number, as wsprintf would give it
 
+namespace kdx {
+
 namespace {
 
 // A span above 32767 has no 16-bit spanH; every scale of that axis would be wrong.
@@ -99,3 +101,5 @@ int16_t CheckBarExtent(const KDXINFO& info) {
   }
   return 1;
 }
+
+}  // namespace kdx

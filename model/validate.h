@@ -3,6 +3,8 @@
 
 #include "model/info.h"
 
+namespace kdx {
+
 // At most 200 bars; a negative count is refused too.
 int16_t CheckBarCount(const KDXHDR& header);
 // The horizontal axis, then the vertical one.
@@ -13,3 +15,5 @@ int16_t CheckVerticalMargins(const KDXINFO& info);
 int16_t CheckBarValues(const KDXINFO& info);
 // Each laid-out body against the axes' ranges; needs the scales.
 int16_t CheckBarExtent(const KDXINFO& info);
+
+}  // namespace kdx

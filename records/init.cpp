@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace kdx {
+
 namespace {
 
 constexpr UINT kSolid = 0;  // BS_SOLID
@@ -54,6 +56,11 @@ void InitAxis(KDXAXIS& a, COLORREF lineColor, const char* title) {
 }
 
 }  // namespace
+
+}  // namespace kdx
+
+// The exports stand outside the library's namespace and call into it.
+using namespace kdx;
 
 int16_t INITKDXHDR(FARPTR header) {
   KDXHDR& h = *win16::ResolveFar<KDXHDR>(header);

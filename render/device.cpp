@@ -9,6 +9,8 @@
 #include "model/projection.h"
 #include "model/validate.h"
 
+namespace kdx {
+
 namespace {
 
 // Millimetres of a device that reports none give no resolution; its logical inch stands in.
@@ -154,3 +156,5 @@ void ReleaseAfterFailure(FARPTR infoBlock) {
   ReleaseSurfaceAndState(info, h, false);
   FreeGlobal(infoBlock);
 }
+
+}  // namespace kdx

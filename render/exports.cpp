@@ -3,6 +3,8 @@
 #include "library/module.h"
 #include "render/resources.h"
 
+namespace kdx {
+
 namespace {
 
 using win16::MakeProcEntry;
@@ -33,3 +35,5 @@ const win16::ModuleDescriptor kModule = {
 const win16::ModuleRegistrar kRegistrar(kModule);
 
 }  // namespace
+
+}  // namespace kdx

@@ -12,6 +12,8 @@
 #include "model/validate.h"
 #include "render/device.h"
 
+namespace kdx {
+
 namespace {
 
 int16_t CheckAxesStage(KDXINFO& info) { return CheckAxes(info); }
@@ -57,5 +59,10 @@ int16_t ShowChart(FARPTR header) {
 }
 
 }  // namespace
+
+}  // namespace kdx
+
+// The exports stand outside the library's namespace and call into it.
+using namespace kdx;
 
 int16_t SHOWKDX(FARPTR header) { return win16::CallModule(ShowChart, header); }

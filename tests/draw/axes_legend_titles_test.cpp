@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+using namespace kdx;
+
 namespace {
 
 TEST(MarkerSweep, OriginAtTheMaximumIsVisitedTwice) {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+using namespace kdx;
+
 namespace {
 
 KDXBARLAYOUT Layout(int16_t x, int16_t y, int16_t w, int16_t h) {

@@ -8,6 +8,8 @@
 
 #include <string>
 
+using namespace kdx;
+
 namespace {
 
 // Angles 0 and one chart unit per device unit, so projected points are the chart's own;

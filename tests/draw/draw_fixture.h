@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace kdx {
+
 struct DrawFixture : ChartFixture {
   explicit DrawFixture(int16_t barCount = 0, int16_t size = 200) : ChartFixture(barCount) {
     HDC screen = GetDC(0);
@@ -47,3 +49,5 @@ struct DrawFixture : ChartFixture {
   HGDIOBJ old;
   std::unique_ptr<FarBlock> positions;
 };
+
+}  // namespace kdx

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kdx;
+
 namespace {
 
 // A 20 x 10 face at the axes' origin, front side, in chart units.

@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+using namespace kdx;
+
 namespace {
 
 LOGFONT LogFontOf(HFONT font) {

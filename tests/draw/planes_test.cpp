@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using namespace kdx;
+
 namespace {
 
 TEST(DivisionSweep, OriginVisitedByBothDirections) {

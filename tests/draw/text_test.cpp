@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kdx;
+
 namespace {
 
 // A made-up font: every character 10 wide, M 12, the space 4; 16 high with ascent 13.

@@ -3,6 +3,8 @@
 #include "edit/KDX_DLG.h"
 #include "tests/edit/dialog_fixture.h"
 
+using namespace kdx;
+
 namespace {
 
 using win16::ScriptDriver;

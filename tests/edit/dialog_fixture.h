@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace kdx {
+
 using DialogProc = int16_t (*)(HWND, UINT, WPARAM, LPARAM);
 
 class EditorChart {
@@ -123,3 +125,5 @@ inline std::string RangeMessage(int low, int high) {
   return "Invalid Control Value: A value between " + std::to_string(low) + " and " + std::to_string(high) +
          " expected!";
 }
+
+}  // namespace kdx

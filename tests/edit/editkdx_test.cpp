@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace kdx;
+
 namespace {
 
 using win16::ScriptDriver;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kdx;
+
 namespace {
 
 // One default chart with `count` bars, checked and scaled.

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+using namespace kdx;
+
 namespace {
 
 // The checking stages as SHOWKDX runs them: bar count (8), axes (3), margins and scales (3),

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace kdx {
+
 struct ChartFixture {
   // The default chart: 150 x 130 mm, margins 20/15/30/25, legend in the bottom margin.
   explicit ChartFixture(int16_t barCount = 0)
@@ -67,3 +69,5 @@ inline std::vector<std::string> MessageTexts() {
   for (const auto& box : win16::MessageBoxLog()) texts.push_back(box.text);
   return texts;
 }
+
+}  // namespace kdx
