@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all setup configure build test test-sanitize demo install package bench fuzz fuzz-build clean
+.PHONY: all setup configure build test test-sanitize demo install package bench fuzz fuzz-build abi-baseline clean
 
 all: build
 
@@ -25,6 +25,12 @@ test-sanitize: setup
 	@cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DKDX_SANITIZE=ON -DKDX_BENCH=OFF >/dev/null
 	@cmake --build $(SANBUILD) -j$(JOBS)
 	@cd $(SANBUILD) && ctest --output-on-failure -j$(JOBS)
+
+# After a change of the public ABI that is meant: the baselines the suite compares libkdx and
+# libwin16 with (cmake/abi/), written from this build; commit them with the change.
+abi-baseline: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target kdx win16
+	@tools/check-abi.sh $(CURDIR) $(BUILD)/bin --update
 
 # Only the library and kdx: the demo needs neither the tests nor the benchmarks.
 demo: configure

@@ -17,6 +17,7 @@ packages=(
   python3-nbclient python3-nbformat python3-ipykernel python3-matplotlib
   poppler-utils  # the suite reads the texts of PDF pages back
   lintian        # the package test checks the Debian package with it
+  abigail-tools  # the ABI check: abidw and abidiff
 )
 # `setup.sh fuzz` also brings clang and its libFuzzer runtime for the fuzzing harnesses.
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-dev)
