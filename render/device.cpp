@@ -78,47 +78,71 @@ int16_t MeasureLabelFont(KDXINFO& info, const KDXHDR& h) {
   return 1;
 }
 
-// What a release may touch, before any of it is made: the block is not cleared.
-void MarkNothingMade(KDXINFO& info, const KDXHDR& h) {
+}  // namespace
+
+int16_t CheckTarget(KDXINFO& info) {
+  KDXHDR& h = ChartHeader(info);
+  // What a release may touch, before any of it is made: the block is not cleared.
   info.layouts = 0;
   info.savedDC = 0;
   info.drawDC = h.hdc;
   info.oldBitmap = 0;
+  return CheckBarCount(h);
 }
 
-}  // namespace
+int16_t SaveTargetState(KDXINFO& info) {
+  info.savedDC = SaveDC(ChartHeader(info).hdc);
+  return info.savedDC ? 1 : ErrorBox("Error saving the device context");
+}
 
-int16_t PrepareDevice(KDXINFO& info) {
+int16_t AllocateLayouts(KDXINFO& info) {
+  const KDXHDR& h = ChartHeader(info);
+  if (h.barCount <= 0) return 1;
+  info.layouts = AllocGlobal(static_cast<WORD>(sizeof(KDXBARLAYOUT) * static_cast<WORD>(h.barCount)));
+  if (!info.layouts) return ErrorBox("Error Allocating Kdx Position Block");
+  // A release after a failed check must find no brush it did not make.
+  KDXBARLAYOUT* layouts = BarLayouts(info, h.barCount);
+  for (int16_t i = 0; i < h.barCount; ++i) layouts[i].frontBrush = layouts[i].sideBrush = 0;
+  return 1;
+}
+
+int16_t NewPositionBlock(KDXINFO& info) {
   KDXHDR& h = ChartHeader(info);
-  MarkNothingMade(info, h);
-  if (!CheckBarCount(h)) return 0;
-  info.savedDC = SaveDC(h.hdc);
-  if (!info.savedDC) return ErrorBox("Error saving the device context");
-  if (h.barCount > 0) {
-    info.layouts = AllocGlobal(static_cast<WORD>(sizeof(KDXBARLAYOUT) * static_cast<WORD>(h.barCount)));
-    if (!info.layouts) return ErrorBox("Error Allocating Kdx Position Block");
-    // A release after a failed check must find no brush it did not make.
-    KDXBARLAYOUT* layouts = BarLayouts(info, h.barCount);
-    for (int16_t i = 0; i < h.barCount; ++i) layouts[i].frontBrush = layouts[i].sideBrush = 0;
-  }
   info.currentPositionId = -1;
   h.positionCount = 0;
   FreeGlobal(h.positions);
   h.positions = 0;
   info.positionCapacity = PositionCapacity(h.barCount);
-  if (h.barCount != 0) {
-    h.positions = AllocHostGlobal(PositionBlockBytes(info.positionCapacity));
-    if (!h.positions) return ErrorBox("Error Allocating Bar Subobject Position Block");
-  }
+  if (h.barCount == 0) return 1;
+  h.positions = AllocHostGlobal(PositionBlockBytes(info.positionCapacity));
+  return h.positions ? 1 : ErrorBox("Error Allocating Bar Subobject Position Block");
+}
+
+int16_t SetDeviceResolution(KDXINFO& info) {
+  KDXHDR& h = ChartHeader(info);
   int16_t technology = GetDeviceCaps(h.hdc, TECHNOLOGY);
   info.isMetafile = technology == DT_METAFILE;
   info.isDisplay = technology == DT_RASDISPLAY;
   SetChartSize(info);
   SetResolution(info, h);
-  if (!MakeSurface(info, h)) return 0;
-  if (!MeasureLabelFont(info, h)) return 0;
+  return 1;
+}
+
+int16_t MakeDrawingSurface(KDXINFO& info) { return MakeSurface(info, ChartHeader(info)); }
+
+int16_t MeasureLabels(KDXINFO& info) { return MeasureLabelFont(info, ChartHeader(info)); }
+
+int16_t ClampViewAngles(KDXINFO& info) {
   SetViewAngles(info);
+  return 1;
+}
+
+int16_t MakeSineTable(KDXINFO&) {
   FillSineTable();
+  return 1;
+}
+
+int16_t SetMargins(KDXINFO& info) {
   SetFreeMargins(info);
   return 1;
 }

@@ -24,12 +24,28 @@ struct Stage {
 };
 
 const Stage kStages[] = {
-    {PrepareDevice, KDX_SHOW_MEMORY},    {FillChartBackground, KDX_SHOW_BACKGROUND},
-    {CheckAxesStage, KDX_SHOW_AXES},     {ComputeScales, KDX_SHOW_AXES},
-    {LayoutBars, KDX_SHOW_MEMORY},       {DrawBackPlane, KDX_SHOW_AXES},
-    {BuildBoxTable, KDX_SHOW_MEMORY},    {DrawBars, KDX_SHOW_MEMORY},
-    {DrawHorizontalAxis, KDX_SHOW_AXES}, {DrawVerticalAxis, KDX_SHOW_AXES},
-    {DrawLegend, KDX_SHOW_LEGEND},       {DrawAxisTitles, KDX_SHOW_AXES},
+    // PrepareDevice, a step each
+    {CheckTarget, KDX_SHOW_MEMORY},
+    {SaveTargetState, KDX_SHOW_MEMORY},
+    {AllocateLayouts, KDX_SHOW_MEMORY},
+    {NewPositionBlock, KDX_SHOW_MEMORY},
+    {SetDeviceResolution, KDX_SHOW_MEMORY},
+    {MakeDrawingSurface, KDX_SHOW_MEMORY},
+    {MeasureLabels, KDX_SHOW_MEMORY},
+    {ClampViewAngles, KDX_SHOW_MEMORY},
+    {MakeSineTable, KDX_SHOW_MEMORY},
+    {SetMargins, KDX_SHOW_MEMORY},
+    {FillChartBackground, KDX_SHOW_BACKGROUND},
+    {CheckAxesStage, KDX_SHOW_AXES},
+    {ComputeScales, KDX_SHOW_AXES},
+    {LayoutBars, KDX_SHOW_MEMORY},
+    {DrawBackPlane, KDX_SHOW_AXES},
+    {BuildBoxTable, KDX_SHOW_MEMORY},
+    {DrawBars, KDX_SHOW_MEMORY},
+    {DrawHorizontalAxis, KDX_SHOW_AXES},
+    {DrawVerticalAxis, KDX_SHOW_AXES},
+    {DrawLegend, KDX_SHOW_LEGEND},
+    {DrawAxisTitles, KDX_SHOW_AXES},
     {DrawTitles, KDX_SHOW_TITLES},
 };
 
