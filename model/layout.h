@@ -1,22 +1,10 @@
-// Scales of the two axes and the layout of every bar in chart units.
+// The scales of the two axes computed, and the layout of every bar in chart units.
 #pragma once
 
 #include "model/info.h"
+#include "model/scales.h"  // the layout's scales, for its callers too
 
 namespace kdx {
-
-// The x of a value of the horizontal axis and the y of one of the vertical axis, chart units
-// from the axes' origin, in 32 bits and in the 16 bits the layout keeps.
-int32_t ScaleH32(const KDXINFO& info, int16_t value);
-int32_t ScaleV32(const KDXINFO& info, int16_t value);
-int16_t ScaleH(const KDXINFO& info, int16_t value);
-int16_t ScaleV(const KDXINFO& info, int16_t value);
-
-// A bar body's corner and extents before they are narrowed to 16 bits.
-struct BodyExtent {
-  int32_t x, y, width, height;
-};
-BodyExtent BodyOf(const KDXINFO& info, const KDXBAR& bar, int16_t barAxis);
 
 // Checks the margins, then sets spanH, plotWidth, axisOriginX, spanV, plotHeight, axisOriginY.
 int16_t ComputeScales(KDXINFO& info);

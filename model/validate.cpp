@@ -2,7 +2,7 @@
 #include "model/validate.h"
 
 #include "library/services.h"
-#include "model/layout.h"
+#include "model/scales.h"
 
 #include <cstdio>  // snprintf: "%d" of a 16-bit bar number, as wsprintf would give it
 

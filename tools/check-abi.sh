@@ -56,7 +56,7 @@ for check in "${checks[@]}"; do
   describe "$object" "$headers" "$types" >"$tmp/now.abi"
   options=()
   [ "$types" = all ] && options+=(--non-reachable-types)
-  if ! abidiff --no-show-locs "${options[@]}" "$baseline" "$tmp/now.abi"; then
+  if ! abidiff --no-show-locs --suppressions "$source/cmake/abi/std.suppr" "${options[@]}" "$baseline" "$tmp/now.abi"; then
     echo "$library: the public ABI differs from ${baseline#"$source"/}; if that is meant, run make abi-baseline and commit the baseline" >&2
     status=1
   fi
