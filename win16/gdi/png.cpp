@@ -2,13 +2,11 @@
 #include "win16/gdi/gdi.h"
 
 #include "win16/gdi/display.h"
+#include "win16/gdi/png_scan.h"
 #include "win16_gdi_layer.h"
 
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -56,23 +54,8 @@ struct Palette {
   }
 };
 
-// Where the run of pixels equal to data[x] ends, at most at `end`. Charts are long runs of a few
-// colours, so rows are compared eight pixels at a time.
-inline size_t RunEnd(const uint32_t* data, size_t x, size_t end) {
-  const uint32_t colour = data[x++];
-#if defined(__SSE2__)
-  const __m128i same = _mm_set1_epi32(static_cast<int>(colour));
-  for (; x + 8 <= end; x += 8) {
-    __m128i low = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + x)), same);
-    __m128i high = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + x + 4)), same);
-    unsigned equal = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(low))) |
-                     static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(high))) << 4;
-    if (equal != 0xFF) return x + static_cast<unsigned>(__builtin_ctz(~equal));
-  }
-#endif
-  while (x < end && data[x] == colour) ++x;
-  return x;
-}
+using gdi::png::EqualAboveFast;
+using gdi::png::RunEndFast;
 
 // The palette indices of pixels [begin, end) of a row into `to`, which has room for kIndexSlack
 // bytes past `end`; false when they bring a 257th colour.
@@ -81,7 +64,7 @@ bool IndexSpan(const uint32_t* from, size_t begin, size_t end, Palette& palette,
   uint32_t lastColour = 0;
   int lastIndex = -1;
   for (size_t x = begin; x < end;) {
-    size_t runEnd = RunEnd(from, x, end);
+    size_t runEnd = RunEndFast(from, x, end);
     // Text and thin lines alternate two colours: the one before the last run is often the next.
     int index = lastIndex >= 0 && from[x] == lastColour ? lastIndex : palette.Find(from[x]);
     if (index < 0) return false;
@@ -101,28 +84,10 @@ bool IndexSpan(const uint32_t* from, size_t begin, size_t end, Palette& palette,
   return true;
 }
 
-#if defined(__SSE2__)
-// Which of the eight pixels at x equal the ones above them, one bit each.
-inline unsigned EqualAbove(const uint32_t* row, const uint32_t* above, size_t x) {
-  auto four = [&](size_t at) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + at));
-    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))));
-  };
-  return four(x) | four(x + 4) << 4;
-}
-#else
-inline unsigned EqualAbove(const uint32_t* row, const uint32_t* above, size_t x) {
-  unsigned bits = 0;
-  for (unsigned i = 0; i < 8; ++i) bits |= (row[x + i] == above[x + i] ? 1u : 0u) << i;
-  return bits;
-}
-#endif
-
 // Where the stretch of pixels equal to those above them that starts at x ends.
 inline size_t SameAboveEnd(const uint32_t* row, const uint32_t* above, size_t x, size_t end) {
   for (; x + 8 <= end; x += 8) {
-    unsigned equal = EqualAbove(row, above, x);
+    unsigned equal = EqualAboveFast(row, above, x);
     if (equal != 0xFF) return x + static_cast<unsigned>(__builtin_ctz(~equal));
   }
   while (x < end && row[x] == above[x]) ++x;
@@ -133,7 +98,7 @@ inline size_t SameAboveEnd(const uint32_t* row, const uint32_t* above, size_t x,
 // pixels in a row that equal those above them, so that a stray equal pixel does not split it.
 inline size_t ChangedEnd(const uint32_t* row, const uint32_t* above, size_t x, size_t end) {
   while (x + 8 <= end) {
-    unsigned equal = EqualAbove(row, above, x);
+    unsigned equal = EqualAboveFast(row, above, x);
     if (equal == 0xFF) return x;
     // Past the last differing pixel of the eight.
     x += 32 - static_cast<unsigned>(__builtin_clz(~equal & 0xFF));
