@@ -5,6 +5,7 @@
 #include "win16/gdi/gdi.h"
 
 #include <cstddef>  // offsetof
+#include <span>
 #include <vector>
 
 namespace win16::gdi {
@@ -75,6 +76,7 @@ class MetaRecorder final : public DcRecorder {
   };
 
   void Emit(WORD function, const std::vector<WORD>& params);
+  void EmitPatBlt(int16_t x, int16_t y, int16_t width, int16_t height, DWORD rop);
   int16_t SlotOf(HGDIOBJ object);
   int16_t Create(HGDIOBJ object);
   int16_t RecordClip(HRGN region);
@@ -88,6 +90,33 @@ class MetaRecorder final : public DcRecorder {
   Selection current_;
   std::vector<Selection> saved_;
 };
+
+// A Region object: next in chain, object type 6, object count (2 words), region size, scan
+// count, largest scan, bounding rectangle; then its scans, each a count of x values, top, bottom,
+// the (left, right) pairs and the count again.
+constexpr uint8_t kMetaRegionHeaderWords = 11;
+
+// How a record holds its call's arguments.
+enum class MetaLayout : uint8_t {
+  Reversed,    // last to first
+  DwordFirst,  // the DWORD that ends the call (a colour, a raster operation) first, then the rest
+  Own,         // laid out and played by code of its own: objects, levels, points and text
+};
+// A fixed record played from its call's arguments, in the call's order.
+using MetaPlay = void (*)(HDC dc, const int16_t* args);
+struct MetaRecordType {
+  WORD function;
+  uint8_t words;  // parameter words; the fewest an Own record can have
+  MetaLayout layout;
+  MetaPlay play;  // null for an Own record
+};
+constexpr size_t kMetaMaxArgs = 6;
+// The record's type in the layer's one table of them; null for a record it neither writes nor plays.
+const MetaRecordType* FindMetaRecord(WORD function);
+std::span<const MetaRecordType> MetaRecordTypes();
+// A fixed record's parameter words from its call's `type.words` arguments, and back.
+std::vector<WORD> MetaParams(const MetaRecordType& type, const int16_t* args);
+void MetaArgs(const MetaRecordType& type, const WORD* params, int16_t* args);
 
 // Plays metafile bits onto a DC; false for bits that are not a well-formed metafile (what was
 // played before the fault stays drawn, and every object the player made is deleted).

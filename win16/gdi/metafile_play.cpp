@@ -38,12 +38,6 @@ class Player {
 
 int16_t S(WORD w) { return static_cast<int16_t>(w); }
 
-// A Region object: next in chain, object type 6, object count (2 words), region size, scan
-// count, largest scan, bounding rectangle; then its scans, each a count of x values, top, bottom,
-// the (left, right) pairs and the count again.
-constexpr size_t kRegionHeaderWords = 11;
-DWORD Long(const WORD* p) { return MAKELONG(p[0], p[1]); }
-
 void Player::Add(HGDIOBJ object) {
   auto free = std::find_if(table_.begin(), table_.end(), [](const Slot& s) { return !s.used; });
   if (free == table_.end()) free = table_.insert(table_.end(), Slot{});
@@ -100,9 +94,9 @@ bool Player::Play(const uint8_t* bits, size_t size) {
 // a clip scales with the picture; 0 for a malformed region.
 HRGN Player::ReadRegion(const WORD* p, size_t n) {
   Dc* dc = FindDc(hdc_);
-  if (!dc || n < kRegionHeaderWords || p[1] != 6) return 0;
+  if (!dc || n < kMetaRegionHeaderWords || p[1] != 6) return 0;
   Region shape;
-  size_t at = kRegionHeaderWords;
+  size_t at = kMetaRegionHeaderWords;
   for (int32_t scan = 0; scan < S(p[5]); ++scan) {
     if (at + 3 > n) return 0;
     size_t count = p[at];
@@ -125,88 +119,32 @@ void Player::Finish() {
 }
 
 bool Player::PlayRecord(WORD function, const WORD* p, size_t n) {
+  const MetaRecordType* type = FindMetaRecord(function);
+  if (!type) return true;  // records with nothing the layer draws
+  if (n < type->words) return false;
+  if (type->play) {
+    int16_t args[kMetaMaxArgs];
+    MetaArgs(*type, p, args);
+    type->play(hdc_, args);
+    return true;
+  }
   switch (function) {
     case META_SAVEDC:
       if (SaveDC(hdc_)) ++level_;
       return true;
     case META_RESTOREDC: {
-      if (n < 1) return false;
       // A positive level counts the metafile's own saves; none restores past the player's.
       int32_t target = S(p[0]) < 0 ? level_ + S(p[0]) + 1 : base_ + S(p[0]);
       if (target > base_ && target <= level_ && RestoreDC(hdc_, static_cast<int16_t>(target)))
         level_ = static_cast<int16_t>(target - 1);
       return true;
     }
-    case META_SETBKMODE:
-    case META_SETMAPMODE:
-    case META_SETROP2:
-    case META_SETPOLYFILLMODE:
-    case META_SETSTRETCHBLTMODE:
-    case META_SETTEXTALIGN:
-    case META_SELECTOBJECT:
-    case META_DELETEOBJECT:
-    case META_SELECTCLIPREGION:
-      if (n < 1) return false;
-      break;
-    case META_SETBKCOLOR:
-    case META_SETTEXTCOLOR:
-    case META_SETWINDOWORG:
-    case META_SETWINDOWEXT:
-    case META_SETVIEWPORTORG:
-    case META_SETVIEWPORTEXT:
-    case META_OFFSETWINDOWORG:
-    case META_OFFSETVIEWPORTORG:
-    case META_MOVETO:
-    case META_LINETO:
-    case META_OFFSETCLIPRGN:
-      if (n < 2) return false;
-      break;
-    case META_SCALEWINDOWEXT:
-    case META_SCALEVIEWPORTEXT:
-    case META_RECTANGLE:
-    case META_ELLIPSE:
-    case META_INTERSECTCLIPRECT:
-    case META_EXCLUDECLIPRECT:
-    case META_SETPIXEL:
-      if (n < 4) return false;
-      break;
-    case META_PATBLT:
-      if (n < 6) return false;
-      break;
-    default: break;
-  }
-  switch (function) {
-    case META_SETBKMODE: SetBkMode(hdc_, S(p[0])); return true;
-    case META_SETMAPMODE: SetMapMode(hdc_, S(p[0])); return true;
-    case META_SETROP2: SetROP2(hdc_, S(p[0])); return true;
-    case META_SETPOLYFILLMODE: SetPolyFillMode(hdc_, S(p[0])); return true;
-    case META_SETSTRETCHBLTMODE: SetStretchBltMode(hdc_, S(p[0])); return true;
-    case META_SETTEXTALIGN: SetTextAlign(hdc_, p[0]); return true;
-    case META_SETBKCOLOR: SetBkColor(hdc_, Long(p)); return true;
-    case META_SETTEXTCOLOR: SetTextColor(hdc_, Long(p)); return true;
-    case META_SETWINDOWORG: SetWindowOrg(hdc_, S(p[1]), S(p[0])); return true;
-    case META_SETWINDOWEXT: SetWindowExt(hdc_, S(p[1]), S(p[0])); return true;
-    case META_SETVIEWPORTORG: SetViewportOrg(hdc_, S(p[1]), S(p[0])); return true;
-    case META_SETVIEWPORTEXT: SetViewportExt(hdc_, S(p[1]), S(p[0])); return true;
-    case META_OFFSETWINDOWORG: OffsetWindowOrg(hdc_, S(p[1]), S(p[0])); return true;
-    case META_OFFSETVIEWPORTORG: OffsetViewportOrg(hdc_, S(p[1]), S(p[0])); return true;
-    case META_SCALEWINDOWEXT: ScaleWindowExt(hdc_, S(p[3]), S(p[2]), S(p[1]), S(p[0])); return true;
-    case META_SCALEVIEWPORTEXT: ScaleViewportExt(hdc_, S(p[3]), S(p[2]), S(p[1]), S(p[0])); return true;
-    case META_MOVETO: MoveTo(hdc_, S(p[1]), S(p[0])); return true;
-    case META_LINETO: LineTo(hdc_, S(p[1]), S(p[0])); return true;
-    case META_RECTANGLE: Rectangle(hdc_, S(p[3]), S(p[2]), S(p[1]), S(p[0])); return true;
-    case META_ELLIPSE: Ellipse(hdc_, S(p[3]), S(p[2]), S(p[1]), S(p[0])); return true;
-    case META_INTERSECTCLIPRECT: IntersectClipRect(hdc_, S(p[3]), S(p[2]), S(p[1]), S(p[0])); return true;
-    case META_EXCLUDECLIPRECT: ExcludeClipRect(hdc_, S(p[3]), S(p[2]), S(p[1]), S(p[0])); return true;
-    case META_OFFSETCLIPRGN: OffsetClipRgn(hdc_, S(p[1]), S(p[0])); return true;
-    case META_SETPIXEL: SetPixel(hdc_, S(p[3]), S(p[2]), Long(p)); return true;
-    case META_PATBLT: PatBlt(hdc_, S(p[5]), S(p[4]), S(p[3]), S(p[2]), Long(p)); return true;
     case META_SELECTOBJECT: Select(p[0]); return true;
     case META_SELECTCLIPREGION: Select(p[0]); return true;
     case META_DELETEOBJECT: Delete(p[0]); return true;
     case META_POLYGON:
     case META_POLYLINE: {
-      if (n < 1 || S(p[0]) < 0 || n < 1 + 2 * size_t(p[0])) return false;
+      if (S(p[0]) < 0 || n < 1 + 2 * size_t(p[0])) return false;
       std::vector<POINT> points(p[0]);
       if (!points.empty()) std::memcpy(points.data(), p + 1, points.size() * sizeof(POINT));
       int16_t count = S(p[0]);
@@ -215,7 +153,7 @@ bool Player::PlayRecord(WORD function, const WORD* p, size_t n) {
       return true;
     }
     case META_POLYPOLYGON: {
-      if (n < 1 || S(p[0]) < 1 || n < 1 + size_t(p[0])) return false;
+      if (S(p[0]) < 1 || n < 1 + size_t(p[0])) return false;
       std::vector<int16_t> counts(p[0]);
       size_t total = 0;
       for (size_t i = 0; i < counts.size(); ++i) {
@@ -230,7 +168,7 @@ bool Player::PlayRecord(WORD function, const WORD* p, size_t n) {
       return true;
     }
     case META_TEXTOUT: {
-      if (n < 1 || S(p[0]) < 0) return false;
+      if (S(p[0]) < 0) return false;
       size_t count = p[0], textWords = (count + 1) / 2;
       if (n < 1 + textWords + 2) return false;
       const char* text = reinterpret_cast<const char*>(p + 1);
@@ -238,7 +176,7 @@ bool Player::PlayRecord(WORD function, const WORD* p, size_t n) {
       return true;
     }
     case META_EXTTEXTOUT: {
-      if (n < 4 || S(p[2]) < 0) return false;
+      if (S(p[2]) < 0) return false;
       UINT options = p[3];
       size_t at = 4;
       RECT rect{};
@@ -261,22 +199,18 @@ bool Player::PlayRecord(WORD function, const WORD* p, size_t n) {
       return true;
     }
     case META_CREATEPENINDIRECT: {
-      if (n < 5) return false;
       LOGPEN pen;
       std::memcpy(&pen, p, sizeof pen);
       Add(CreatePenIndirect(&pen));
       return true;
     }
     case META_CREATEBRUSHINDIRECT: {
-      if (n < 4) return false;
       LOGBRUSH brush;
       std::memcpy(&brush, p, sizeof brush);
       Add(CreateBrushIndirect(&brush));
       return true;
     }
     case META_CREATEFONTINDIRECT: {
-      // The face may be stored shorter than its 32 bytes.
-      if (n < 9) return false;
       LOGFONT font{};
       std::memcpy(&font, p, std::min(n * 2, sizeof font));
       font.lfFaceName[LF_FACESIZE - 1] = 0;
@@ -295,7 +229,7 @@ bool Player::PlayRecord(WORD function, const WORD* p, size_t n) {
       // Kept as empty slots so later indices still name the right objects.
       Add(0);
       return true;
-    default: return true;  // records with nothing the layer draws
+    default: return true;  // the region fill is recorded as boxes, never played as such
   }
 }
 

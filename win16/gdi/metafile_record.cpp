@@ -197,36 +197,25 @@ void MetaRecorder::RecordRestore(int16_t level) {
   saved_.resize(static_cast<size_t>(target) - 1);
 }
 
+// A pattern fill of a box, as META_PATBLT lays out PatBlt's arguments.
+void MetaRecorder::EmitPatBlt(int16_t x, int16_t y, int16_t width, int16_t height, DWORD rop) {
+  const int16_t args[] = {x, y, width, height, static_cast<int16_t>(LOWORD(rop)), static_cast<int16_t>(HIWORD(rop))};
+  Emit(META_PATBLT, MetaParams(*FindMetaRecord(META_PATBLT), args));
+}
+
 void MetaRecorder::Record(WORD function, std::initializer_list<int16_t> params) {
   std::vector<int16_t> p(params);
-  auto need = [&](size_t n) { return p.size() == n; };
-  // Windows stores a call's arguments last to first; a DWORD argument keeps its low word first.
-  auto reversed = [&] {
-    std::vector<WORD> out;
-    for (auto it = p.rbegin(); it != p.rend(); ++it) out.push_back(W(*it));
-    return out;
-  };
   switch (function) {
-    case META_SETTEXTCOLOR:
-    case META_SETBKCOLOR:
-      if (need(2)) Emit(function, {W(p[0]), W(p[1])});
-      return;
-    case META_SETPIXEL:
-      if (need(4)) Emit(function, {W(p[2]), W(p[3]), W(p[1]), W(p[0])});
-      return;
-    case META_PATBLT:
-      if (need(6)) Emit(function, {W(p[4]), W(p[5]), W(p[3]), W(p[2]), W(p[1]), W(p[0])});
-      return;
     case META_BITBLT:
     case META_STRETCHBLT: {
       // A source bitmap would need its bits in the record; only pattern operations are kept.
       if (p.size() < 2) return;
-      WORD lo = W(p[p.size() - 2]), hi = W(p[p.size() - 1]);
-      if (PatternOnly(MAKELONG(lo, hi))) Emit(META_PATBLT, {lo, hi, W(p[3]), W(p[2]), W(p[1]), W(p[0])});
+      DWORD rop = MAKELONG(W(p[p.size() - 2]), W(p[p.size() - 1]));
+      if (PatternOnly(rop)) EmitPatBlt(p[0], p[1], p[2], p[3], rop);
       return;
     }
     case META_SELECTCLIPREGION:
-      if (need(1)) RecordClip(static_cast<HRGN>(p[0]));
+      if (p.size() == 1) RecordClip(static_cast<HRGN>(p[0]));
       return;
     case META_FILLREGION:
     case META_PAINTREGION: {
@@ -237,9 +226,8 @@ void MetaRecorder::Record(WORD function, std::initializer_list<int16_t> params) 
       for (const Box& box : RegionBoxes(*region)) {
         IntPoint a = ToLogical(dc_.state.mapping, box.left, box.top);
         IntPoint b = ToLogical(dc_.state.mapping, box.right, box.bottom);
-        Emit(META_PATBLT, {LOWORD(PATCOPY), HIWORD(PATCOPY), W(static_cast<int16_t>(b.y - a.y)),
-                           W(static_cast<int16_t>(b.x - a.x)), W(static_cast<int16_t>(a.y)),
-                           W(static_cast<int16_t>(a.x))});
+        EmitPatBlt(static_cast<int16_t>(a.x), static_cast<int16_t>(a.y), static_cast<int16_t>(b.x - a.x),
+                   static_cast<int16_t>(b.y - a.y), PATCOPY);
       }
       if (previous) RecordSelect(previous);
       return;
@@ -249,9 +237,13 @@ void MetaRecorder::Record(WORD function, std::initializer_list<int16_t> params) 
       Emit(function, {});
       return;
     case META_RESTOREDC:
-      if (need(1)) RecordRestore(p[0]);
+      if (p.size() == 1) RecordRestore(p[0]);
       return;
-    default: Emit(function, reversed()); return;
+    default: {
+      const MetaRecordType* type = FindMetaRecord(function);
+      if (type && type->layout != MetaLayout::Own && p.size() == type->words) Emit(function, MetaParams(*type, p.data()));
+      return;
+    }
   }
 }
 
