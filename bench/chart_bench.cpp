@@ -34,8 +34,8 @@ void ScaleDisplayFor(const KDXHDR& h, int width) {
 }
 
 struct DisplayBitmap {
-  explicit DisplayBitmap(const KDXHDR& h) {
-    ScaleDisplayFor(h, 567);
+  explicit DisplayBitmap(const KDXHDR& h, int chartWidth = 567) {
+    ScaleDisplayFor(h, chartWidth);
     HDC screen = GetDC(0);
     int16_t resX = static_cast<int16_t>(GetDeviceCaps(screen, HORZRES) * 25 / GetDeviceCaps(screen, HORZSIZE));
     int16_t resY = static_cast<int16_t>(GetDeviceCaps(screen, VERTRES) * 25 / GetDeviceCaps(screen, VERTSIZE));
@@ -58,9 +58,9 @@ struct DisplayBitmap {
   HGDIOBJ old;
 };
 
-void ShowOnDisplay(benchmark::State& state, const char* file) {
+void ShowOnDisplay(benchmark::State& state, const char* file, int chartWidth = 567) {
   auto chart = BenchChart(file);
-  DisplayBitmap target(chart->hdr());
+  DisplayBitmap target(chart->hdr(), chartWidth);
   chart->hdr().hdc = target.dc;
   for (auto _ : state)
     if (SHOWKDX(chart->header()) != 0) state.SkipWithError("SHOWKDX failed");
@@ -71,6 +71,11 @@ void BM_ShowKdx200Display(benchmark::State& state) { ShowOnDisplay(state, "kdx_b
 void BM_ShowKdx20Display(benchmark::State& state) { ShowOnDisplay(state, "kdx_bars20.json"); }
 BENCHMARK(BM_ShowKdx200Display)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowKdx20Display)->Unit(benchmark::kMillisecond);
+// The same chart drawn for a picture of that many pixels across: cost against area.
+void BM_ShowKdx200Wide(benchmark::State& state) {
+  ShowOnDisplay(state, "kdx_bars200.json", static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_ShowKdx200Wide)->Arg(2400)->Arg(4800)->Unit(benchmark::kMillisecond);
 
 struct PrinterPage {
   PrinterPage() : file(TempPng()) {

@@ -36,7 +36,7 @@ peak_mib() {
   printf '%s\n' "${sizes[@]}" | sort -n | awk '{s[NR] = $1} END {printf "%.1f", s[3] / 1024}'
 }
 
-"$build/bin/kdx_bench" --benchmark_filter='BM_(ShowKdx200Display|ShowKdx200Printer|EndPage200Printer|LocateMiss200)$' \
+"$build/bin/kdx_bench" --benchmark_filter='BM_(ShowKdx200Display|ShowKdx200Printer|EndPage200Printer|LocateMiss200|ShowKdx200Wide/[0-9]+)$' \
   --benchmark_repetitions=7 --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$tmp/bench.csv"
 # The median row's real time, in the unit the case reports.
 inproc() {
@@ -46,6 +46,17 @@ inproc() {
 render200=$(median_ms "$kdx" render "$here/kdx_bars200.json" "$tmp/200.png" 567)
 render20=$(median_ms "$kdx" render "$here/kdx_bars20.json" "$tmp/20.png" 567)
 defaults=$(median_ms "$kdx" defaults)
+# Cost against pixels: the same chart four times the area.
+wide2400=$(median_ms "$kdx" render "$here/kdx_bars200.json" "$tmp/w2400.png" --width 2400)
+wide4800=$(median_ms "$kdx" render "$here/kdx_bars200.json" "$tmp/w4800.png" --width 4800)
+pdf200=$(median_ms "$kdx" render "$here/kdx_bars200.json" "$tmp/200.pdf")
+# A batch in one process, one worker: charts a second, into a folder on disk.
+batch=100
+mkdir -p "$tmp/batch" "$tmp/batch-out"
+for i in $(seq "$batch"); do cp "$here/kdx_bars200.json" "$tmp/batch/chart$i.json"; done
+batchms=$(median_ms "$kdx" render "$tmp"/batch/*.json -o "$tmp/batch-out" -j 1)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+perSecond=$(awk -v n="$batch" -v ms="$batchms" 'BEGIN {printf "%.0f", n * 1000 / ms}')
 # kdx flushes each file to disk before it renames it into place; the same run into a folder kept
 # in memory, where the flush costs nothing, tells that wait from kdx's own work.
 flush=""
@@ -60,17 +71,22 @@ fi
 floor=$(median_ms /bin/true)
 rss=$(peak_mib "$kdx" render "$here/kdx_bars200.json" "$tmp/200.png" 567)
 peer="gnuplot not installed"
+peer200="gnuplot not installed"
 if command -v gnuplot >/dev/null; then
   gp200=$(median_ms gnuplot -c "$here/gnuplot_bars.gp" "$here/bars200.csv" "$tmp/gp200.png")
   gp20=$(median_ms gnuplot -c "$here/gnuplot_bars.gp" "$here/bars20.csv" "$tmp/gp20.png")
   peer=$(awk -v g="$gp200" -v k="$render200" -v g2="$gp20" -v k2="$render20" \
     'BEGIN {printf "gnuplot %.1f ms (200 bars, %.1f x kdx), %.1f ms (20 bars, %.1f x kdx)", g, g / k, g2, g2 / k2}')
+  peer200="$(ratio "$gp200" "$render200") x (gnuplot $gp200 ms)"
 fi
 
+machine="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc --all) CPUs, $(uname -sr)"
 table=$(cat <<TABLE
+Machine: $machine; load average $(cut -d' ' -f1-3 /proc/loadavg).
+
 | case | measured | target |
 |---|---|---|
-| \`SHOWKDX\`, 200 bars with labels, legend and titles, 96-dpi display bitmap (564 x 488) | $(inproc BM_ShowKdx200Display) | 1 ms |
+| \`SHOWKDX\`, 200 bars with labels, legend and titles, 96-dpi display bitmap (564 x 488) | $(inproc BM_ShowKdx200Display) | 0.8 ms |
 | the same chart, 300-dpi A4 printer page (drawing only) | $(inproc BM_ShowKdx200Printer) | 8 ms |
 | writing that printer page as PNG (\`EndPage\`) | $(inproc BM_EndPage200Printer) | 60 ms |
 | \`LOCATEKDX\` miss over 1,800 entries | $(inproc BM_LocateMiss200) | 50 µs |
@@ -78,6 +94,13 @@ table=$(cat <<TABLE
 | \`kdx render\`, 20 bars, whole process | $render20 ms$flush | 6 ms |
 | \`kdx defaults\` (start-up floor) | $defaults ms | 2 ms |
 | peak resident size of \`kdx render\`, 200 bars | $rss MiB | 10 MiB |
+| \`SHOWKDX\`, 200 bars, display bitmap 2400 px wide | $(inproc BM_ShowKdx200Wide/2400) | |
+| the same, 4800 px wide (four times the pixels) | $(inproc BM_ShowKdx200Wide/4800), $(ratio "$(inproc BM_ShowKdx200Wide/4800 | cut -d' ' -f1)" "$(inproc BM_ShowKdx200Wide/2400 | cut -d' ' -f1)") x 2400 px | at most 4.5 x |
+| \`kdx render\`, 200 bars, 2400 px wide | $wide2400 ms | |
+| the same, 4800 px wide (four times the pixels) | $wide4800 ms, $(ratio "$wide4800" "$wide2400") x 2400 px | at most 4.5 x |
+| \`kdx render\`, 200 bars as PDF | $pdf200 ms, $(ratio "$pdf200" "$render200") x its PNG | at most 2 x |
+| a batch of $batch charts of 200 bars, \`-j 1\`, into a folder on disk | $batchms ms, $perSecond charts/s | 400 charts/s |
+| gnuplot on the same 200 bars, over \`kdx render\` | $peer200 | at least 15 x |
 
 Same run, same data: $peer; an empty process (\`/bin/true\`) $floor ms.
 TABLE
@@ -100,8 +123,7 @@ if [ -n "$results" ]; then
     echo "(Google Benchmark), on CPU $cpu: the script pins its own shell once, so each whole-process"
     echo "figure is the command's start to its end as a pinned shell runs it, kdx and gnuplot alike."
     echo
-    echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc --all) CPUs, $(uname -sr);"
-    echo "taken $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg)."
+    echo "Taken $(date -u '+%Y-%m-%d %H:%M UTC')."
     echo
     echo "$table"
     if [ -n "$python_table" ]; then

@@ -152,9 +152,12 @@ int creationFailures = -1;  // creations that fail once the budget is spent; -1:
 namespace {
 
 // Pixel memory of bitmaps just deleted, for the next ones: a host that makes an off-screen bitmap
-// at every paint reuses it instead of having fresh pages faulted in each time.
+// at every paint reuses it instead of having fresh pages faulted in each time. Past the C
+// library's largest mapping threshold (32 MB) every allocation is a fresh mapping, so a large
+// bitmap, too, is kept: one, the last, up to the largest picture kdx draws (8000 x 4000).
 constexpr size_t kSpareBuffers = 2;
-constexpr size_t kMaxSparePixels = size_t{1} << 21;  // 8 MB
+constexpr size_t kMaxSparePixels = size_t{1} << 21;        // 8 MB
+constexpr size_t kMaxLargeSparePixels = size_t{1} << 25;  // 128 MB
 
 std::vector<std::vector<uint32_t>>& SparePixels() {
   static std::vector<std::vector<uint32_t>>& spare = *new std::vector<std::vector<uint32_t>>;
@@ -162,9 +165,18 @@ std::vector<std::vector<uint32_t>>& SparePixels() {
 }
 
 void KeepSparePixels(std::vector<uint32_t>&& pixels) {
-  if (pixels.capacity() == 0 || pixels.capacity() > kMaxSparePixels) return;
+  size_t capacity = pixels.capacity();
+  if (capacity == 0 || capacity > kMaxLargeSparePixels) return;
   std::vector<std::vector<uint32_t>>& spare = SparePixels();
-  if (spare.size() == kSpareBuffers) spare.erase(spare.begin());
+  if (capacity > kMaxSparePixels) {
+    // The one large spare: the last one deleted takes the place of any other.
+    std::erase_if(spare, [](const std::vector<uint32_t>& s) { return s.capacity() > kMaxSparePixels; });
+  } else if (std::count_if(spare.begin(), spare.end(),
+                           [](const std::vector<uint32_t>& s) { return s.capacity() <= kMaxSparePixels; }) ==
+             kSpareBuffers) {
+    spare.erase(std::find_if(spare.begin(), spare.end(),
+                             [](const std::vector<uint32_t>& s) { return s.capacity() <= kMaxSparePixels; }));
+  }
   spare.push_back(std::move(pixels));
 }
 
@@ -293,8 +305,16 @@ void MapPagesAhead(std::vector<uint32_t>& pixels, size_t n) {
 
 Surface::Surface(int32_t w, int32_t h, bool monochrome, uint32_t fill)
     : width(w), height(h), mono(monochrome), pixels(TakeSparePixels(static_cast<size_t>(w) * h)) {
-  MapPagesAhead(pixels, static_cast<size_t>(w) * h);
-  pixels.assign(static_cast<size_t>(w) * h, Map(fill));
+  size_t n = static_cast<size_t>(w) * h;
+  MapPagesAhead(pixels, n);
+  uint32_t value = Map(fill);
+  // Black, what a new bitmap holds, is cleared as bytes (memset): for a large block the C library
+  // writes past the cache instead of reading every line in first.
+  if (value == 0) {
+    pixels.resize(n);
+  } else {
+    pixels.assign(n, value);
+  }
 }
 
 uint32_t Surface::Map(COLORREF color) const {

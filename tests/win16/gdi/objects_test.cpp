@@ -95,17 +95,22 @@ TEST(Objects, GetObjectFillsTheWindowsRecords) {
 }
 
 // A deleted bitmap's memory serves the next one: the new bitmap starts black all over whatever
-// the old one held, whether it is as large, smaller or larger.
+// the old one held, whether it is as large, smaller or larger; large ones (past 8 MB) too.
 TEST(Objects, ABitmapWhereAnotherWasDeletedStartsBlack) {
   struct Case {
     const char* name;
-    int16_t width, height;
+    int16_t oldWidth, oldHeight, width, height;
   };
-  const Case cases[] = {{"as large", 40, 30}, {"smaller", 39, 17}, {"larger", 64, 48}, {"one pixel", 1, 1}};
+  const Case cases[] = {
+      {"as large", 40, 30, 40, 30},           {"smaller", 40, 30, 39, 17},
+      {"larger", 40, 30, 64, 48},             {"one pixel", 40, 30, 1, 1},
+      {"large, as large", 3000, 1000, 3000, 1000}, {"large, smaller", 3000, 1000, 2100, 1000},
+      {"small after a large one", 3000, 1000, 40, 30},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     {
-      Canvas old(40, 30, RGB(200, 10, 10));
+      Canvas old(c.oldWidth, c.oldHeight, RGB(200, 10, 10));
     }
     HDC screen = GetDC(0);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, c.width, c.height);
