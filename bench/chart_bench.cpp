@@ -143,4 +143,10 @@ void BM_LocateMiss200(benchmark::State& state) {
 }
 BENCHMARK(BM_LocateMiss200)->Unit(benchmark::kMicrosecond);
 
+// Reading the 200-bar chart file into its records, as every render starts.
+void BM_ReadChart200(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(BenchChart("kdx_bars200.json"));
+}
+BENCHMARK(BM_ReadChart200)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

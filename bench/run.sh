@@ -36,7 +36,7 @@ peak_mib() {
   printf '%s\n' "${sizes[@]}" | sort -n | awk '{s[NR] = $1} END {printf "%.1f", s[3] / 1024}'
 }
 
-"$build/bin/kdx_bench" --benchmark_filter='BM_(ShowKdx200Display|ShowKdx200Printer|EndPage200Printer|LocateMiss200|ShowKdx200Wide/[0-9]+)$' \
+"$build/bin/kdx_bench" --benchmark_filter='BM_(ShowKdx200Display|ShowKdx200Printer|EndPage200Printer|LocateMiss200|ShowKdx200Wide/[0-9]+|ReadChart200)$' \
   --benchmark_repetitions=7 --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$tmp/bench.csv"
 # The median row's real time, in the unit the case reports.
 inproc() {
@@ -98,6 +98,7 @@ Machine: $machine; load average $(cut -d' ' -f1-3 /proc/loadavg).
 | the same, 4800 px wide (four times the pixels) | $(inproc BM_ShowKdx200Wide/4800), $(ratio "$(inproc BM_ShowKdx200Wide/4800 | cut -d' ' -f1)" "$(inproc BM_ShowKdx200Wide/2400 | cut -d' ' -f1)") x 2400 px | at most 4.5 x |
 | \`kdx render\`, 200 bars, 2400 px wide | $wide2400 ms | |
 | the same, 4800 px wide (four times the pixels) | $wide4800 ms, $(ratio "$wide4800" "$wide2400") x 2400 px | at most 4.5 x |
+| reading the 200-bar chart file into its records (in process) | $(inproc BM_ReadChart200), $(awk -v r="$(inproc BM_ReadChart200 | cut -d' ' -f1)" -v k="$render200" 'BEGIN {printf "%.1f", r / 10 / k}') % of \`kdx render\` | at most 3 % |
 | \`kdx render\`, 200 bars as PDF | $pdf200 ms, $(ratio "$pdf200" "$render200") x its PNG | at most 2 x |
 | a batch of $batch charts of 200 bars, \`-j 1\`, into a folder on disk | $batchms ms, $perSecond charts/s | 400 charts/s |
 | gnuplot on the same 200 bars, over \`kdx render\` | $peer200 | at least 15 x |

@@ -12,6 +12,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace kdxfront {
@@ -405,6 +408,281 @@ json RecordToJson(const void* record, std::span<const Field> fields, const void*
   return out;
 }
 
+// The direct reader: a well-formed chart file read straight into the records in one pass over
+// its text, without building a document. It takes only what it is sure of, each value exactly as
+// the general reader takes it, and leaves every other file to that reader (which then names what
+// is wrong): escapes in strings, fractions, literals, labels, repeated keys, values out of range.
+class DirectReader {
+ public:
+  explicit DirectReader(const std::string& text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  // Null when the file is left to the general reader.
+  std::unique_ptr<Chart> Read() {
+    KDXHDR header = Defaults<KDXHDR>(INITKDXHDR);
+    const KDXBAR bar = Defaults<KDXBAR>(INITKDX);
+    const KDXLEGEND legend = Defaults<KDXLEGEND>(INITKDXLEGEND);
+    std::vector<KDXBAR> bars;
+    std::vector<KDXLEGEND> legends;
+    bool sawBars = false, sawLegends = false;
+    uint64_t seen[2] = {};
+    bool ok = Object([&](std::string_view key) {
+      if (key == "bars") {
+        if (sawBars) return false;
+        sawBars = true;
+        return Array(bars, bar, BarFields(), kMaxBars);
+      }
+      if (key == "legends") {
+        if (sawLegends) return false;
+        sawLegends = true;
+        return Array(legends, legend, LegendFields(), kMaxLegends);
+      }
+      if (key == "$schema") return Skip();
+      return Field(key, HeaderFields(), &header, seen);
+    });
+    Space();
+    if (!ok || p_ != end_) return nullptr;
+    auto chart = std::make_unique<Chart>(static_cast<int16_t>(bars.size()), static_cast<int16_t>(legends.size()));
+    KDXHDR& h = chart->hdr();
+    // What the chart's constructor set beyond the initialiser: its arrays and their counts.
+    header.bars = h.bars;
+    header.barCount = h.barCount;
+    header.legends = h.legends;
+    header.legendCount = h.legendCount;
+    h = header;
+    for (size_t i = 0; i < bars.size(); ++i) chart->bar(static_cast<int16_t>(i)) = bars[i];
+    for (size_t i = 0; i < legends.size(); ++i) chart->legend(static_cast<int16_t>(i)) = legends[i];
+    return chart;
+  }
+
+ private:
+  template <class T>
+  static T Defaults(int16_t (*init)(FARPTR)) {
+    FARPTR block = NewHostBlock(sizeof(T));
+    init(block);
+    T record = *win16::ResolveFar<T>(block);
+    FreeHostBlock(block);
+    return record;
+  }
+
+  void Space() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  bool Take(char c) {
+    Space();
+    if (p_ == end_ || *p_ != c) return false;
+    ++p_;
+    return true;
+  }
+
+  // A string with no escapes and no control characters, as it stands in the file (UTF-8).
+  bool String(std::string_view& out) {
+    if (!Take('"')) return false;
+    const char* start = p_;
+    while (p_ < end_ && *p_ != '"') {
+      if (*p_ == '\\' || static_cast<unsigned char>(*p_) < 0x20) return false;
+      ++p_;
+    }
+    if (p_ == end_) return false;
+    out = std::string_view(start, static_cast<size_t>(p_ - start));
+    ++p_;
+    return true;
+  }
+
+  // `{ "key": value, ... }`, each key handed to `member`, which reads its value.
+  template <class Member>
+  bool Object(Member&& member) {
+    if (!Take('{')) return false;
+    if (Take('}')) return true;
+    do {
+      std::string_view key;
+      if (!String(key) || !Take(':') || !member(key)) return false;
+    } while (Take(','));
+    return Take('}');
+  }
+
+  template <class Record>
+  bool Array(std::vector<Record>& out, const Record& defaults, std::span<const kdxfront::Field> fields, int max) {
+    if (!Take('[')) return false;
+    if (Take(']')) return true;
+    do {
+      if (out.size() == static_cast<size_t>(max)) return false;
+      out.push_back(defaults);
+      uint64_t seen[2] = {};
+      if (!Object([&](std::string_view key) { return Field(key, fields, &out.back(), seen); })) return false;
+    } while (Take(','));
+    return Take(']');
+  }
+
+  // Only a string: anything else there is the general reader's to judge.
+  bool Skip() {
+    std::string_view ignored;
+    return String(ignored);
+  }
+
+  // An integer as JSON writes it: no fraction, no exponent, no leading zero.
+  bool Number(int64_t& out) {
+    Space();
+    const char* q = p_;
+    bool negative = q < end_ && *q == '-';
+    if (negative) ++q;
+    if (q == end_ || *q < '0' || *q > '9') return false;
+    if (*q == '0' && q + 1 < end_ && q[1] >= '0' && q[1] <= '9') return false;
+    int64_t n = 0;
+    int digits = 0;
+    for (; q < end_ && *q >= '0' && *q <= '9'; ++q, ++digits) n = n * 10 + (*q - '0');
+    if (digits > 9 || (q < end_ && (*q == '.' || *q == 'e' || *q == 'E'))) return false;
+    out = negative ? -n : n;
+    p_ = q;
+    return true;
+  }
+
+  // A number, or a string "0x..." of hexadecimal digits, in lo..hi.
+  bool Integer(int64_t lo, int64_t hi, int64_t& out) {
+    Space();
+    if (p_ < end_ && *p_ == '"') {
+      std::string_view s;
+      uint64_t u = 0;
+      if (!String(s) || s.substr(0, 2) != "0x" || !ParseHex(std::string(s.substr(2)), u)) return false;
+      if (u > static_cast<uint64_t>(hi)) return false;
+      out = static_cast<int64_t>(u);
+      return true;
+    }
+    return Number(out) && out >= lo && out <= hi;
+  }
+
+  bool Color(DWORD& out) {
+    Space();
+    int64_t n = 0;
+    if (p_ < end_ && *p_ == '"') {
+      const char* at = p_;
+      std::string_view s;
+      if (!String(s)) return false;
+      if (s.substr(0, 2) == "0x") {
+        p_ = at;
+        if (!Integer(0, 0x00FFFFFF, n)) return false;
+        out = static_cast<DWORD>(n);
+        return true;
+      }
+      std::optional<COLORREF> c = ParseColor(std::string(s));
+      if (!c) return false;
+      out = *c;
+      return true;
+    }
+    if (!Integer(0, 0x00FFFFFF, n)) return false;
+    out = static_cast<DWORD>(n);
+    return true;
+  }
+
+  // A number in lo..hi, or one of the names that `byName` knows.
+  bool Named(int64_t lo, int64_t hi, int (*byName)(const std::string&), int64_t& out) {
+    Space();
+    if (p_ < end_ && *p_ == '"') {
+      const char* at = p_;
+      std::string_view s;
+      if (!String(s)) return false;
+      if (s.substr(0, 2) != "0x") {
+        int n = byName(std::string(s));
+        if (n < 0) return false;
+        out = n;
+        return true;
+      }
+      p_ = at;
+    }
+    return Integer(lo, hi, out);
+  }
+
+  // UTF-8 in the file, one byte per character (Latin-1) in the record, with room for the NUL.
+  bool Text(char* out, size_t size) {
+    std::string_view s;
+    if (!String(s)) return false;
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(s[i]);
+      unsigned code = c;
+      if (c >= 0x80) {
+        // Two bytes of a code up to U+00FF; anything else is the general reader's.
+        if (c < 0xC2 || c > 0xC3 || i + 1 >= s.size()) return false;
+        unsigned char next = static_cast<unsigned char>(s[++i]);
+        if ((next & 0xC0) != 0x80) return false;
+        code = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
+      }
+      if (n + 1 >= size) return false;
+      out[n++] = static_cast<char>(code);
+    }
+    std::memset(out + n, 0, 1);
+    return true;
+  }
+
+  bool Brush(char* at) {
+    LOGBRUSH b;
+    std::memcpy(&b, at, sizeof b);
+    bool style = false, color = false, hatch = false;
+    bool ok = Object([&](std::string_view key) {
+      int64_t n = 0;
+      if (key == "style" && !style) {
+        style = true;
+        if (!Named(0, 2, BrushStyleByName, n)) return false;
+        b.lbStyle = static_cast<UINT>(n);
+        return true;
+      }
+      if (key == "color" && !color) {
+        color = true;
+        return Color(b.lbColor);
+      }
+      if (key == "hatch" && !hatch) {
+        hatch = true;
+        if (!Named(0, 5, HatchByName, n)) return false;
+        b.lbHatch = static_cast<int16_t>(n);
+        return true;
+      }
+      return false;
+    });
+    if (ok) std::memcpy(at, &b, sizeof b);
+    return ok;
+  }
+
+  // The value of the record's field named `key`, each field at most once.
+  bool Field(std::string_view key, std::span<const kdxfront::Field> fields, void* record, uint64_t (&seen)[2]) {
+    size_t index = 0;
+    while (index < fields.size() && (key != fields[index].name || !InFile(fields[index]))) ++index;
+    if (index == fields.size() || index >= 128) return false;
+    uint64_t bit = uint64_t{1} << (index % 64);
+    if (seen[index / 64] & bit) return false;
+    seen[index / 64] |= bit;
+    const kdxfront::Field& f = fields[index];
+    char* at = static_cast<char*>(record) + f.offset;
+    switch (f.kind) {
+      case FieldKind::Int: {
+        int64_t n = 0;
+        if (!Integer(-32768, 32767, n)) return false;
+        int16_t v = static_cast<int16_t>(n);
+        std::memcpy(at, &v, 2);
+        return true;
+      }
+      case FieldKind::Color: {
+        DWORD c = 0;
+        if (!Color(c)) return false;
+        std::memcpy(at, &c, 4);
+        return true;
+      }
+      case FieldKind::Text: return Text(at, f.size);
+      case FieldKind::Brush: return Brush(at);
+      case FieldKind::Title:
+      case FieldKind::Axis: {
+        std::span<const kdxfront::Field> nested = f.kind == FieldKind::Title ? TitleFields() : AxisFields();
+        uint64_t nestedSeen[2] = {};
+        return Object([&](std::string_view k) { return Field(k, nested, at, nestedSeen); });
+      }
+      case FieldKind::Handle:
+      case FieldKind::FarPtr: return false;
+    }
+    return false;
+  }
+
+  const char* p_;
+  const char* end_;
+};
+
 }  // namespace
 
 Chart::Chart(int16_t barCount, int16_t legendCount) {
@@ -436,7 +714,14 @@ KDXLEGEND& Chart::legend(int16_t i) const {
   return win16::ResolveFar<KDXLEGEND>(legends_, static_cast<DWORD>(i) + 1)[i];
 }
 
+std::unique_ptr<Chart> ReadChartDirectly(const std::string& text) { return DirectReader(text).Read(); }
+
 std::unique_ptr<Chart> ParseChart(const std::string& text, const std::string& fileName) {
+  if (auto chart = ReadChartDirectly(text)) return chart;
+  return ParseChartWithJsonReader(text, fileName);
+}
+
+std::unique_ptr<Chart> ParseChartWithJsonReader(const std::string& text, const std::string& fileName) {
   Reader reader(fileName);
   json doc;
   // A well-formed file is parsed once without following the path; any other is parsed again

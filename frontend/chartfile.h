@@ -41,6 +41,11 @@ class ChartFileError : public Error {
 
 // Throws ChartFileError naming the file, the key and the bound.
 std::unique_ptr<Chart> ParseChart(const std::string& json, const std::string& fileName);
+// The two readers ParseChart tries in turn. The direct one reads a well-formed file straight into
+// the records, and gives null for any file it leaves to the general JSON reader, which reads every
+// file the same way and names what is wrong.
+std::unique_ptr<Chart> ReadChartDirectly(const std::string& json);
+std::unique_ptr<Chart> ParseChartWithJsonReader(const std::string& json, const std::string& fileName);
 std::unique_ptr<Chart> LoadChartFile(const std::string& path);
 // Host fields (reserved, copyToTarget, keepBitmap, useLogPixels, originX, originY) are
 // written only when they differ from the defaults, unless `all`.
