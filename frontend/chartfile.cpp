@@ -527,10 +527,13 @@ class DirectReader {
     if (negative) ++q;
     if (q == end_ || *q < '0' || *q > '9') return false;
     if (*q == '0' && q + 1 < end_ && q[1] >= '0' && q[1] <= '9') return false;
+    // Nine digits hold every value a record takes, and cannot overflow.
     int64_t n = 0;
-    int digits = 0;
-    for (; q < end_ && *q >= '0' && *q <= '9'; ++q, ++digits) n = n * 10 + (*q - '0');
-    if (digits > 9 || (q < end_ && (*q == '.' || *q == 'e' || *q == 'E'))) return false;
+    for (int digits = 0; q < end_ && *q >= '0' && *q <= '9'; ++q) {
+      if (++digits > 9) return false;
+      n = n * 10 + (*q - '0');
+    }
+    if (q < end_ && (*q == '.' || *q == 'e' || *q == 'E')) return false;
     out = negative ? -n : n;
     p_ = q;
     return true;
@@ -627,7 +630,10 @@ class DirectReader {
       }
       if (key == "color" && !color) {
         color = true;
-        return Color(b.lbColor);
+        DWORD c = 0;  // the record is packed: its field is not bound to a reference
+        if (!Color(c)) return false;
+        b.lbColor = c;
+        return true;
       }
       if (key == "hatch" && !hatch) {
         hatch = true;
