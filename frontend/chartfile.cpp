@@ -594,25 +594,14 @@ class DirectReader {
     return Integer(lo, hi, out);
   }
 
-  // UTF-8 in the file, one byte per character (Latin-1) in the record, with room for the NUL.
+  // UTF-8 in the file, the code page in the record, with room for the NUL: as the JSON reader
+  // converts it.
   bool Text(char* out, size_t size) {
     std::string_view s;
     if (!String(s)) return false;
-    size_t n = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-      unsigned char c = static_cast<unsigned char>(s[i]);
-      unsigned code = c;
-      if (c >= 0x80) {
-        // Two bytes of a code up to U+00FF; anything else is the general reader's.
-        if (c < 0xC2 || c > 0xC3 || i + 1 >= s.size()) return false;
-        unsigned char next = static_cast<unsigned char>(s[++i]);
-        if ((next & 0xC0) != 0x80) return false;
-        code = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
-      }
-      if (n + 1 >= size) return false;
-      out[n++] = static_cast<char>(code);
-    }
-    std::memset(out + n, 0, 1);
+    CodePageText t = ToCodePage(s);
+    if (!t.ok || t.bytes.find('\0') != std::string::npos || t.bytes.size() > size - 1) return false;
+    std::memcpy(out, t.bytes.c_str(), t.bytes.size() + 1);
     return true;
   }
 

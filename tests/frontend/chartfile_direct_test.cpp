@@ -72,7 +72,7 @@ TEST(ChartFileDirect, EachFormOfAValueReadsAsTheJsonReaderReadsIt) {
       {"brushes by number and by name", R"({"bars": [{"frontBrush": {"style": "hatched", "hatch": "diagcross"},
                                                       "sideBrush": {"color": "#FF0000"}},
                                                      {"frontBrush": {"style": 2, "hatch": "0x3"}}]})"},
-      {"texts with Latin-1 letters", R"({"mainTitle": {"text": "Café ü ÿ"}, "legends": [{"text": "Größe"}]})"},
+      {"texts in the code page", R"({"mainTitle": {"text": "Café ü ÿ"}, "legends": [{"text": "Größe in €"}]})"},
       {"a text of the most characters", R"({"bars": [{"lowLabel": "123456789"}]})"},
       {"nested records and arrays", R"({"$schema": "chart.schema.json", "axisH": {"title": "x", "maximum": 9},
                                         "bars": [{"low": 1}, {"high": 2}], "legends": [], "legendPlace": 3})"},
