@@ -89,13 +89,18 @@ bool WriteAllTo(int fd, const std::string& bytes) {
 
 // Standard output takes the content as one piece; the writer works on an anonymous file, since
 // reopening a redirected output by name would truncate what it was appending to.
-void WriteStandardOutput(const ContentWriter& write) {
+// What `write` writes, through an anonymous file in memory; failures start with `failure`.
+std::string InMemory(const ContentWriter& write, const std::string& failure) {
   Fd memory(memfd_create("kdx-output", MFD_CLOEXEC));
-  if (memory.get() < 0) throw FileError("cannot write standard output: " + Reason());
+  if (memory.get() < 0) throw FileError(failure + Reason());
   std::string error;
-  if (!write(FdName(memory.get()), &error)) throw FileError("cannot write standard output: " + error);
-  if (lseek(memory.get(), 0, SEEK_SET) != 0) throw FileError("cannot write standard output: " + Reason());
-  const std::string content = ReadAll(memory.get(), "standard output", "the content for", SIZE_MAX);
+  if (!write(FdName(memory.get()), &error)) throw FileError(failure + error);
+  if (lseek(memory.get(), 0, SEEK_SET) != 0) throw FileError(failure + Reason());
+  return ReadAll(memory.get(), "memory", "the output in", SIZE_MAX);
+}
+
+void WriteStandardOutput(const ContentWriter& write) {
+  const std::string content = InMemory(write, "cannot write standard output: ");
   if (!WriteAllTo(STDOUT_FILENO, content)) throw FileError("cannot write standard output: " + Reason());
 }
 
@@ -336,14 +341,7 @@ void WriteOutputFile(const std::string& path, const ContentWriter& write, const 
   if (dir.get() >= 0) fsync(dir.get());  // the rename itself on disk; best effort
 }
 
-std::string WriteOutputBytes(const ContentWriter& write) {
-  Fd memory(memfd_create("kdx-output", MFD_CLOEXEC));
-  if (memory.get() < 0) throw FileError("cannot make the output in memory: " + Reason());
-  std::string error;
-  if (!write(FdName(memory.get()), &error)) throw FileError("cannot make the output in memory: " + error);
-  if (lseek(memory.get(), 0, SEEK_SET) != 0) throw FileError("cannot make the output in memory: " + Reason());
-  return ReadAll(memory.get(), "memory", "the output in", SIZE_MAX);
-}
+std::string WriteOutputBytes(const ContentWriter& write) { return InMemory(write, "cannot make the output in memory: "); }
 
 void Sink::Write(const ContentWriter& write) const {
   if (bytes) *bytes = WriteOutputBytes(write);

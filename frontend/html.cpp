@@ -3,6 +3,7 @@
 #include "frontend/html.h"
 
 #include "frontend/labels.h"
+#include "frontend/text.h"
 
 #include "win16_layer.h"
 
@@ -18,29 +19,12 @@ namespace {
 
 std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
-// Windows-1252 bytes of the records as UTF-8, the page's encoding.
+// Windows-1252 bytes of the records as UTF-8, the page's encoding, without control codes.
 std::string Utf8(const std::string& text) {
-  // The codes 0x80..0x9F that differ from Latin-1; 0 where the page leaves a code undefined.
-  static const uint16_t kHigh[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                     0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-  std::string out;
-  for (unsigned char c : text) {
-    uint32_t u = c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : c;
-    if (u == 0) u = 0xFFFD;
-    if (u < 0x20 && u != '\t') continue;  // no control codes in a page's text
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
+  std::string kept;
+  for (unsigned char c : text)
+    if (c >= 0x20 || c == '\t') kept += static_cast<char>(c);
+  return FromCodePage(kept);
 }
 
 std::string Escape(const std::string& utf8) {

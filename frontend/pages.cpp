@@ -17,9 +17,8 @@
 namespace kdxfront {
 namespace {
 
-constexpr Paper kPapers[] = {{"a3", 297, 420, 842, 1191},   {"a4", 210, 297, 595, 842},
-                             {"a5", 148, 210, 420, 595},    {"letter", 216, 279, 612, 792},
-                             {"legal", 216, 356, 612, 1008}};
+constexpr Paper kPapers[] = {
+    {"a3", 842, 1191}, {"a4", 595, 842}, {"a5", 420, 595}, {"letter", 612, 792}, {"legal", 612, 1008}};
 
 bool EndsWith(const std::string& s, const char* tail) {
   size_t n = std::strlen(tail);
@@ -107,7 +106,7 @@ HDC PaperPrinter(const std::vector<const Chart*>& charts, const std::vector<std:
   bool landscape = false;
   const Paper* paper = FindPaper(paperName, &landscape);
   if (!paper) throw UsageError("unknown paper '" + paperName + "'; use " + PaperList() + ", each also with -landscape");
-  const int pw = landscape ? paper->heightMm : paper->widthMm, ph = landscape ? paper->widthMm : paper->heightMm;
+  const int pw = landscape ? paper->HeightMm() : paper->WidthMm(), ph = landscape ? paper->WidthMm() : paper->HeightMm();
   int areaW = 0, areaH = 0;
   for (size_t i = 0; i < charts.size(); ++i) {
     int w = 0, h = 0;

@@ -12,8 +12,10 @@ namespace kdxfront {
 
 struct Paper {
   const char* name;
-  int widthMm, heightMm;      // rounded to whole millimetres, as the printer's size is
-  int widthPt, heightPt;      // exact
+  int widthPt, heightPt;  // exact
+  // Rounded to whole millimetres, as the printer's size is.
+  int WidthMm() const { return (widthPt * 254 + 360) / 720; }
+  int HeightMm() const { return (heightPt * 254 + 360) / 720; }
 };
 // By name, with "-landscape" for the long side across; nullptr for a name it does not know.
 // `landscape` tells which way round the sizes are meant.

@@ -432,8 +432,8 @@ bool PaperSize(const std::string& name, int* widthMm, int* heightMm) {
   bool landscape = false;
   const Paper* p = FindPaper(name, &landscape);
   if (!p) return false;
-  *widthMm = landscape ? p->heightMm : p->widthMm;
-  *heightMm = landscape ? p->widthMm : p->heightMm;
+  *widthMm = landscape ? p->HeightMm() : p->WidthMm();
+  *heightMm = landscape ? p->WidthMm() : p->HeightMm();
   return true;
 }
 

@@ -221,8 +221,8 @@ class SvgDevice final : public DcVector {
     // A hairline paints a line's first dot and not its last: both ends move back half a dot.
     double startX = points[0].x, startY = points[0].y, endX = points[count - 1].x, endY = points[count - 1].y;
     if (PenDeviceWidth(dc) <= 1) {
-      BackOff(points[1], &startX, &startY, -1);
-      BackOff(points[count - 2], &endX, &endY, 1);
+      BackOff(points[1], units_.dot, &startX, &startY, -1);
+      BackOff(points[count - 2], units_.dot, &endX, &endY, 1);
     }
     Stroke(dc, [&](double shift) {
       PathData d;
@@ -698,27 +698,6 @@ class SvgDevice final : public DcVector {
     bool ok = data && cairo_surface_write_to_png_stream(image, Collect, &png) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(image);
     return ok ? png : std::string();
-  }
-
-  // Moves the point half a dot along the line from `other` to it (sign 1) or away (-1).
-  void BackOff(const IntPoint& other, double* x, double* y, int sign) const {
-    double dx = *x - other.x, dy = *y - other.y, length = std::hypot(dx, dy);
-    if (length == 0) return;
-    *x -= sign * dx / length * units_.dot / 2;
-    *y -= sign * dy / length * units_.dot / 2;
-  }
-
-  static bool HasPen(Dc& dc) {
-    auto* pen = Get<PenObject>(dc.state.pen);
-    return pen && pen->log.lopnStyle != PS_NULL;
-  }
-  static bool InsideFrame(Dc& dc) {
-    auto* pen = Get<PenObject>(dc.state.pen);
-    return pen && pen->log.lopnStyle == PS_INSIDEFRAME;
-  }
-  static int32_t PenDeviceWidth(Dc& dc) {
-    auto* pen = Get<PenObject>(dc.state.pen);
-    return pen ? std::max<int32_t>(1, PenWidthToDevice(dc.state.mapping, pen->log.lopnWidth.x)) : 0;
   }
 
   VectorPrinterSettings paper_;

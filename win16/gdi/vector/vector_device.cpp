@@ -236,8 +236,8 @@ class CairoDevice final : public DcVector {
     // A hairline paints a line's first dot and not its last: both ends move back half a dot.
     double startX = points[0].x, startY = points[0].y, endX = points[count - 1].x, endY = points[count - 1].y;
     if (PenDeviceWidth(dc) <= 1) {
-      BackOff(points[1], &startX, &startY, -1);
-      BackOff(points[count - 2], &endX, &endY, 1);
+      BackOff(points[1], kDot, &startX, &startY, -1);
+      BackOff(points[count - 2], kDot, &endX, &endY, 1);
     }
     cairo_new_path(cr);
     cairo_move_to(cr, startX, startY);
@@ -446,27 +446,6 @@ class CairoDevice final : public DcVector {
   bool End() { return Healthy(); }
   // Outside a page there is nothing to draw on, as on a printer between pages.
   bool Dropped() const { return !failed_; }
-
-  // Moves the point half a dot along the line from `other` to it (sign 1) or away (-1).
-  static void BackOff(const IntPoint& other, double* x, double* y, int sign) {
-    double dx = *x - other.x, dy = *y - other.y, length = std::hypot(dx, dy);
-    if (length == 0) return;
-    *x -= sign * dx / length * kDot / 2;
-    *y -= sign * dy / length * kDot / 2;
-  }
-
-  static bool HasPen(Dc& dc) {
-    auto* pen = Get<PenObject>(dc.state.pen);
-    return pen && pen->log.lopnStyle != PS_NULL;
-  }
-  static bool InsideFrame(Dc& dc) {
-    auto* pen = Get<PenObject>(dc.state.pen);
-    return pen && pen->log.lopnStyle == PS_INSIDEFRAME;
-  }
-  static int32_t PenDeviceWidth(Dc& dc) {
-    auto* pen = Get<PenObject>(dc.state.pen);
-    return pen ? std::max<int32_t>(1, PenWidthToDevice(dc.state.mapping, pen->log.lopnWidth.x)) : 0;
-  }
 
   Format format_;
   VectorPrinterSettings paper_;

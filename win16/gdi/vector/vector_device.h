@@ -76,6 +76,12 @@ void FillWithBrush(cairo_t* cr, Dc& dc, HBRUSH brush, int16_t rop2);
 // Strokes the current path with the selected pen; false for the null pen.
 bool StrokeWithPen(cairo_t* cr, Dc& dc);
 void QuadPath(cairo_t* cr, const font::DeviceQuad& quad);
+// The selected pen, as both vector devices ask about it.
+bool HasPen(Dc& dc);
+bool InsideFrame(Dc& dc);
+int32_t PenDeviceWidth(Dc& dc);  // 0 for no pen
+// Moves the point half of `dot` along the line from `other` to it (sign 1) or away (-1).
+void BackOff(const IntPoint& other, double dot, double* x, double* y, int sign);
 bool ShowText(cairo_t* cr, Dc& dc, const font::RealizedFont& font, const font::TextRun& run, const char* text,
               size_t count, const int16_t* dx);
 // A bitmap face is laid out with the strike of a raster device of `dotsPerInch`, its metrics in

@@ -146,4 +146,26 @@ void QuadPath(cairo_t* cr, const font::DeviceQuad& quad) {
   cairo_close_path(cr);
 }
 
+bool HasPen(Dc& dc) {
+  auto* pen = Get<PenObject>(dc.state.pen);
+  return pen && pen->log.lopnStyle != PS_NULL;
+}
+
+bool InsideFrame(Dc& dc) {
+  auto* pen = Get<PenObject>(dc.state.pen);
+  return pen && pen->log.lopnStyle == PS_INSIDEFRAME;
+}
+
+int32_t PenDeviceWidth(Dc& dc) {
+  auto* pen = Get<PenObject>(dc.state.pen);
+  return pen ? std::max<int32_t>(1, PenWidthToDevice(dc.state.mapping, pen->log.lopnWidth.x)) : 0;
+}
+
+void BackOff(const IntPoint& other, double dot, double* x, double* y, int sign) {
+  double dx = *x - other.x, dy = *y - other.y, length = std::hypot(dx, dy);
+  if (length == 0) return;
+  *x -= sign * dx / length * dot / 2;
+  *y -= sign * dy / length * dot / 2;
+}
+
 }  // namespace win16::gdi::vector
