@@ -510,11 +510,40 @@ bool ChooseRaster(const FaceEntry& entry, int pixelHeight, FontChoice& choice) {
   return true;
 }
 
-const FaceEntry& SubstituteFor(BYTE pitchAndFamily) {
+// The Windows 3.1 font mapper's penalties for the properties these faces differ in: a fixed
+// pitch asked for and not had weighs more than another face name, which weighs more than
+// another family. A set low bit asks for fixed pitch, the next one for variable pitch.
+constexpr int kFixedPitchPenalty = 15000;
+constexpr int kFaceNamePenalty = 10000;
+constexpr int kFamilyPenalty = 9000;
+constexpr int kVariablePitchPenalty = 350;
+
+// Every modern face here is fixed pitch, every other face variable.
+bool IsFixedPitch(const FaceEntry& e) { return e.family == kFamilyModern; }
+
+int Penalty(const FaceEntry& candidate, const FaceEntry* named, BYTE pitchAndFamily) {
   BYTE family = pitchAndFamily & 0xF0;
-  if (family == kFamilyRoman) return kFaces[kSerifSubstitute];
-  if (family == kFamilyModern || (pitchAndFamily & 0x03) == kPitchFixed) return kFaces[kMonoSubstitute];
-  return kFaces[kSansSubstitute];
+  int penalty = 0;
+  if ((pitchAndFamily & kPitchFixed) && !IsFixedPitch(candidate)) penalty += kFixedPitchPenalty;
+  if ((pitchAndFamily & kPitchVariable) && IsFixedPitch(candidate)) penalty += kVariablePitchPenalty;
+  if (&candidate != named) penalty += kFaceNamePenalty;
+  if (family != kFamilyDontCare && family != candidate.family) penalty += kFamilyPenalty;
+  return penalty;
+}
+
+// The named face, or the outline face of the pitch and family asked for when that costs less;
+// ties keep the named face, then sans, serif and mono in that order.
+const FaceEntry& MappedFace(const FaceEntry* named, BYTE pitchAndFamily) {
+  const FaceEntry* best = named;
+  int bestPenalty = named ? Penalty(*named, named, pitchAndFamily) : 0;
+  for (int i : {kSansSubstitute, kSerifSubstitute, kMonoSubstitute}) {
+    int penalty = Penalty(kFaces[i], named, pitchAndFamily);
+    if (!best || penalty < bestPenalty) {
+      best = &kFaces[i];
+      bestPenalty = penalty;
+    }
+  }
+  return *best;
 }
 
 bool ChooseFrom(const FaceEntry& entry, int pixelHeight, FontChoice& choice) {
@@ -531,7 +560,7 @@ bool ChooseFont(const LOGFONT& lf, int pixelHeight, FontChoice& choice) {
   ParsedFace parsed = ParseFaceName(lf.lfFaceName);
   choice.bold = lf.lfWeight >= 600 || (lf.lfWeight == 0 && parsed.bold);
   choice.italic = lf.lfItalic != 0 || parsed.italic;
-  const FaceEntry& entry = parsed.entry ? *parsed.entry : SubstituteFor(lf.lfPitchAndFamily);
+  const FaceEntry& entry = MappedFace(parsed.entry, lf.lfPitchAndFamily);
   if (ChooseFrom(entry, pixelHeight, choice)) return true;
   // A face whose files are missing falls back to the sans outline face.
   return ChooseFrom(kFaces[kSansSubstitute], pixelHeight, choice);

@@ -184,7 +184,9 @@ TEST(FontMetrics, StyleComesFromTheNameOrTheFields) {
   EXPECT_GT(boldInk, regularInk * 5 / 4);
 }
 
-TEST(FontMetrics, UnknownFaceIsSubstitutedFromPitchAndFamily) {
+// A fixed pitch asked for outweighs the face name, which outweighs the family; a face's own
+// pitch and family as KDX passes them (0x27, 0x21) keep the face.
+TEST(FontMetrics, FaceIsMappedByPitchFaceNameAndFamily) {
   struct Case {
     const char* face;
     BYTE pitchAndFamily;
@@ -196,8 +198,21 @@ TEST(FontMetrics, UnknownFaceIsSubstitutedFromPitchAndFamily) {
       {"No Such Face", kFamilyRoman, "Times New Roman"},
       {"No Such Face", kFamilyModern, "Courier New"},
       {"No Such Face", kPitchFixed, "Courier New"},
+      {"No Such Face", kFamilyRoman | kPitchFixed, "Courier New"},
+      {"No Such Face", kFamilyModern | kPitchVariable, "Courier New"},
       {"", 0, "Arial"},
       {"Arial Narrowish", kFamilyRoman | kPitchVariable, "Times New Roman"},
+      {"Arial", kPitchFixed, "Courier New"},
+      {"Arial", kPitchFixed | kPitchVariable, "Courier New"},
+      {"Arial", kFamilyRoman | kPitchFixed, "Courier New"},
+      {"Times New Roman", kPitchFixed, "Courier New"},
+      {"Arial", kFamilySwiss | kPitchFixed, "Arial"},
+      {"Arial", 0x27, "Arial"},
+      {"Arial Bold", 0x27, "Arial"},
+      {"Arial", kFamilyRoman, "Arial"},
+      {"Courier New", kPitchVariable, "Courier New"},
+      {"Courier New", 0x36, "Courier New"},
+      {"System", 0x21, "System"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.face);
@@ -205,7 +220,7 @@ TEST(FontMetrics, UnknownFaceIsSubstitutedFromPitchAndFamily) {
     const RealizedFont* font = RealizeFont(MakeLogFont(c.face, -13, 0, 0, 0, c.pitchAndFamily), 96, 96);
     ASSERT_NE(font, nullptr);
     EXPECT_STREQ(font->faceName, c.wantFace);
-    EXPECT_TRUE(font->trueType);
+    EXPECT_EQ(font->trueType, std::strcmp(c.wantFace, "System") != 0);
     EXPECT_GT(font->metrics.tmHeight, 0);
     EXPECT_GT(font->widths['M'], 0);
   }
