@@ -115,7 +115,10 @@ class KdxServer : public httplib::Server {
   }
 
   bool Shake(DeadlineStream& stream) {
-    std::string reason;
+    // Asked first: a peer that has reset the connection has no address any more.
+    std::string ip, reason;
+    int port;
+    stream.get_remote_ip_and_port(ip, port);
     switch (stream.Shake(tls_->Connection(stream.socket()), &reason)) {
       case Handshake::Done: return true;
       case Handshake::Quiet: return false;
@@ -126,12 +129,7 @@ class KdxServer : public httplib::Server {
         break;
       case Handshake::Failed: break;
     }
-    if (handshakeFailed) {
-      std::string ip;
-      int port;
-      stream.get_remote_ip_and_port(ip, port);
-      handshakeFailed(ip, reason);
-    }
+    if (handshakeFailed) handshakeFailed(ip, reason);
     return false;
   }
 
