@@ -59,6 +59,28 @@ class Outputs(service_test.ServerCase):
         self.assertEqual(self.server.metric("kdx_tls_handshake_failures_total"), before + 1)
         self.assertTrue(any(l.endswith('"TLS handshake" failed: plain HTTP') for l in self.server.lines))
 
+    def test_tls_1_2_at_least_and_for_1_2_only_forward_secret_aead_suites(self):
+        cases = [  # name, lowest and highest version the client offers, its 1.2 suites, whether it is served
+            ("1.3", ssl.TLSVersion.TLSv1_3, ssl.TLSVersion.TLSv1_3, None, True),
+            ("1.2 with GCM", ssl.TLSVersion.TLSv1_2, ssl.TLSVersion.TLSv1_2, "ECDHE-ECDSA-AES128-GCM-SHA256", True),
+            ("1.2 with CBC", ssl.TLSVersion.TLSv1_2, ssl.TLSVersion.TLSv1_2, "ECDHE-ECDSA-AES128-SHA", False),
+            ("1.1", ssl.TLSVersion.TLSv1, ssl.TLSVersion.TLSv1_1, "DEFAULT:@SECLEVEL=0", False),
+        ]
+        for name, lowest, highest, suites, served in cases:
+            with self.subTest(name):
+                context = Certificates.get().client()
+                if suites:
+                    context.set_ciphers(suites)
+                context.minimum_version, context.maximum_version = lowest, highest
+                try:
+                    with context.wrap_socket(socket.create_connection(("127.0.0.1", self.server.port), timeout=10),
+                                             server_hostname="127.0.0.1") as s:
+                        s.sendall(b"GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+                        self.assertEqual(status_of(s.recv(100)), 200)
+                        self.assertTrue(served)
+                except ssl.SSLError as e:
+                    self.assertFalse(served, e)
+
     def test_the_key_is_in_the_service_alone_not_in_its_spawner_or_workers(self):
         text = subprocess.run(["openssl", "pkey", "-in", Certificates.get().key, "-text", "-noout"],
                               stdout=subprocess.PIPE, check=True, text=True).stdout
