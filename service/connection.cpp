@@ -1,12 +1,16 @@
 // Connections: the deadline stream, the pool of threads and the closing of a socket.
 #include "service/connection.h"
 
+#include <openssl/err.h>
+
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace kdxservice {
@@ -34,14 +38,94 @@ bool Wait(int fd, short events, Clock::time_point deadline) {
   }
 }
 
+DeadlineStream::~DeadlineStream() {
+  if (ssl_) SSL_free(ssl_);
+}
+
+short DeadlineStream::WaitFor(int result) {
+  switch (SSL_get_error(ssl_, result)) {
+    case SSL_ERROR_WANT_READ: return POLLIN;
+    case SSL_ERROR_WANT_WRITE: return POLLOUT;
+    default: broken_ = true; return 0;
+  }
+}
+
+ssize_t DeadlineStream::ReadSome(char* ptr, size_t size, short* wait) {
+  *wait = 0;
+  if (ssl_) {
+    if (broken_) return -1;
+    ERR_clear_error();
+    int n = SSL_read(ssl_, ptr, static_cast<int>(std::min<size_t>(size, INT_MAX)));
+    if (n > 0) return n;
+    if (SSL_get_error(ssl_, n) == SSL_ERROR_ZERO_RETURN) return 0;
+    *wait = WaitFor(n);
+    return -1;
+  }
+  for (;;) {
+    ssize_t n = recv(fd_, ptr, size, MSG_DONTWAIT);
+    if (n >= 0 || errno != EINTR) {
+      if (n < 0 && errno == EAGAIN) *wait = POLLIN;
+      return n;
+    }
+  }
+}
+
+ssize_t DeadlineStream::WriteSome(const char* ptr, size_t size, short* wait) {
+  *wait = 0;
+  if (ssl_) {
+    if (broken_) return -1;
+    ERR_clear_error();
+    int n = SSL_write(ssl_, ptr, static_cast<int>(std::min<size_t>(size, INT_MAX)));
+    if (n > 0) return n;
+    *wait = WaitFor(n);
+    return -1;
+  }
+  for (;;) {
+    ssize_t n = send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0 || errno != EINTR) {
+      if (n < 0 && errno == EAGAIN) *wait = POLLOUT;
+      return n;
+    }
+  }
+}
+
+Handshake DeadlineStream::Shake(SSL* ssl, std::string* reason) {
+  ssl_ = ssl;
+  if (!ssl_) {
+    *reason = "no TLS connection could be made";
+    return Handshake::Failed;
+  }
+  // OpenSSL reads and writes the socket itself: it must not block, so it can wait on the deadline.
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  const Clock::time_point deadline = Clock::now() + timeout_;
+  for (;;) {
+    ERR_clear_error();
+    int result = SSL_accept(ssl_);
+    if (result == 1) return Handshake::Done;
+    const int error = SSL_get_error(ssl_, result);
+    const unsigned long code = ERR_peek_last_error();
+    const short wait = WaitFor(result);
+    const bool quiet = BIO_number_read(SSL_get_rbio(ssl_)) == 0;
+    if (wait && Wait(fd_, wait, deadline)) continue;
+    broken_ = true;
+    if (quiet) return Handshake::Quiet;
+    if (wait) *reason = "timed out";
+    else if (ERR_GET_REASON(code) == SSL_R_HTTP_REQUEST) return Handshake::PlainHttp;
+    else if (const char* text = code ? ERR_reason_error_string(code) : nullptr) *reason = text;
+    else if (error == SSL_ERROR_SYSCALL && errno) *reason = std::strerror(errno);
+    else *reason = "the client closed the connection";
+    ERR_clear_error();
+    return Handshake::Failed;
+  }
+}
+
 ssize_t DeadlineStream::read(char* ptr, size_t size) {
   if (!Buffered()) {
     // Read first and wait only when nothing is there: a body that has arrived costs no poll.
     ssize_t n;
-    for (;;) {
-      n = recv(fd_, buffer_, sizeof buffer_, MSG_DONTWAIT);
-      if (n >= 0 || (errno != EAGAIN && errno != EINTR)) break;
-      if (errno == EAGAIN && !Wait(fd_, POLLIN, readDeadline_)) {
+    short wait;
+    while ((n = ReadSome(buffer_, sizeof buffer_, &wait)) < 0 && wait) {
+      if (!Wait(fd_, wait, readDeadline_)) {
         timedOut_ = true;
         return -1;
       }
@@ -60,12 +144,31 @@ ssize_t DeadlineStream::read(char* ptr, size_t size) {
 ssize_t DeadlineStream::write(const char* ptr, size_t size) {
   if (!writing_) writing_ = true, writeDeadline_ = Clock::now() + timeout_;
   for (size_t done = 0; done < size;) {
-    ssize_t n = send(fd_, ptr + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    short wait;
+    ssize_t n = WriteSome(ptr + done, size - done, &wait);
     if (n > 0) done += static_cast<size_t>(n);
-    else if (n < 0 && errno == EAGAIN && !Wait(fd_, POLLOUT, writeDeadline_)) return -1;
-    else if (n < 0 && errno != EAGAIN && errno != EINTR) return -1;
+    else if (n == 0 || !wait || !Wait(fd_, wait, writeDeadline_)) return -1;
   }
   return static_cast<ssize_t>(size);
+}
+
+void DeadlineStream::WriteNow(const std::string& bytes) {
+  short wait;
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = WriteSome(bytes.data() + done, bytes.size() - done, &wait);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+void DeadlineStream::Close() {
+  if (ssl_) {
+    ERR_clear_error();
+    if (!broken_ && SSL_is_init_finished(ssl_)) SSL_shutdown(ssl_);
+    SSL_free(ssl_);
+    ssl_ = nullptr;
+  }
+  LingeringClose(fd_);
 }
 
 void DeadlineStream::Address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <httplib.h>
+#include <openssl/ssl.h>
 
 #include <poll.h>
 #include <pthread.h>
@@ -24,19 +25,33 @@ using Clock = std::chrono::steady_clock;
 bool Wait(int fd, short events, Clock::time_point deadline);
 int Left(Clock::time_point deadline);  // milliseconds, for poll
 
-// A connection's socket with a read buffer; each request's headers and body must arrive, and its
-// answer leave, within the request timeout.
+// How a connection's TLS handshake ended.
+enum class Handshake {
+  Done,
+  Failed,     // the reason says why
+  Quiet,      // nothing arrived: a connection that was opened and left, as plain HTTP ignores it
+  PlainHttp,  // a plain HTTP request came instead
+};
+
+// A connection's socket with a read buffer, plain or through TLS; each request's headers and
+// body must arrive, and its answer leave, within the request timeout.
 class DeadlineStream : public httplib::Stream {
  public:
   DeadlineStream(int fd, int timeoutMs) : fd_(fd), timeout_(timeoutMs) {}
+  ~DeadlineStream() override;
+  DeadlineStream(const DeadlineStream&) = delete;
+  DeadlineStream& operator=(const DeadlineStream&) = delete;
+
+  // Takes `ssl` (nullptr: none could be made) and shakes hands within the request timeout.
+  Handshake Shake(SSL* ssl, std::string* reason);
 
   void Begin() {
     started_ = Clock::now();
     readDeadline_ = started_ + timeout_;
     writing_ = timedOut_ = false;
-    received_ = size_ - off_;
+    received_ = size_ - off_ + Pending();
   }
-  bool Buffered() const { return off_ < size_; }
+  bool Buffered() const { return off_ < size_ || Pending() > 0; }
   bool TimedOut() const { return timedOut_; }
   size_t Received() const { return received_; }
   Clock::time_point Started() const { return started_; }
@@ -46,12 +61,23 @@ class DeadlineStream : public httplib::Stream {
 
   ssize_t read(char* ptr, size_t size) override;
   ssize_t write(const char* ptr, size_t size) override;
+  // A last answer before the close, sent as far as the socket takes it without waiting.
+  void WriteNow(const std::string& bytes);
+  // Ends TLS with close_notify where it still stands, then closes the socket lingering.
+  void Close();
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(getpeername, ip, port); }
   void get_local_ip_and_port(std::string& ip, int& port) const override { Address(getsockname, ip, port); }
   socket_t socket() const override { return fd_; }
 
  private:
+  // What is there without waiting: bytes, 0 at the end, or -1 with `*wait` the events to poll
+  // for before trying again (0 for a failure).
+  ssize_t ReadSome(char* ptr, size_t size, short* wait);
+  ssize_t WriteSome(const char* ptr, size_t size, short* wait);
+  // Decrypted bytes TLS holds that the socket no longer shows.
+  int Pending() const { return ssl_ ? SSL_pending(ssl_) : 0; }
+  short WaitFor(int result);
   void Address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const;
 
   int fd_;
@@ -59,6 +85,8 @@ class DeadlineStream : public httplib::Stream {
   Clock::time_point started_, readDeadline_, writeDeadline_;
   bool writing_ = false, timedOut_ = false;
   size_t received_ = 0;
+  SSL* ssl_ = nullptr;
+  bool broken_ = false;  // TLS failed: no close_notify may follow
   char buffer_[65536];
   size_t off_ = 0, size_ = 0;
 };

@@ -50,6 +50,11 @@ std::string Metrics::Text(const WorkerPool::Status& w) const {
   add("kdx_workers_idle %d\n", w.idle);
   out += "# HELP kdx_worker_resident_bytes Each worker's resident memory.\n# TYPE kdx_worker_resident_bytes gauge\n";
   for (const auto& [pid, bytes] : w.resident) add("kdx_worker_resident_bytes{pid=\"%d\"} %ld\n", pid, bytes);
+  if (tls_) {
+    out += "# HELP kdx_tls_handshake_failures_total TLS handshakes that failed or timed out.\n"
+           "# TYPE kdx_tls_handshake_failures_total counter\n";
+    add("kdx_tls_handshake_failures_total %llu\n", static_cast<unsigned long long>(handshakeFailures_.load()));
+  }
   return out;
 }
 

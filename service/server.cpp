@@ -1,12 +1,13 @@
-// The HTTP face: cpp-httplib parses and routes; each connection is read and written through a
-// stream of our own (service/connection.h) that holds every request to one deadline, so a client
-// that sends a byte a second is answered 408 instead of keeping its thread.
+// The HTTP face: cpp-httplib parses and routes; each connection is read and written, plain or
+// through TLS, by a stream of our own (service/connection.h) that holds every request to one
+// deadline, so a client that sends a byte a second is answered 408 instead of keeping its thread.
 #include "service/service.h"
 
 #include "service/access.h"
 #include "service/connection.h"
 #include "service/job.h"
 #include "service/metrics.h"
+#include "service/tls.h"
 #include "service/workers.h"
 
 #include "frontend/errors.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 namespace kdxservice {
 
@@ -46,22 +48,29 @@ struct Connection {
   void Reset() { closeAfter = answered = false, format.clear(); }
 };
 thread_local Connection* t_connection = nullptr;
-void SendRaw(int fd, int status, const char* reason, const std::string& message) {
+
+// An answer written past cpp-httplib, for a connection that ends with it.
+std::string RawAnswer(int status, const char* reason, const std::string& message) {
   Answer a;
   a.status = status;
   a.bytes = message;
   const std::string body = ErrorJson(a);
-  const std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason +
-                           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                           "\r\nConnection: close\r\n\r\n";
-  const std::string all = head + body;
-  if (send(fd, all.data(), all.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {}
+  return "HTTP/1.1 " + std::to_string(status) + " " + reason +
+         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+void SendRaw(int fd, const std::string& answer) {
+  if (send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {}
 }
 
 class KdxServer : public httplib::Server {
  public:
-  KdxServer(int requestTimeoutMs, int stopFd) : timeoutMs_(requestTimeoutMs), stopFd_(stopFd) {}
+  KdxServer(int requestTimeoutMs, int stopFd, const TlsContext* tls)
+      : timeoutMs_(requestTimeoutMs), stopFd_(stopFd), tls_(tls) {}
   std::atomic<bool> draining{false};
+  // Told of each TLS handshake that failed: the client's address and the reason.
+  std::function<void(const std::string&, const std::string&)> handshakeFailed;
   // cpp-httplib listens with a backlog of 5; listen() again sets a deeper one, so a burst of
   // connections waits to be accepted instead of being dropped.
   void DeepenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
@@ -76,11 +85,16 @@ class KdxServer : public httplib::Server {
  private:
   bool process_and_close_socket(socket_t sock) override {
     if (RefusingConnection()) {
-      SendRaw(sock, 503, "Service Unavailable", "every connection is taken; try again");
+      // Over TLS an answer needs a handshake first, which the accepting thread cannot wait for.
+      if (!tls_) SendRaw(sock, RawAnswer(503, "Service Unavailable", "every connection is taken; try again"));
       close(sock);
       return true;
     }
     DeadlineStream stream(sock, timeoutMs_);
+    if (tls_ && !Shake(stream)) {
+      stream.Close();
+      return true;
+    }
     Connection connection{&stream, false, false, {}};
     t_connection = &connection;
     for (size_t served = 0; served < kKeepAliveRequests; ++served) {
@@ -91,13 +105,32 @@ class KdxServer : public httplib::Server {
       bool closed = false;
       bool ok = process_request(stream, last, closed, nullptr);
       if (!ok && stream.TimedOut() && stream.Received() > 0 && !connection.answered)
-        SendRaw(sock, 408, "Request Timeout",
-                "the request did not arrive within " + std::to_string(timeoutMs_) + " ms");
+        stream.WriteNow(RawAnswer(408, "Request Timeout",
+                                  "the request did not arrive within " + std::to_string(timeoutMs_) + " ms"));
       if (!ok || closed || last || connection.closeAfter || draining) break;
     }
     t_connection = nullptr;
-    LingeringClose(sock);
+    stream.Close();
     return true;
+  }
+
+  bool Shake(DeadlineStream& stream) {
+    // Asked first: a peer that has reset the connection has no address any more.
+    std::string ip, reason;
+    int port;
+    stream.get_remote_ip_and_port(ip, port);
+    switch (stream.Shake(tls_->Connection(stream.socket()), &reason)) {
+      case Handshake::Done: return true;
+      case Handshake::Quiet: return false;
+      case Handshake::PlainHttp:
+        // As the client spoke plain HTTP, it can read why nothing else follows.
+        SendRaw(stream.socket(), RawAnswer(400, "Bad Request", "this port speaks HTTPS; use https://"));
+        reason = "plain HTTP";
+        break;
+      case Handshake::Failed: break;
+    }
+    if (handshakeFailed) handshakeFailed(ip, reason);
+    return false;
   }
 
   // Whether a request begins within the keep-alive time. Once the service is stopping an idle
@@ -113,6 +146,7 @@ class KdxServer : public httplib::Server {
   }
 
   const int timeoutMs_, stopFd_;
+  const TlsContext* tls_;
 };
 
 void SetError(Response& res, int status, const std::string& message, int code = 0) {
@@ -167,10 +201,25 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
+std::string UtcNow() {
+  char when[32];
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return when;
+}
+
+// One write a line, so lines of concurrent requests do not mix; `n` is what snprintf gave.
+template <size_t N>
+void WriteLine(const char (&line)[N], int n) {
+  if (n > 0 && ::write(STDERR_FILENO, line, std::min(static_cast<size_t>(n), N - 1)) < 0) {}
+}
+
 class Service {
  public:
-  Service(const ServiceOptions& o, const std::string& token, WorkerPool& pool, int stopFd)
-      : options_(o), token_(token), pool_(pool), server_(o.requestTimeoutMs, stopFd) {
+  Service(const ServiceOptions& o, const std::string& token, WorkerPool& pool, int stopFd, const TlsContext* tls)
+      : options_(o), token_(token), pool_(pool), metrics_(tls != nullptr), server_(o.requestTimeoutMs, stopFd, tls) {
     server_.new_task_queue = [this] { return new ConnectionPool(static_cast<size_t>(options_.connections)); };
     server_.set_keep_alive_max_count(kKeepAliveRequests);
     // An answer goes out at once: with Nagle's rule a small reply waits for the client's delayed ACK.
@@ -193,6 +242,14 @@ class Service {
       return httplib::Server::HandlerResponse::Handled;
     }));
     server_.set_logger([this](const Request& req, const Response& res) { Log(req, res); });
+    server_.handshakeFailed = [this](const std::string& ip, const std::string& reason) {
+      metrics_.HandshakeFailed();
+      if (!options_.accessLog) return;
+      char line[512];
+      int n = std::snprintf(line, sizeof line, "%s %s \"TLS handshake\" failed: %s\n", UtcNow().c_str(), ip.c_str(),
+                            Printable(reason).c_str());
+      WriteLine(line, n);
+    };
     server_.Get("/healthz", [this](const Request&, Response& res) { Health(res); });
     server_.Get("/metrics", [this](const Request&, Response& res) {
       res.body = metrics_.Text(pool_.Report());
@@ -317,17 +374,11 @@ class Service {
     }
     metrics_.Record(KnownPath(req.path), format, res.status, seconds);
     if (!options_.accessLog) return;
-    char when[32];
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
     char line[512];
-    int n = std::snprintf(line, sizeof line, "%s %s \"%s %s\" %d %zu %.1fms\n", when, req.remote_addr.c_str(),
-                          Printable(req.method).c_str(), Printable(req.target).c_str(), res.status, res.body.size(),
-                          seconds * 1000);
-    // One write a line, so lines of concurrent requests do not mix.
-    if (n > 0 && ::write(STDERR_FILENO, line, std::min(static_cast<size_t>(n), sizeof line - 1)) < 0) {}
+    int n = std::snprintf(line, sizeof line, "%s %s \"%s %s\" %d %zu %.1fms\n", UtcNow().c_str(),
+                          req.remote_addr.c_str(), Printable(req.method).c_str(), Printable(req.target).c_str(),
+                          res.status, res.body.size(), seconds * 1000);
+    WriteLine(line, n);
   }
 
   const ServiceOptions& options_;
@@ -351,11 +402,24 @@ void RaiseDescriptorLimit() {
 int Serve(const ServiceOptions& o) {
   using kdxfront::UsageError;
   const ListenAddress address = ParseListen(o.listen);
+  const bool tls = !o.tlsCert.empty() || !o.tlsKey.empty();
+  if (o.tlsCert.empty() != o.tlsKey.empty())
+    throw UsageError(std::string("give --tls-cert and --tls-key together; ") +
+                     (o.tlsCert.empty() ? "--tls-key" : "--tls-cert") + " alone cannot serve TLS");
+  if (tls && o.behindProxy)
+    throw UsageError("--behind-proxy says a proxy in front terminates TLS, --tls-cert that the service does: give one");
   std::string token;
   if (!o.tokenFile.empty()) token = ReadTokenFile(o.tokenFile);
   else if (!IsLoopback(address.host))
     throw UsageError("--listen " + address.host +
                      " can be reached from other machines; give --token-file with the token every request must carry");
+  if (!tls && !o.behindProxy && !IsLoopback(address.host))
+    throw UsageError("--listen " + address.host +
+                     " can be reached from other machines, and plain HTTP would carry the token in the clear; give "
+                     "--tls-cert and --tls-key, or --behind-proxy when a proxy in front terminates TLS");
+  // The key is loaded once the workers are forked, so none of them holds it; what can be checked
+  // without it is checked first.
+  if (tls) CheckTlsFiles(o.tlsCert, o.tlsKey);
   const int workers = o.workers > 0 ? o.workers : static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
   RaiseDescriptorLimit();
   signal(SIGPIPE, SIG_IGN);
@@ -372,8 +436,10 @@ int Serve(const ServiceOptions& o) {
   } catch (const std::exception& e) {
     throw kdxfront::Error(kdxfront::ErrorKind::Output, std::string("kdx serve: ") + e.what());
   }
+  std::unique_ptr<TlsContext> context;
+  if (tls) context = std::make_unique<TlsContext>(o.tlsCert, o.tlsKey);
   const int stopFd = eventfd(0, EFD_CLOEXEC);
-  Service service(o, token, pool, stopFd);
+  Service service(o, token, pool, stopFd, context.get());
   KdxServer& server = service.server();
   int port = address.port;
   errno = 0;
@@ -386,8 +452,8 @@ int Serve(const ServiceOptions& o) {
   }
   server.DeepenBacklog();
   const bool v6 = address.host.find(':') != std::string::npos;
-  std::fprintf(stderr, "kdx serve: listening on http://%s%s%s:%d with %d workers\n", v6 ? "[" : "",
-               address.host.c_str(), v6 ? "]" : "", port, workers);
+  std::fprintf(stderr, "kdx serve: listening on %s://%s%s%s:%d with %d workers\n", tls ? "https" : "http",
+               v6 ? "[" : "", address.host.c_str(), v6 ? "]" : "", port, workers);
   std::fflush(stderr);
 
   std::atomic<bool> listened{false};

@@ -15,6 +15,8 @@ struct ServiceOptions {
   int requestTimeoutMs = 10000;           // for a request's headers and body to arrive, and its answer to leave
   int timeLimitMs = 10000;                // for a worker to draw one chart
   std::string tokenFile;                  // a bearer token every request but /healthz must carry
+  std::string tlsCert, tlsKey;            // PEM: the certificate and its chain, and its key
+  bool behindProxy = false;               // a proxy in front terminates TLS: plain HTTP off loopback
   bool accessLog = true;                  // a line per request on standard error
 };
 

@@ -11,6 +11,7 @@ packages=(
   librsvg2-bin  # SVG pages drawn by an independent reader, against the raster printer's
   chromium chromium-driver python3-selenium python3-numpy python3-pil  # HTML pages in a real browser
   libcpp-httplib-dev wrk curl nginx-light systemd  # kdx serve, its load bench, the pair behind nginx, the unit's check
+  libssl-dev openssl  # kdx serve's TLS, and the throwaway certificates of its tests
   dpkg-dev file  # make package: dpkg-shlibdeps finds the runtime dependencies
   # The Python module, its tests and notebook, and the benchmark beside matplotlib
   pybind11-dev python3-pybind11 python3-dev python3-pytest python3-pandas

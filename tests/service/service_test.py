@@ -5,6 +5,7 @@ import os
 import selectors
 import signal
 import socket
+import ssl
 import stat
 import subprocess
 import sys
@@ -24,16 +25,25 @@ def without_surface_ids(svg):
     return re.sub(rb"surface\d+", b"surface", svg)
 
 
+def receive(s):
+    """What a non-blocking socket holds: bytes, b"" at the end, None for nothing yet."""
+    try:
+        return s.recv(65536)
+    except (BlockingIOError, ssl.SSLWantReadError):
+        return None
+
+
 # A picture large enough that drawing it takes a worker a while.
 BIG = "?format=png&width=8000&height=8000"
 
 
 class ServerCase(unittest.TestCase):
     args = ()
+    tls = False
 
     @classmethod
     def setUpClass(cls):
-        cls.server = Server(*cls.args)
+        cls.server = Server(*cls.args, tls=cls.tls)
 
     @classmethod
     def tearDownClass(cls):
@@ -131,7 +141,7 @@ class Outputs(ServerCase):
                 if name == "body over the limit":
                     request = ("POST /render HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                                "Content-Length: 999999999999\r\n\r\n").encode() + body
-                    status, answer = raw_exchange(self.server.port, request)
+                    status, answer = raw_exchange(self.server, request)
                     body = body_of(answer)
                 else:
                     status, _, body = self.server.request(method, path, body, headers)
@@ -171,7 +181,7 @@ class Limits(ServerCase):
         chunk = b"x" * 65536
         request = b"POST /render HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
         request += b"".join(b"%x\r\n" % len(chunk) + chunk + b"\r\n" for _ in range(4)) + b"0\r\n\r\n"
-        status, answer = raw_exchange(self.server.port, request)
+        status, answer = raw_exchange(self.server, request)
         self.assertEqual(status, 413, answer[:300])
         self.assertIn("over the limit of 200000", error_of(body_of(answer))["error"])
 
@@ -179,13 +189,13 @@ class Limits(ServerCase):
         chart = read(SMALL)
         request = (b"POST /render?format=png HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                    b"Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n%x\r\n" % len(chart) + chart + b"\r\n0\r\n\r\n")
-        status, answer = raw_exchange(self.server.port, request)
+        status, answer = raw_exchange(self.server, request)
         self.assertEqual(status, 200, answer[:300])
         self.assertEqual(body_of(answer), self.server.render("", chart)[2])
 
     def slow(self, head, body_bytes):
         """Sends `head` then a byte a second of the body; the status, the answer and the seconds it took."""
-        s = socket.create_connection(("127.0.0.1", self.server.port), timeout=15)
+        s = self.server.connect(timeout=15)
         start = time.time()
         s.sendall(head)
         answer = b""
@@ -242,6 +252,7 @@ class Limits(ServerCase):
             s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
             s.settimeout(30)
             s.connect(("127.0.0.1", self.server.port))
+            s = self.server.wrap(s)
             s.sendall(b"POST /render%s HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                       b"Content-Length: %d\r\n\r\n" % (BIG.encode(), len(body)) + body)
             self.assertTrue(s.recv(100).startswith(b"HTTP/1.1 200"))
@@ -285,7 +296,7 @@ class Connections(ServerCase):
         sel = selectors.DefaultSelector()
         answers = {}
         for i in range(1000):
-            s = socket.create_connection(("127.0.0.1", self.server.port), timeout=30)
+            s = self.server.connect(timeout=30)
             answers[s] = b""
         # Every connection is open before the first request is sent.
         for s in answers:
@@ -296,12 +307,13 @@ class Connections(ServerCase):
         open_ = len(answers)
         while open_ and time.time() < deadline:
             for key, _ in sel.select(timeout=1):
-                chunk = key.fileobj.recv(65536)
-                if chunk:
-                    answers[key.fileobj] += chunk
-                else:
-                    sel.unregister(key.fileobj)
-                    key.fileobj.close()
+                s = key.fileobj
+                # Through TLS a readable socket may hold only part of a record: nothing to read yet.
+                while (chunk := receive(s)):
+                    answers[s] += chunk
+                if chunk == b"":
+                    sel.unregister(s)
+                    s.close()
                     open_ -= 1
         self.assertEqual(open_, 0)
         statuses = [status_of(a) for a in answers.values()]

@@ -1,11 +1,15 @@
 """A kdx serve started on a free loopback port for one test class, and ended with everything it started."""
+import atexit
 import http.client
 import json
 import os
 import re
+import shutil
 import signal
 import socket
+import ssl
 import subprocess
+import tempfile
 import threading
 import time
 
@@ -23,9 +27,66 @@ def read(path):
         return f.read()
 
 
+def openssl(*args, cwd):
+    subprocess.run(["openssl", *args], cwd=cwd, check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.PIPE)
+
+
+class Certificates:
+    """A throwaway root, an intermediate it signs and a certificate for 127.0.0.1 the intermediate signs,
+    made once: `chain` holds the certificate then the intermediate, `key` its key; clients trust `root` alone."""
+    made = None
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="kdx-tls-")
+        atexit.register(shutil.rmtree, self.dir, True)
+        d = self.dir
+        for name, text in [("ca.ext", "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n"
+                                      "subjectKeyIdentifier=hash\nauthorityKeyIdentifier=keyid\n"),
+                           ("leaf.ext", "basicConstraints=CA:FALSE\nsubjectAltName=IP:127.0.0.1\n"
+                                        "extendedKeyUsage=serverAuth\nsubjectKeyIdentifier=hash\n"
+                                        "authorityKeyIdentifier=keyid\n")]:
+            with open(os.path.join(d, name), "w") as f:
+                f.write(text)
+        for name in ["root", "intermediate", "leaf", "other"]:
+            openssl("genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", name + ".key", cwd=d)
+            os.chmod(os.path.join(d, name + ".key"), 0o600)
+        openssl("req", "-x509", "-new", "-key", "root.key", "-subj", "/CN=KDX test root", "-days", "2",
+                "-out", "root.pem", cwd=d)
+        for name, issuer, ext, serial in [("intermediate", "root", "ca.ext", "2"), ("leaf", "intermediate", "leaf.ext", "3")]:
+            openssl("req", "-new", "-key", name + ".key", "-subj", "/CN=KDX test " + name, "-out", name + ".csr", cwd=d)
+            openssl("x509", "-req", "-in", name + ".csr", "-CA", issuer + ".pem", "-CAkey", issuer + ".key",
+                    "-set_serial", serial, "-days", "2", "-extfile", ext, "-out", name + ".pem", cwd=d)
+        self.root = os.path.join(d, "root.pem")
+        self.chain = os.path.join(d, "chain.pem")
+        with open(self.chain, "wb") as f:
+            f.write(read(os.path.join(d, "leaf.pem")) + read(os.path.join(d, "intermediate.pem")))
+        self.key = os.path.join(d, "leaf.key")
+        self.other_key = os.path.join(d, "other.key")  # a key of no certificate here
+
+    @classmethod
+    def get(cls):
+        if cls.made is None:
+            cls.made = Certificates()
+        return cls.made
+
+    def client(self):
+        """A client's context that trusts the root alone and checks the name, as a browser would."""
+        context = ssl.create_default_context(cafile=self.root)
+        context.set_alpn_protocols(["h2", "http/1.1"])
+        return context
+
+
 class Server:
-    def __init__(self, *args, env=None, listen="127.0.0.1:0"):
+    """With tls, the server has the test certificate and key, and its clients check them."""
+
+    def __init__(self, *args, env=None, listen="127.0.0.1:0", tls=False):
         self.lines = []
+        self.context = None
+        if tls:
+            certificates = Certificates.get()
+            self.context = certificates.client()
+            args = (*args, "--tls-cert", certificates.chain, "--tls-key", certificates.key)
         self.process = subprocess.Popen([KDX, "serve", "--listen", listen, *args], stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True,
                                         env=env)
@@ -36,9 +97,9 @@ class Server:
             for raw in self.process.stderr:
                 line = raw.decode("utf-8", "replace").rstrip("\n")
                 self.lines.append(line)
-                m = re.search(r"listening on http://127\.0\.0\.1:(\d+) ", line)
-                if m:
-                    self.port = int(m.group(1))
+                m = re.search(r"listening on (https?)://127\.0\.0\.1:(\d+) ", line)
+                if m and (m.group(1) == "https") == (self.context is not None):
+                    self.port = int(m.group(2))
                     started.set()
             started.set()
 
@@ -48,8 +109,20 @@ class Server:
             self.kill()
             raise RuntimeError("kdx serve did not start: " + "\n".join(self.lines))
 
+    def connection(self, timeout=60):
+        if self.context:
+            return http.client.HTTPSConnection("127.0.0.1", self.port, timeout=timeout, context=self.context)
+        return http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
+
+    def wrap(self, s):
+        """`s`, connected to the server, as its client speaks to it: through TLS when the server has it."""
+        return self.context.wrap_socket(s, server_hostname="127.0.0.1") if self.context else s
+
+    def connect(self, timeout=30):
+        return self.wrap(socket.create_connection(("127.0.0.1", self.port), timeout=timeout))
+
     def request(self, method, path, body=None, headers=None, timeout=60):
-        c = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
+        c = self.connection(timeout)
         try:
             c.request(method, path, body=body, headers=headers or {})
             r = c.getresponse()
@@ -140,9 +213,9 @@ def kdx(*args, stdin=None):
         return subprocess.run([KDX, *args], stdin=f, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=True).stdout
 
 
-def raw_exchange(port, data, timeout=30):
+def raw_exchange(server, data, timeout=30):
     """Sends raw bytes and reads until the server closes; the status and the whole answer."""
-    s = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+    s = server.connect(timeout)
     try:
         s.sendall(data)
         answer = b""

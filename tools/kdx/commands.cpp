@@ -329,6 +329,9 @@ int ServeCommand(const Args& args) {
   o.requestTimeoutMs = Number(args, "request-timeout", 10, 3600000, o.requestTimeoutMs);
   o.timeLimitMs = Number(args, "time-limit", 10, 3600000, o.timeLimitMs);
   o.tokenFile = args.Get("token-file");
+  o.tlsCert = args.Get("tls-cert");
+  o.tlsKey = args.Get("tls-key");
+  o.behindProxy = args.Flag("behind-proxy");
   o.accessLog = !args.quiet;
   return kdxservice::Serve(o);
 }
@@ -342,7 +345,9 @@ const char* kServeDetails =
     "arrive in time, 413 over the body limit, 415 for another Content-Type, 503 when the queue is full or a chart "
     "passes the time limit. Each worker process draws one chart at a time and keeps its fonts; one that dies or "
     "passes the time limit is ended and replaced. Any address but loopback needs --token-file, a file only its "
-    "owner may read. SIGTERM finishes the requests in flight and refuses new ones.";
+    "owner may read, and TLS: --tls-cert and --tls-key, or --behind-proxy where a proxy in front terminates it "
+    "(the token then crosses the hop from the proxy in the clear). A TLS handshake is held to --request-timeout "
+    "as a request is. SIGTERM finishes the requests in flight and refuses new ones.";
 
 // Help is answered by the parser, which knows the program's help text; this is never reached.
 int Help(const Args&) { return kOk; }
@@ -449,7 +454,10 @@ const std::vector<Command>& Commands() {
         {"--max-body", "BYTES", "the largest body accepted before 413 (default 8388608)"},
         {"--request-timeout", "MS", "for a request to arrive and its answer to leave, before 408 (default 10000)"},
         {"--time-limit", "MS", "for a worker to draw one chart before it is ended and 503 answered (default 10000)"},
-        {"--token-file", "FILE", "a bearer token every request but /healthz must carry; the file readable by its owner only"}},
+        {"--token-file", "FILE", "a bearer token every request but /healthz must carry; the file readable by its owner only"},
+        {"--tls-cert", "FILE", "serve HTTPS with this certificate, PEM, its intermediates after it; with --tls-key"},
+        {"--tls-key", "FILE", "the certificate's private key, PEM, unencrypted; the file readable by its owner only"},
+        {"--behind-proxy", nullptr, "a proxy in front terminates TLS: serve plain HTTP off loopback, trusting that hop"}},
        0, ServeCommand},
       {"completion", "bash|zsh|fish", "print the shell completion script for bash, zsh or fish",
        "For bash: source <(kdx completion bash).", {{"SHELL", "SHELL", "bash, zsh or fish", kRequired}}, 0, Completion},
