@@ -271,7 +271,10 @@ class Service {
   bool Admit(const Request& req, Response& res) {
     const std::string path = req.path;
     const bool draws = path == "/render" || path == "/locate";
-    if (draws && t_connection) t_connection->closeAfter = true;  // until its body is read
+    // A body only a drawing handler reads: left unread, its bytes would be parsed as requests.
+    const bool body = (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0") ||
+                      req.has_header("Transfer-Encoding");
+    if ((draws || body) && t_connection) t_connection->closeAfter = true;  // until its body is read
     if (!token_.empty() && path != "/healthz" && !BearerMatches(req.get_header_value("Authorization"), token_)) {
       res.set_header("WWW-Authenticate", "Bearer");
       SetError(res, 401, "give the service's token: Authorization: Bearer TOKEN");

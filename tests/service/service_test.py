@@ -154,6 +154,16 @@ class Outputs(ServerCase):
                 else:
                     self.assertNotIn("code", j)
 
+    def test_a_refused_body_is_never_read_as_requests(self):
+        smuggled = b"GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n"
+        for path in ["/healthz", "/metrics", "/nowhere"]:
+            with self.subTest(path):
+                request = (b"POST %s HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                           b"Content-Length: %d\r\n\r\n" % (path.encode(), len(smuggled))) + smuggled
+                status, answer = raw_exchange(self.server, request)
+                self.assertIn(status, (404, 405), answer[:300])
+                self.assertEqual(answer.count(b"HTTP/1.1 "), 1, answer[:600])
+
     def test_health_metrics_and_the_access_log(self):
         status, _, body = self.server.request("GET", "/healthz")
         self.assertEqual((status, json.loads(body)["status"], json.loads(body)["workers"]), (200, "ok", 3))
