@@ -1,6 +1,7 @@
 // The vector printer's pages against the 300-dpi raster printer's: the same calls, in units of
-// one raster dot, drawn on both; the PDF device's page is recorded and replayed by cairo at 300
-// dpi, the SVG page is drawn by an independent reader, rsvg-convert, at 300 dpi.
+// one raster dot, drawn on both; each vector page is drawn by an independent reader at 300 dpi,
+// the PDF by poppler (pdftocairo, whose smoothing of round joins and of an image's edges is the
+// SVG reader's, so both are held to the same dots), the SVG by rsvg-convert.
 #include "tests/win16/gdi/canvas.h"
 
 #include "tests/support/png_read.h"
@@ -29,40 +30,19 @@ constexpr int16_t kPageMm = 20;  // 236 dots square
 using Scene = std::function<void(HDC)>;
 
 struct Pages {
-  Pixels raster, vector, svg;
+  Pixels raster, pdf, svg;
   // Both vector pictures, named for a trace.
-  std::vector<std::pair<const char*, const Pixels*>> Vectors() const { return {{"cairo", &vector}, {"svg", &svg}}; }
+  std::vector<std::pair<const char*, const Pixels*>> Vectors() const { return {{"pdf", &pdf}, {"svg", &svg}}; }
 };
 
-Pixels Replay(cairo_surface_t* page, int16_t width, int16_t height) {
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(image);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_scale(cr, 300.0 / 72, 300.0 / 72);
-  cairo_set_source_surface(cr, page, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(image);
-  Pixels out;
-  out.width = width;
-  out.height = height;
-  const unsigned char* data = cairo_image_surface_get_data(image);
-  int stride = cairo_image_surface_get_stride(image);
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-    for (int x = 0; x < width; ++x) out.data.push_back(RGB((row[x] >> 16) & 0xFF, (row[x] >> 8) & 0xFF, row[x] & 0xFF));
-  }
-  cairo_surface_destroy(image);
-  return out;
-}
-
-// The scene on an SVG page, as rsvg-convert draws the file at 300 dpi, cut to the raster page.
-Pixels SvgPicture(const Scene& scene, int16_t width, int16_t height,
-                  const VectorPrinterSettings& paper = VectorPrinterSettings{kPageMm, kPageMm}) {
+// The scene on a PDF or SVG page, as pdftocairo or rsvg-convert draws the file at 300 dpi, cut
+// to the raster page.
+Pixels VectorPicture(bool pdf, const Scene& scene, int16_t width, int16_t height,
+                     const VectorPrinterSettings& paper = VectorPrinterSettings{kPageMm, kPageMm}) {
   std::string dir = testing::TempDir(), name = dir + "vector_picture_" + std::to_string(getpid());
+  const std::string file = name + (pdf ? ".pdf" : ".svg");
   SetVectorPrinter(paper);
-  HDC dc = CreateDC("SVG", "KDX", (name + ".svg").c_str(), nullptr);
+  HDC dc = CreateDC(pdf ? "PDF" : "SVG", "KDX", file.c_str(), nullptr);
   SetVectorPrinter(VectorPrinterSettings{});
   DOCINFO info{sizeof(DOCINFO), 0, 0};
   EXPECT_GT(StartDoc(dc, &info), 0);
@@ -74,10 +54,11 @@ Pixels SvgPicture(const Scene& scene, int16_t width, int16_t height,
   EXPECT_GT(EndPage(dc), 0);
   EndDoc(dc);
   DeleteDC(dc);
-  std::string command = "rsvg-convert --dpi-x 300 --dpi-y 300 -b white -o " + name + ".png " + name + ".svg";
+  std::string command = pdf ? "pdftocairo -r 300 -png -singlefile " + file + " " + name
+                            : "rsvg-convert --dpi-x 300 --dpi-y 300 -b white -o " + name + ".png " + file;
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   Pixels drawn = ::test::ReadPng(name + ".png"), out;
-  std::remove((name + ".svg").c_str());
+  std::remove(file.c_str());
   std::remove((name + ".png").c_str());
   if (drawn.width < width || drawn.height < height) return out;
   out.width = width;
@@ -96,26 +77,8 @@ Pages DrawBoth(const Scene& scene) {
   DeleteDC(raster);
   SetPrinter(PrinterSettings{});
 
-  SetVectorPrinter(VectorPrinterSettings{kPageMm, kPageMm});
-  HDC dc = CreateDC("PDF", "KDX", "unused.pdf", nullptr);
-  SetVectorPrinter(VectorPrinterSettings{});
-  gdi::Dc& device = *gdi::FindDc(dc);
-  device.vector = gdi::vector::MakeVectorDevice(gdi::vector::Format::Recording, VectorPrinterSettings{kPageMm, kPageMm});
-  DOCINFO info{sizeof(DOCINFO), 0, 0};
-  EXPECT_GT(StartDoc(dc, &info), 0);
-  EXPECT_GT(StartPage(dc), 0);
-  // One logical unit is one raster dot.
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowExt(dc, 300, 300);
-  SetViewportExt(dc, 720, 720);
-  scene(dc);
-  EXPECT_GT(EndPage(dc), 0);
-  std::vector<cairo_surface_t*> recorded = gdi::vector::RecordedPages(*device.vector);
-  EXPECT_EQ(recorded.size(), 1u);
-  if (!recorded.empty()) pages.vector = Replay(recorded[0], pages.raster.width, pages.raster.height);
-  EndDoc(dc);
-  DeleteDC(dc);
-  pages.svg = SvgPicture(scene, pages.raster.width, pages.raster.height);
+  pages.pdf = VectorPicture(true, scene, pages.raster.width, pages.raster.height);
+  pages.svg = VectorPicture(false, scene, pages.raster.width, pages.raster.height);
   return pages;
 }
 
@@ -388,26 +351,16 @@ TEST(VectorPicture, ThePrintableAreaSitsWhereThePaperSettingsPutIt) {
   EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 20);
   EXPECT_EQ(GetDeviceCaps(dc, VERTSIZE), 15);
   EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 566);  // 20 mm at 720 units per inch
-  gdi::Dc& device = *gdi::FindDc(dc);
-  device.vector = gdi::vector::MakeVectorDevice(gdi::vector::Format::Recording, paper);
-  DOCINFO info{sizeof(DOCINFO), 0, 0};
-  ASSERT_GT(StartDoc(dc, &info), 0);
-  ASSERT_GT(StartPage(dc), 0);
-  SelectObject(dc, GetStockObject(BLACK_BRUSH));
-  PatBlt(dc, -1000, -1000, 4000, 4000, PATCOPY);
-  ASSERT_GT(EndPage(dc), 0);
-  std::vector<cairo_surface_t*> pages = gdi::vector::RecordedPages(*device.vector);
-  ASSERT_EQ(pages.size(), 1u);
-  Pixels page = Replay(pages[0], 472, 354);  // the paper, 40 x 30 mm at 300 dpi
-  EndDoc(dc);
   DeleteDC(dc);
-  Pixels svg = SvgPicture([](HDC svgDc) {
-    SelectObject(svgDc, GetStockObject(BLACK_BRUSH));
-    PatBlt(svgDc, -1000, -1000, 4000, 4000, PATCOPY);
-  }, 472, 354, paper);
+  auto blackPaper = [](HDC vectorDc) {
+    SelectObject(vectorDc, GetStockObject(BLACK_BRUSH));
+    PatBlt(vectorDc, -1000, -1000, 4000, 4000, PATCOPY);
+  };
+  // The paper, 40 x 30 mm at 300 dpi.
+  Pixels pdf = VectorPicture(true, blackPaper, 472, 354, paper), svg = VectorPicture(false, blackPaper, 472, 354, paper);
   std::vector<COLORREF> scene{RGB(0, 0, 0), RGB(255, 255, 255)};
-  for (const Pixels* p : {&page, &svg}) {
-    SCOPED_TRACE(p == &page ? "cairo" : "svg");
+  for (const Pixels* p : {&pdf, &svg}) {
+    SCOPED_TRACE(p == &pdf ? "pdf" : "svg");
     Bounds ink = InkBounds(*p, RGB(0, 0, 0), scene);
     // 10 mm is 118.1 dots, 5 mm 59.1, and the area 236.2 by 177.2 dots.
     EXPECT_EQ(ink.left, 118);

@@ -15,10 +15,12 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <regex>
 #include <string>
 
@@ -129,6 +131,43 @@ TEST_F(VectorFiles, APdfDocumentHoldsOnePagePerEndPage) {
   EXPECT_EQ(count[1], "3");
   EXPECT_NE(pdf.find("/MediaBox [ 0 0 425.19685 368.503937 ]"), std::string::npos);  // 150 x 130 mm
   EXPECT_EQ(fs::status(out).permissions() & fs::perms::others_read, fs::perms::others_read);
+  // Its structure as an independent reader checks it, and its texts as another reads them, a page each.
+  std::string check = "qpdf --check '" + out + "' >'" + Path("check.txt") + "' 2>&1";
+  EXPECT_EQ(std::system(check.c_str()), 0) << Read(Path("check.txt")) << " (Debian's qpdf)";
+  std::string text = "pdftotext '" + out + "' '" + Path("text.txt") + "'";
+  ASSERT_EQ(std::system(text.c_str()), 0) << text;
+  EXPECT_EQ(Read(Path("text.txt")), "Hello\n\n\f" "Hello\n\n\f" "Hello\n\n\f");
+}
+
+// The vector writers' numbers, written without printf, as printf writes them: whole numbers
+// without a point, else at most two decimals with no trailing zero.
+TEST(VectorNumbers, AreWrittenAsPrintfWritesThem) {
+  auto reference = [](double v) {
+    double r = std::round(v * 100) / 100;
+    if (r == 0) r = 0;
+    char buffer[512];
+    if (r == std::floor(r) && std::fabs(r) < 1e9) {
+      std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(r));
+      return std::string(buffer);
+    }
+    std::snprintf(buffer, sizeof buffer, "%.2f", r);
+    char* end = buffer + std::strlen(buffer);
+    while (end[-1] == '0') *--end = 0;
+    return std::string(buffer);
+  };
+  std::vector<double> values = {0, -0.0, 0.004, -0.004, 0.005, -0.005, 1.2, -1.2, 2.4, 43.2, 501.2, 0.1, 0.15, 99.995,
+                                -99.995, 999999999.994, -999999999.996, 1e9, 123456789.12, 1e12 + 0.5, -1e14,
+                                3685.03937};
+  std::mt19937 random(1994);
+  std::uniform_real_distribution<double> small(-10, 10), device(-40000, 40000);
+  for (int i = 0; i < 100000; ++i) values.push_back(i % 2 ? small(random) : device(random));
+  // Hundredths and their halves, where rounding decides.
+  for (int i = -30000; i <= 30000; ++i) values.push_back(i / 200.0);
+  for (double v : values) {
+    std::string fast;
+    gdi::vector::AppendNumber(fast, v);
+    ASSERT_EQ(fast, reference(v)) << std::hexfloat << v;
+  }
 }
 
 // The document's name becomes the PDF's title, its Windows-1252 text as Unicode.

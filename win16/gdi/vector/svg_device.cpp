@@ -15,21 +15,6 @@
 namespace win16::gdi::vector {
 namespace {
 
-// A number as short as it can be written: whole units without a point, else two decimals.
-void AppendNumber(std::string& out, double v) {
-  double r = std::round(v * 100) / 100;
-  if (r == 0) r = 0;  // no "-0"
-  char buffer[32];
-  if (r == std::floor(r) && std::fabs(r) < 1e9) {
-    std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(r));
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%.2f", r);
-    char* end = buffer + std::strlen(buffer);
-    while (end[-1] == '0') *--end = 0;
-  }
-  out += buffer;
-}
-
 std::string Number(double v) {
   std::string s;
   AppendNumber(s, v);
@@ -176,8 +161,7 @@ class SvgDevice final : public DcVector {
     page += body_;
     if (paper_.leftMm || paper_.topMm) page += "</g>\n";
     page += "</svg>\n";
-    bool ok = OutputFile::Write(&file_, reinterpret_cast<const unsigned char*>(page.data()),
-                                static_cast<unsigned>(page.size())) == CAIRO_STATUS_SUCCESS;
+    bool ok = file_.Write(page.data(), page.size());
     ok = ok && !failed_ && file_.Commit();
     file_.Discard();
     body_.clear();
@@ -327,7 +311,7 @@ class SvgDevice final : public DcVector {
       for (const auto& [color, d] : runs) Element(d, "fill:" + Color(color));
       return true;
     }
-    std::string png = Png(source, from);
+    std::string png = PngOf(source, from);
     if (png.empty()) return Failed();
     body_ += "<image width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" transform=\"matrix(" +
              Number(sx) + " 0 0 " + Number(sy) + " " + Number(ox) + " " + Number(oy) +
@@ -666,38 +650,6 @@ class SvgDevice final : public DcVector {
     while (end[-1] == '0') *--end = 0;
     if (end[-1] == '.') *--end = 0;
     return buffer;
-  }
-
-  static cairo_status_t Collect(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-  }
-
-  // Outside the source the copy is white, as paper is.
-  static COLORREF SourcePixel(const Surface& source, int32_t x, int32_t y) {
-    return x >= 0 && y >= 0 && x < source.width && y < source.height ? source.Row(y)[x] : RGB(255, 255, 255);
-  }
-
-  // The box of the source as a PNG file's bytes.
-  static std::string Png(const Surface& source, const Box& from) {
-    int32_t w = from.right - from.left, h = from.bottom - from.top;
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    cairo_surface_flush(image);
-    unsigned char* data = cairo_image_surface_get_data(image);
-    int stride = cairo_image_surface_get_stride(image);
-    for (int32_t y = 0; data && y < h; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-      int32_t sy = from.top + y;
-      for (int32_t x = 0; x < w; ++x) {
-        COLORREF c = SourcePixel(source, from.left + x, sy);
-        row[x] = (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c);
-      }
-    }
-    cairo_surface_mark_dirty(image);
-    std::string png;
-    bool ok = data && cairo_surface_write_to_png_stream(image, Collect, &png) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(image);
-    return ok ? png : std::string();
   }
 
   VectorPrinterSettings paper_;

@@ -1,11 +1,9 @@
-// The vector printer: pages drawn with cairo into a PDF document, or written as SVG files.
+// The vector printer: pages written as one PDF document, or as SVG files.
 #pragma once
 
 #include "win16/gdi/font/font_engine.h"
 #include "win16/gdi/gdi.h"
 #include "win16_gdi_layer.h"
-
-#include <cairo.h>
 
 #include <cstdio>
 #include <memory>
@@ -14,9 +12,6 @@
 #include <vector>
 
 namespace win16::gdi::vector {
-
-// Recording keeps each page as a cairo recording surface in memory, for tests to replay.
-enum class Format : uint8_t { Pdf, Svg, Recording };
 
 // Device units per inch, and the raster printer's dots per inch whose dot is the hairline,
 // the dash unit and the hatch unit here, so both printers draw the same picture.
@@ -32,10 +27,11 @@ class OutputFile {
  public:
   ~OutputFile() { Discard(); }
   bool Open(const std::string& target);
-  static cairo_status_t Write(void* self, const unsigned char* data, unsigned int length);
+  bool Write(const void* data, size_t length);  // false once any write failed
   bool Commit();  // false when any write failed; the file is then removed
   void Discard();
   int ErrorNumber() const { return errorNumber_; }  // the errno of the first failed write, or 0
+  bool IsOpen() const { return file_ != nullptr; }
 
  private:
   std::string target_, temporary_;
@@ -57,33 +53,15 @@ DeviceUnits UnitsOf(const VectorPrinterSettings& paper);
 
 // The printable area's size, in millimetres and device units.
 DeviceCaps VectorCaps(const VectorPrinterSettings& paper);
-// The SVG writer; the cairo device draws PDF and recordings.
 std::unique_ptr<DcVector> MakeSvgDevice(const VectorPrinterSettings& paper);
-std::unique_ptr<DcVector> MakeVectorDevice(Format format, const VectorPrinterSettings& paper);
-// The finished pages of a Recording device, in points; empty for any other.
-std::vector<cairo_surface_t*> RecordedPages(const DcVector& device);
+std::unique_ptr<DcVector> MakePdfDevice(const VectorPrinterSettings& paper);
 
-// Painting helpers shared by the device's files.
-struct Canvas {
-  cairo_t* cr = nullptr;
-  uint32_t clipVersion = 0;  // the DC clip last set on `cr`
-};
-void ApplyClip(Canvas& canvas, Dc& dc);
-// Sets the source and operator for a ROP2 mode; false when the mode draws nothing.
-bool SetPaint(cairo_t* cr, COLORREF color, int16_t rop2);
-// Fills the current path with a brush: solid or hatched, gaps painted under OPAQUE.
-void FillWithBrush(cairo_t* cr, Dc& dc, HBRUSH brush, int16_t rop2);
-// Strokes the current path with the selected pen; false for the null pen.
-bool StrokeWithPen(cairo_t* cr, Dc& dc);
-void QuadPath(cairo_t* cr, const font::DeviceQuad& quad);
 // The selected pen, as both vector devices ask about it.
 bool HasPen(Dc& dc);
 bool InsideFrame(Dc& dc);
 int32_t PenDeviceWidth(Dc& dc);  // 0 for no pen
 // Moves the point half of `dot` along the line from `other` to it (sign 1) or away (-1).
 void BackOff(const IntPoint& other, double dot, double* x, double* y, int sign);
-bool ShowText(cairo_t* cr, Dc& dc, const font::RealizedFont& font, const font::TextRun& run, const char* text,
-              size_t count, const int16_t* dx);
 // A bitmap face is laid out with the strike of a raster device of `dotsPerInch`, its metrics in
 // this device's units, and drawn in an outline face of its size.
 const font::RealizedFont* RealizeVectorFont(const LOGFONT& request, int16_t unitsPerInch = kUnitsPerInch,
@@ -104,13 +82,25 @@ struct GlyphPlacement {
 // False when the font has no outlines to draw the run with.
 bool PlaceGlyphs(Dc& dc, const font::RealizedFont& font, const font::TextRun& run, const char* text, size_t count,
                  const int16_t* dx, GlyphPlacement* out);
-// Windows-1252 text as cairo takes it.
 std::string Utf8FromCp1252(const char* text, size_t count);
 
-// The glyphs of `codepoints` of a font file's face as a TrueType or OpenType font of their own,
-// without hinting or layout tables, as a browser needs them for text placed glyph by glyph;
-// empty when the file cannot be read or cut.
-std::string SubsetFont(const std::string& file, unsigned faceIndex, const std::set<uint32_t>& codepoints);
+// The glyphs of `codepoints` and `glyphs` of a font file's face as a TrueType or OpenType font of
+// their own, without hinting or layout tables, as a reader needs them for text placed glyph by
+// glyph; `keepGlyphIds` leaves every glyph at its index in the file. Empty when the file cannot
+// be read or cut.
+std::string SubsetFont(const std::string& file, unsigned faceIndex, const std::set<uint32_t>& codepoints,
+                       const std::set<uint32_t>& glyphs = {}, bool keepGlyphIds = false);
 std::string Base64(const std::string& bytes);
+
+// A number as short as it is written in both formats: whole units without a point, else at most
+// two decimals, rounded half away from zero; never "-0".
+void AppendNumber(std::string& out, double v);
+// `bytes` as a zlib stream (ISA-L's fast level); empty when it failed.
+std::string Deflate(const std::string& bytes);
+// The box of the source as a PNG file's bytes, 8-bit RGB; outside the source the copy is white.
+std::string PngOf(const Surface& source, const Box& from);
+inline COLORREF SourcePixel(const Surface& source, int32_t x, int32_t y) {
+  return x >= 0 && y >= 0 && x < source.width && y < source.height ? source.Row(y)[x] : RGB(255, 255, 255);
+}
 
 }  // namespace win16::gdi::vector

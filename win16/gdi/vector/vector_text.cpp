@@ -1,10 +1,8 @@
-// Text on the vector printer: the layer's FreeType faces as cairo fonts, so documents embed
-// subsets and their text can be searched; bitmap faces drawn in an outline face of their metrics.
+// Text on the vector printer: where the glyphs of the layer's FreeType faces go, so documents
+// embed subsets and their text can be searched; bitmap faces drawn in an outline face of their metrics.
 #include "win16/gdi/vector/vector_device.h"
 
 #include "win16/gdi/font/font_internal.h"
-
-#include <cairo-ft.h>
 
 #include <map>
 #include <string>
@@ -24,7 +22,6 @@ struct Fonts {
   // by strike and the device's logical inch
   std::map<std::pair<const font::RealizedFont*, int16_t>, std::unique_ptr<font::RealizedFont>> scaled;
   std::map<const font::RealizedFont*, Substitute> substitutes;                    // by scaled font
-  std::map<std::string, cairo_font_face_t*> faces;                                 // by file and style
 };
 
 // Like the layer's font cache, kept for the life of the process, and emptied when it is.
@@ -103,30 +100,6 @@ const font::RealizedFont* ScaledStrike(const font::RealizedFont& strike, const T
   return result;
 }
 
-void DestroyFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
-
-// A cairo face on a FreeType face of its own: cairo sets sizes on the faces it draws with, and
-// the layer's faces keep the sizes they were realised at.
-cairo_font_face_t* CairoFace(const font::RealizedFont& outline) {
-  FT_Face layerFace = outline.source->Face();
-  bool embolden = outline.source->emboldenOutline;
-  std::string key = outline.filePath + "#" + std::to_string(layerFace->face_index) + (embolden ? "+bold" : "");
-  Fonts& fonts = TheFonts();
-  auto found = fonts.faces.find(key);
-  if (found != fonts.faces.end()) return found->second;
-  FT_Face face = nullptr;
-  if (FT_New_Face(font::Library(), outline.filePath.c_str(), layerFace->face_index, &face) != 0) return nullptr;
-  cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING);
-  static cairo_user_data_key_t ownsFace;
-  if (cairo_font_face_set_user_data(cairoFace, &ownsFace, face, DestroyFace) != CAIRO_STATUS_SUCCESS) {
-    cairo_font_face_destroy(cairoFace);
-    FT_Done_Face(face);
-    return nullptr;
-  }
-  if (embolden) cairo_ft_font_face_set_synthesize(cairoFace, CAIRO_FT_SYNTHESIZE_BOLD);
-  return fonts.faces.emplace(key, cairoFace).first->second;
-}
-
 }  // namespace
 
 std::string Utf8FromCp1252(const char* text, size_t count) {
@@ -197,38 +170,6 @@ bool PlaceGlyphs(Dc& dc, const font::RealizedFont& font, const font::TextRun& ru
     }
   }
   return true;
-}
-
-bool ShowText(cairo_t* cr, Dc& dc, const font::RealizedFont& font, const font::TextRun& run, const char* text,
-              size_t count, const int16_t* dx) {
-  if (count == 0) return true;
-  GlyphPlacement p;
-  if (!PlaceGlyphs(dc, font, run, text, count, dx, &p)) return false;
-  cairo_font_face_t* face = CairoFace(*p.outline);
-  if (!face) return false;
-  cairo_matrix_t matrix;
-  cairo_matrix_init(&matrix, p.ax * p.ppemX, p.ay * p.ppemX, p.ax * p.shear + p.bx * p.ppemY,
-                    p.ay * p.shear + p.by * p.ppemY, 0, 0);
-  std::string utf8;
-  std::vector<cairo_glyph_t> glyphs(count);
-  std::vector<cairo_text_cluster_t> clusters(count);
-  for (size_t i = 0; i < count; ++i) {
-    std::string character = Utf8FromCp1252(text + i, 1);
-    utf8 += character;
-    clusters[i] = {static_cast<int>(character.size()), 1};
-    glyphs[i] = {p.glyphs[i], p.penX + p.ax * p.advances[i], p.penY + p.ay * p.advances[i]};
-  }
-  cairo_set_font_face(cr, face);
-  cairo_set_font_matrix(cr, &matrix);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
-  SetPaint(cr, dc.state.textColor, R2_COPYPEN);
-  cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(), static_cast<int>(count),
-                         clusters.data(), static_cast<int>(count), cairo_text_cluster_flags_t(0));
-  return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace win16::gdi::vector

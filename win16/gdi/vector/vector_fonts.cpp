@@ -1,4 +1,4 @@
-// Font subsets for SVG pages: a face's glyphs for the characters a page shows, cut by HarfBuzz.
+// Font subsets for SVG pages and PDF documents: a face's glyphs for the characters shown, cut by HarfBuzz.
 #include "win16/gdi/vector/vector_device.h"
 
 #include <hb-subset.h>
@@ -6,7 +6,8 @@
 
 namespace win16::gdi::vector {
 
-std::string SubsetFont(const std::string& file, unsigned faceIndex, const std::set<uint32_t>& codepoints) {
+std::string SubsetFont(const std::string& file, unsigned faceIndex, const std::set<uint32_t>& codepoints,
+                       const std::set<uint32_t>& glyphs, bool keepGlyphIds) {
   hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
   if (!blob) return {};
   hb_face_t* face = hb_face_create(blob, faceIndex);
@@ -19,12 +20,15 @@ std::string SubsetFont(const std::string& file, unsigned faceIndex, const std::s
   }
   hb_set_t* unicodes = hb_subset_input_unicode_set(input);
   for (uint32_t c : codepoints) hb_set_add(unicodes, c);
+  hb_set_t* glyphSet = hb_subset_input_glyph_set(input);
+  for (uint32_t g : glyphs) hb_set_add(glyphSet, g);
   // Every glyph is placed where the layer put it: a browser must neither substitute, kern nor
   // hint, so the tables that would let it are left out.
   hb_set_t* dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
   for (const char* tag : {"GSUB", "GPOS", "GDEF", "kern", "morx", "kerx", "JSTF", "DSIG", "BASE", "MATH"})
     hb_set_add(dropped, hb_tag_from_string(tag, 4));
-  hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING | HB_SUBSET_FLAGS_DESUBROUTINIZE);
+  hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING | HB_SUBSET_FLAGS_DESUBROUTINIZE |
+                                       (keepGlyphIds ? HB_SUBSET_FLAGS_RETAIN_GIDS : 0));
   hb_face_t* subset = hb_subset_or_fail(face, input);
   hb_subset_input_destroy(input);
   hb_face_destroy(face);

@@ -1,0 +1,123 @@
+// What both vector writers put into their files: numbers, deflated streams and PNG images.
+#include "win16/gdi/vector/vector_device.h"
+
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace win16::gdi::vector {
+
+void AppendNumber(std::string& out, double v) {
+  // Far beyond any page, written as printf writes them.
+  if (!(std::fabs(v) < 999999999)) {
+    double r = std::round(v * 100) / 100;
+    char buffer[512];
+    if (r == std::floor(r) && std::fabs(r) < 1e9) {
+      std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(r));
+    } else {
+      std::snprintf(buffer, sizeof buffer, "%.2f", r);
+      char* end = buffer + std::strlen(buffer);
+      while (end[-1] == '0') *--end = 0;
+    }
+    out += buffer;
+    return;
+  }
+  long long hundredths = std::llround(v * 100);
+  if (hundredths == 0) {
+    out += '0';
+    return;
+  }
+  char buffer[24];
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  unsigned long long n = hundredths < 0 ? 0ull - static_cast<unsigned long long>(hundredths) : hundredths;
+  unsigned fraction = static_cast<unsigned>(n % 100);
+  n /= 100;
+  if (fraction) {
+    if (fraction % 10) {
+      *--p = static_cast<char>('0' + fraction % 10);
+      *--p = static_cast<char>('0' + fraction / 10);
+    } else {
+      *--p = static_cast<char>('0' + fraction / 10);
+    }
+    *--p = '.';
+  }
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n);
+  if (hundredths < 0) *--p = '-';
+  out.append(p, end);
+}
+
+std::string Deflate(const std::string& bytes) {
+  isal_zstream stream;
+  isal_deflate_init(&stream);
+  std::unique_ptr<uint8_t[]> level(new uint8_t[ISAL_DEF_LVL1_DEFAULT]);
+  stream.level = 1;
+  stream.level_buf = level.get();
+  stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+  stream.gzip_flag = IGZIP_ZLIB;
+  stream.end_of_stream = 1;
+  stream.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uint32_t>(bytes.size());
+  // Stored blocks bound what does not compress: a few bytes a block of 64 KB beyond the input.
+  std::string out(bytes.size() + bytes.size() / 16 + 1024, '\0');
+  size_t used = 0;
+  while (stream.internal_state.state != ZSTATE_END) {
+    if (out.size() - used < 1024) out.resize(out.size() * 2);
+    stream.next_out = reinterpret_cast<uint8_t*>(out.data()) + used;
+    stream.avail_out = static_cast<uint32_t>(out.size() - used);
+    if (isal_deflate(&stream) != COMP_OK) return {};
+    used = out.size() - stream.avail_out;
+  }
+  out.resize(used);
+  return out;
+}
+
+namespace {
+
+void PutBigEndian(std::string& to, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) to += static_cast<char>(value >> shift);
+}
+
+// One chunk: length, type, data, and the CRC-32 of type and data.
+void PutChunk(std::string& png, const char* type, const std::string& data) {
+  PutBigEndian(png, static_cast<uint32_t>(data.size()));
+  size_t typeAt = png.size();
+  png.append(type, 4);
+  png += data;
+  PutBigEndian(png, crc32_gzip_refl(0, reinterpret_cast<const uint8_t*>(png.data()) + typeAt, data.size() + 4));
+}
+
+}  // namespace
+
+std::string PngOf(const Surface& source, const Box& from) {
+  int32_t w = from.right - from.left, h = from.bottom - from.top;
+  std::string rows;
+  rows.reserve(static_cast<size_t>(h) * (1 + 3 * static_cast<size_t>(w)));
+  for (int32_t y = 0; y < h; ++y) {
+    rows += '\0';  // no filter
+    for (int32_t x = 0; x < w; ++x) {
+      COLORREF c = SourcePixel(source, from.left + x, from.top + y);
+      rows += static_cast<char>(GetRValue(c));
+      rows += static_cast<char>(GetGValue(c));
+      rows += static_cast<char>(GetBValue(c));
+    }
+  }
+  std::string deflated = Deflate(rows);
+  if (deflated.empty()) return {};
+  std::string png("\x89PNG\r\n\x1a\n", 8), header;
+  PutBigEndian(header, static_cast<uint32_t>(w));
+  PutBigEndian(header, static_cast<uint32_t>(h));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "IDAT", deflated);
+  PutChunk(png, "IEND", {});
+  return png;
+}
+
+}  // namespace win16::gdi::vector
