@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig-dev libpng-dev libisal-dev libcairo2-dev libharfbuzz-dev nlohmann-json3-dev libsdl2-dev libcli11-dev
+  libfreetype-dev libfontconfig-dev libpng-dev libisal-dev libharfbuzz-dev nlohmann-json3-dev libsdl2-dev libcli11-dev
   libhowardhinnant-date-dev
   fontconfig fonts-liberation xfonts-base xfonts-75dpi
   xvfb xdotool python3-jsonschema
@@ -16,7 +16,8 @@ packages=(
   # The Python module, its tests and notebook, and the benchmark beside matplotlib
   pybind11-dev python3-pybind11 python3-dev python3-pytest python3-pandas
   python3-nbclient python3-nbformat python3-ipykernel python3-matplotlib
-  poppler-utils  # the suite reads the texts of PDF pages back
+  poppler-utils  # the suite draws PDF pages and reads their texts back
+  qpdf           # and checks their structure
   lintian        # the package test checks the Debian package with it
   abigail-tools  # the ABI check: abidw and abidiff
 )

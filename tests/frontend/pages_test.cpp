@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -116,6 +117,20 @@ TEST_F(VectorOutput, SeveralChartsPrintIntoOnePdfAPageEach) {
   letter.paper = "letter";
   EXPECT_EQ(PrintToFile({a.get(), b.get(), a.get()}, {"a.json", "b.json", "a.json"}, letter, out), "3 pages of letter paper");
   EXPECT_EQ(PageSizes(Read(out)), std::vector<std::string>(3, "216 x 279"));
+  // Whole to an independent reader, and each page's texts its own chart's.
+  std::string check = "qpdf --check '" + out + "' >'" + Path("check.txt") + "' 2>&1";
+  EXPECT_EQ(std::system(check.c_str()), 0) << Read(Path("check.txt")) << " (Debian's qpdf)";
+  std::string command = "pdftotext '" + out + "' '" + Path("text.txt") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<std::string> pages;
+  std::string text = Read(Path("text.txt"));
+  for (size_t at = 0, end; (end = text.find('\f', at)) != std::string::npos; at = end + 1) pages.push_back(text.substr(at, end - at));
+  ASSERT_EQ(pages.size(), 3u);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pages[i].find("Second") != std::string::npos, i == 1) << pages[i];
+    EXPECT_NE(pages[i].find("Position"), std::string::npos) << pages[i];
+  }
 }
 
 TEST_F(VectorOutput, RefusalsWriteNothing) {

@@ -107,8 +107,8 @@ CPP
     [ -z "$twice" ] || fail "Depends names $twice more than once: $depends"
     # The layer opens its PNG compressor on first use, so no linker sees it either.
     dpkg-deb -f "$deb" Depends | grep -q "libisal2" || fail "the PNG writer's ISA-L is not declared"
-    # cairo is needed by the vector printer's module alone, which nothing links.
-    dpkg-deb -f "$deb" Depends | grep -q "libcairo2" || fail "the vector printer's cairo is not declared"
+    # HarfBuzz's subsetter is needed by the vector printer's module alone, which nothing links.
+    dpkg-deb -f "$deb" Depends | grep -q "libharfbuzz-subset0" || fail "the vector printer's HarfBuzz is not declared"
     # Debian's own checks: no error, warnings shown.
     command -v lintian >/dev/null || { echo "lintian is missing: the Debian package cannot be checked"; exit 77; }
     lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || fail "lintian finds errors: $(grep '^E:' "$work/lintian.txt")"

@@ -259,7 +259,7 @@ HGDIOBJ StockHandle(int16_t index);  // 9: the default bitmap of memory DCs
 void ReselectState(Dc& dc, const DcState& saved);
 DeviceCaps DisplayCaps();
 // A PDF or SVG printer's device and capabilities, from the vector module opened on first use
-// (so only programs that print vectors load cairo); null when the module cannot be opened.
+// (so only programs that print vectors load HarfBuzz); null when the module cannot be opened.
 std::unique_ptr<DcVector> OpenVectorDevice(bool pdf, const VectorPrinterSettings& paper, DeviceCaps* caps);
 
 // Logical to device (DC-relative) units, rounding to nearest like MulDiv.

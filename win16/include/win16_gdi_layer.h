@@ -33,7 +33,7 @@ struct PrinterSettings {
 void SetPrinter(const PrinterSettings& settings);
 
 // Vector printers made by CreateDC with the driver "PDF" or "SVG" from then on: pages of 720
-// units per inch, PDF drawn with cairo, SVG written as text with its fonts embedded. A PDF
+// units per inch, PDF and SVG written with their fonts embedded, so their texts are text. A PDF
 // document holds all its pages; an SVG file holds one, later pages named as the raster printer
 // names its pages. Paper size in millimetres, A4 by default. Device coordinates cover the
 // printable area, as on printers that cannot print to the paper's edge: its corner lies left and

@@ -1,6 +1,6 @@
-// Charts as SVG pages against the 300-dpi raster printer's pages: each SVG drawn by an
-// independent reader (rsvg-convert) at 300 dpi must be the raster page within one pixel, and its
-// texts must be text a reader can find.
+// Charts as SVG and PDF pages against the 300-dpi raster printer's pages: each page drawn by an
+// independent reader (rsvg-convert, poppler's pdftoppm) at 300 dpi must be the raster page within
+// one pixel, and its texts must be text a reader can find.
 #include "frontend/chartfile.h"
 #include "frontend/host.h"
 #include "tests/support/picture_match.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,8 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>  // getpid
 
@@ -65,11 +68,11 @@ class SvgPages : public ::testing::Test {
   }
 
   struct Pages {
-    win16::Pixels raster, svg;
+    win16::Pixels raster, svg, pdf;
     std::string text;  // the SVG file
   };
 
-  Pages Both(const std::string& chartFile) {
+  Pages Both(const std::string& chartFile, bool pdf = false) {
     Pages pages;
     auto chart = LoadChartFile(chartFile);
     const KDXHDR& h = chart->hdr();
@@ -82,7 +85,43 @@ class SvgPages : public ::testing::Test {
                           Path("page.svg") + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command << " (librsvg2-bin)";
     pages.svg = test::ReadPng(Path("page.png"));
+    if (!pdf) return pages;
+    Print(*chart, "PDF", Path("page.pdf"), nullptr);
+    command = "pdftoppm -r 300 -png -singlefile '" + Path("page.pdf") + "' '" + Path("pdf") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command << " (poppler-utils)";
+    pages.pdf = test::ReadPng(Path("pdf.png"));
     return pages;
+  }
+
+  // The words of the PDF's texts as pdftotext reads them, and of the SVG's text elements, each
+  // sorted: the same texts, whatever order a reader finds them in.
+  std::vector<std::string> PdfWords() const {
+    std::string command = "pdftotext -raw '" + Path("page.pdf") + "' '" + Path("page.txt") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return Words(Read(Path("page.txt")));
+  }
+  static std::vector<std::string> SvgWords(const std::string& svg) {
+    std::string texts;
+    std::regex element(R"(<text [^>]*>([^<]*)</text>)");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it)
+      texts += (*it)[1].str() + " ";
+    for (auto [entity, c] : {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}})
+      for (size_t at; (at = texts.find(entity)) != std::string::npos;) texts.replace(at, std::strlen(entity), c);
+    return Words(texts);
+  }
+  static std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+      if (c == ' ' || c == '\n' || c == '\f' || c == '\t') {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    std::sort(words.begin(), words.end());
+    return words;
   }
 
   fs::path dir_;
@@ -117,7 +156,7 @@ void ExpectSamePicture(const win16::Pixels& raster, const win16::Pixels& svg, do
   double svgEdges = test::MatchWithinOnePixel(b, a, 24, true), rasterEdges = test::MatchWithinOnePixel(a, b, 24, true);
   EXPECT_GE(svgEdges, leastAtEdges);
   EXPECT_GE(rasterEdges, leastAtEdges);
-  std::printf("      svg in raster %.4f, raster in svg %.4f; at the edges %.4f and %.4f\n", svgInRaster, rasterInSvg,
+  std::printf("      page in raster %.4f, raster in page %.4f; at the edges %.4f and %.4f\n", svgInRaster, rasterInSvg,
               svgEdges, rasterEdges);
 }
 
@@ -162,6 +201,21 @@ TEST_F(SvgPages, EveryExampleIsTheRasterPrintersPage) {
     SCOPED_TRACE(file);
     Pages pages = Both(file);
     ExpectSamePicture(pages.raster, pages.svg, 0.97, 0);
+  }
+}
+
+// The same charts as PDF pages, drawn by poppler, and their texts as poppler reads them back.
+TEST_F(SvgPages, EveryExampleIsTheRasterPrintersPageAsPdf) {
+  std::vector<std::string> charts{KDX_SOURCE_DIR "/bench/kdx_bars20.json", KDX_SOURCE_DIR "/bench/kdx_bars200.json"};
+  for (const auto& entry : fs::directory_iterator(KDX_SOURCE_DIR "/examples"))
+    if (entry.path().extension() == ".json") charts.push_back(entry.path().string());
+  for (const std::string& file : charts) {
+    SCOPED_TRACE(file);
+    Pages pages = Both(file, true);
+    ExpectSamePicture(pages.raster, pages.pdf, 0.97, 0);
+    std::vector<std::string> words = SvgWords(pages.text);
+    EXPECT_GT(words.size(), 10u);
+    EXPECT_EQ(PdfWords(), words);
   }
 }
 
