@@ -5,6 +5,8 @@
 #include "win16/gdi/gdi.h"
 #include "win16/gdi/vector/vector_device.h"
 
+#include "tests/support/png_read.h"
+
 #include "win16.h"
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
@@ -137,6 +139,28 @@ TEST_F(VectorFiles, APdfDocumentHoldsOnePagePerEndPage) {
   std::string text = "pdftotext '" + out + "' '" + Path("text.txt") + "'";
   ASSERT_EQ(std::system(text.c_str()), 0) << text;
   EXPECT_EQ(Read(Path("text.txt")), "Hello\n\n\f" "Hello\n\n\f" "Hello\n\n\f");
+}
+
+// An SVG page's larger bitmaps are PNG images of the module's own making, read back here by
+// libpng: the box's pixels, white where the box reaches beyond the source.
+TEST_F(VectorFiles, ImagesAsPngReadBackAsTheirPixels) {
+  gdi::Surface source;
+  source.width = 70;
+  source.height = 40;
+  for (int32_t y = 0; y < source.height; ++y)
+    for (int32_t x = 0; x < source.width; ++x)
+      source.pixels.push_back(RGB(x * 3, y * 5, (x * y) & 0xFF));
+  const gdi::Box from{-5, 10, 60, 45};
+  { std::ofstream(Path("image.png"), std::ios::binary) << gdi::vector::PngOf(source, from); }
+  Pixels read = ::test::ReadPng(Path("image.png"));
+  ASSERT_EQ(read.width, 65);
+  ASSERT_EQ(read.height, 35);
+  for (int32_t y = 0; y < read.height; ++y)
+    for (int32_t x = 0; x < read.width; ++x) {
+      int32_t sx = from.left + x, sy = from.top + y;
+      COLORREF want = sx >= 0 && sy < source.height ? RGB(sx * 3, sy * 5, (sx * sy) & 0xFF) : RGB(255, 255, 255);
+      ASSERT_EQ(read.at(x, y), want) << x << "," << y;
+    }
 }
 
 // The vector writers' numbers, written without printf, as printf writes them: whole numbers
