@@ -81,10 +81,20 @@ bool Blit(Dc& dest, int32_t x, int32_t y, int32_t w, int32_t h, Dc& src, int32_t
     int32_t shiftX = to.box.left - from.box.left, shiftY = to.box.top - from.box.top;
     Region clip = EffectiveClip(dest).Clipped(
         Box{inside.left + shiftX, inside.top + shiftY, inside.right + shiftX, inside.bottom + shiftY});
+    // A copy onto every pixel of the target needs none of the target's own; one of a whole surface
+    // of the same size to the same place takes the source's pixels as they are.
+    if (clip.IsBox() && clip.Bounds() == target->Bounds()) {
+      if (source->width == target->width && source->height == target->height && shiftX == 0 && shiftY == 0) {
+        target->Share(*source);
+        return true;
+      }
+      target->Discard();
+    }
+    const Surface& input = *source;
     for (const Band& band : clip.Bands()) {
       const int32_t* xs = clip.Spans(band);
       for (int32_t row = band.top; row < band.bottom; ++row) {
-        const uint32_t* in = source->Row(row - to.box.top + from.box.top) + from.box.left - to.box.left;
+        const uint32_t* in = input.Row(row - to.box.top + from.box.top) + from.box.left - to.box.left;
         uint32_t* out = target->Row(row);
         for (uint32_t k = 0; k < band.count; k += 2)
           std::memcpy(out + xs[k], in + xs[k], static_cast<size_t>(xs[k + 1] - xs[k]) * sizeof(uint32_t));

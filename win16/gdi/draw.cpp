@@ -379,7 +379,7 @@ COLORREF SetPixel(HDC hdc, int16_t x, int16_t y, COLORREF color) {
 COLORREF GetPixel(HDC hdc, int16_t x, int16_t y) {
   Dc* dc = FindDc(hdc);
   if (!dc) return 0xFFFFFFFF;
-  Surface* surface = DcSurface(*dc);
+  const Surface* surface = DcSurface(*dc);
   IntPoint p = ToSurface(*dc, DcArea(*dc), x, y);
   if (!surface || !EffectiveClip(*dc).Contains(p.x, p.y)) return 0xFFFFFFFF;
   return surface->Row(p.y)[p.x];
@@ -390,6 +390,14 @@ namespace {
 // A ternary code that ignores the source is a binary one: bit (p * 2 + d) of the ROP2 table is
 // bit (p * 4 + d) of the ternary one.
 bool UsesSource(uint8_t rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
+
+// Paint that sets every pixel of its region whatever was there: a colour copied or inverted, or
+// a hatch with its gaps painted too.
+bool PaintsOver(const Paint& paint) {
+  int16_t rop = paint.rop2;
+  bool ignoresDest = rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE || rop == R2_NOTCOPYPEN;
+  return ignoresDest && (!paint.hatched || paint.opaque);
+}
 
 int16_t PatternRop2(uint8_t rop) {
   int table = 0;
@@ -414,7 +422,9 @@ bool PatternBlt(Dc& dc, const Box& box, uint8_t rop, HBRUSH brush) {
   bool needsPattern = rop2 != R2_BLACK && rop2 != R2_WHITE && rop2 != R2_NOT && rop2 != R2_NOP;
   if (needsPattern && !BrushPaint(dc, brush, paint)) return true;
   paint.rop2 = rop2;
-  PaintRegion(*surface, EffectiveClip(dc).Clipped(box), paint);
+  Region region = EffectiveClip(dc).Clipped(box);
+  if (region.IsBox() && region.Bounds() == surface->Bounds() && PaintsOver(paint)) surface->Discard();
+  PaintRegion(*surface, region, paint);
   return true;
 }
 

@@ -22,18 +22,44 @@ struct TextRun;
 
 namespace win16::gdi {
 
+// Pixel memory; a store no surface holds any longer goes back to the spare pixels.
+struct PixelStore {
+  std::vector<uint32_t> pixels;
+  ~PixelStore();
+};
+
 // Pixels are kept as COLORREF values (0x00BBGGRR); a monochrome surface holds only black and white.
+// A plain copy of a whole surface onto another of its size shares the store instead of copying it
+// (a drawing's off-screen bitmap copied to its target and dropped); the first write through Row()
+// or Data() gives a shared surface a store of its own.
 struct Surface {
   int32_t width = 0, height = 0;
   bool mono = false;
-  std::vector<uint32_t> pixels;
 
   Surface() = default;
   Surface(int32_t w, int32_t h, bool monochrome, uint32_t fill);
-  uint32_t* Row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * width; }
-  const uint32_t* Row(int32_t y) const { return pixels.data() + static_cast<size_t>(y) * width; }
+  Surface(Surface&& other) noexcept;
+  Surface& operator=(Surface&& other) noexcept;
+  uint32_t* Data() {
+    if (!owned_) Own();
+    return data_;
+  }
+  const uint32_t* Data() const { return data_; }
+  uint32_t* Row(int32_t y) { return Data() + static_cast<size_t>(y) * width; }
+  const uint32_t* Row(int32_t y) const { return data_ + static_cast<size_t>(y) * width; }
   uint32_t Map(COLORREF color) const;  // the colour as this surface stores it
   Box Bounds() const { return Box{0, 0, width, height}; }
+  // The picture becomes other's, of the same size and kind, without copying it.
+  void Share(Surface& other);
+  // Every pixel is about to be painted without being read: a shared picture is not copied.
+  void Discard();
+  bool Shared() const { return store_ && store_.use_count() > 1; }
+
+ private:
+  void Own();
+  std::shared_ptr<PixelStore> store_;
+  uint32_t* data_ = nullptr;
+  bool owned_ = true;  // false once shared, until a write finds whether it still is
 };
 
 // n pixels from p set to value. Chart faces and glyph strokes are a few pixels wide: those are
@@ -53,7 +79,8 @@ inline void FillPixels(uint32_t* p, int32_t n, uint32_t value) {
   }
 }
 
-// Memory of a deleted bitmap of about n pixels, empty, or none; what copies of pixels start from.
+// Memory of a dropped surface of about n pixels, of any size and content, or none; what copies of
+// pixels start from.
 std::vector<uint32_t> TakeSparePixels(size_t n);
 
 struct PenObject {

@@ -95,7 +95,7 @@ struct ThinPen {
     if (std::min(a.x, b.x) < bounds.left || std::max(a.x, b.x) >= bounds.right || std::min(a.y, b.y) < bounds.top ||
         std::max(a.y, b.y) >= bounds.bottom)
       return false;
-    uint32_t* pixels = surface.pixels.data();  // held here: the stores could alias the surface's fields
+    uint32_t* pixels = surface.Data();  // held here: the stores could alias the surface's fields
     const size_t stride = static_cast<size_t>(surface.width);
     const uint32_t value = color;
     Steps(a, b, [&](int32_t x, int32_t y) { pixels[static_cast<size_t>(y) * stride + x] = value; });

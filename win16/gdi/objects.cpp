@@ -4,8 +4,6 @@
 #include "win16_gdi_layer.h"
 #include "win16_layer.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -149,38 +147,6 @@ int creationBudget = -1;    // objects that may still be made; -1: no limit
 int creationFailures = -1;  // creations that fail once the budget is spent; -1: all of them
 }  // namespace
 
-namespace {
-
-// Pixel memory of bitmaps just deleted, for the next ones: a host that makes an off-screen bitmap
-// at every paint reuses it instead of having fresh pages faulted in each time. Past the C
-// library's largest mapping threshold (32 MB) every allocation is a fresh mapping, so a large
-// bitmap, too, is kept: one, the last, up to the largest picture kdx draws (8000 x 4000).
-constexpr size_t kSpareBuffers = 2;
-constexpr size_t kMaxSparePixels = size_t{1} << 21;        // 8 MB
-constexpr size_t kMaxLargeSparePixels = size_t{1} << 25;  // 128 MB
-
-std::vector<std::vector<uint32_t>>& SparePixels() {
-  static std::vector<std::vector<uint32_t>>& spare = *new std::vector<std::vector<uint32_t>>;
-  return spare;
-}
-
-void KeepSparePixels(std::vector<uint32_t>&& pixels) {
-  size_t capacity = pixels.capacity();
-  if (capacity == 0 || capacity > kMaxLargeSparePixels) return;
-  std::vector<std::vector<uint32_t>>& spare = SparePixels();
-  if (capacity > kMaxSparePixels) {
-    // The one large spare: the last one deleted takes the place of any other.
-    std::erase_if(spare, [](const std::vector<uint32_t>& s) { return s.capacity() > kMaxSparePixels; });
-  } else if (std::count_if(spare.begin(), spare.end(),
-                           [](const std::vector<uint32_t>& s) { return s.capacity() <= kMaxSparePixels; }) ==
-             kSpareBuffers) {
-    spare.erase(std::find_if(spare.begin(), spare.end(),
-                             [](const std::vector<uint32_t>& s) { return s.capacity() <= kMaxSparePixels; }));
-  }
-  spare.push_back(std::move(pixels));
-}
-
-}  // namespace
 
 namespace {
 
@@ -263,67 +229,11 @@ void RemoveObject(HANDLE handle) {
   ObjectData dying = std::move(object->data);
   object->data.emplace<std::monostate>();
   MarkFree(table, slot, true);
-  if (auto* bitmap = std::get_if<BitmapObject>(&dying)) KeepSparePixels(std::move(bitmap->surface.pixels));
 }
 
 HDC AddDc(std::unique_ptr<Dc> dc) { return AddObject(std::move(dc)); }
 
 HGDIOBJ StockHandle(int16_t index) { return TheTable().stock[index]; }
-
-std::vector<uint32_t> TakeSparePixels(size_t n) {
-  std::vector<std::vector<uint32_t>>& spare = SparePixels();
-  // Only memory of about this size, so a small bitmap does not keep a large block.
-  for (size_t i = 0; i < spare.size(); ++i) {
-    if (spare[i].capacity() >= n && spare[i].capacity() <= 2 * n + 1024) {
-      std::vector<uint32_t> taken = std::move(spare[i]);
-      spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(i));
-      taken.clear();
-      return taken;
-    }
-  }
-  return {};
-}
-
-namespace {
-
-// Fresh memory of a large bitmap has its pages mapped in one call before it is first written,
-// instead of one fault per page as the fill reaches it.
-void MapPagesAhead(std::vector<uint32_t>& pixels, size_t n) {
-  constexpr size_t kLarge = size_t{1} << 18;  // pixels: 1 MB
-  if (n < kLarge || pixels.capacity() >= n) return;
-  pixels.reserve(n);
-#ifdef MADV_POPULATE_WRITE
-  const uintptr_t page = 4096;
-  uintptr_t begin = (reinterpret_cast<uintptr_t>(pixels.data()) + page - 1) & ~(page - 1);
-  uintptr_t end = reinterpret_cast<uintptr_t>(pixels.data() + n) & ~(page - 1);
-  // Only a hint: where the kernel does not know it, the fill faults the pages in as before.
-  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#endif
-}
-
-}  // namespace
-
-Surface::Surface(int32_t w, int32_t h, bool monochrome, uint32_t fill)
-    : width(w), height(h), mono(monochrome), pixels(TakeSparePixels(static_cast<size_t>(w) * h)) {
-  size_t n = static_cast<size_t>(w) * h;
-  MapPagesAhead(pixels, n);
-  uint32_t value = Map(fill);
-  // Black, what a new bitmap holds, is cleared as bytes (memset): for a large block the C library
-  // writes past the cache instead of reading every line in first.
-  if (value == 0) {
-    pixels.resize(n);
-  } else {
-    pixels.assign(n, value);
-  }
-}
-
-uint32_t Surface::Map(COLORREF color) const {
-  color &= 0x00FFFFFF;
-  if (!mono) return color;
-  // Nearest of black and white by average intensity, as a monochrome device shows colours.
-  int sum = GetRValue(color) + GetGValue(color) + GetBValue(color);
-  return sum >= 384 ? 0x00FFFFFF : 0;
-}
 
 namespace {
 

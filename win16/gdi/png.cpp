@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace win16 {
@@ -25,6 +26,7 @@ Pixels Cut(const gdi::Surface& surface, const gdi::Box& box) {
   out.width = static_cast<int16_t>(x1 - x0);
   out.height = static_cast<int16_t>(y1 - y0);
   out.data = gdi::TakeSparePixels(static_cast<size_t>(out.width) * out.height);
+  out.data.clear();
   out.data.reserve(static_cast<size_t>(out.width) * out.height);
   for (int32_t y = y0; y < y1; ++y) out.data.insert(out.data.end(), surface.Row(y) + x0, surface.Row(y) + x1);
   return out;
@@ -355,7 +357,7 @@ bool WritePng(const Pixels& pixels, const std::string& fileName, std::string* er
 bool WriteBitmapPng(HBITMAP bitmap, const std::string& fileName, std::string* error) {
   auto* b = gdi::Get<gdi::BitmapObject>(bitmap);
   if (!b) return WritePng(Pixels{}, fileName, error);
-  return gdi::WritePixelsPng(b->surface.pixels.data(), b->surface.width, b->surface.height, fileName, error);
+  return gdi::WritePixelsPng(std::as_const(b->surface).Data(), b->surface.width, b->surface.height, fileName, error);
 }
 
 // Each row made in one buffer: the background, with the bitmap's row over it where it lies.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 using namespace win16::gdi;
 
@@ -52,7 +53,9 @@ int16_t StartPage(HDC hdc) {
   if (!dc || !dc->job.inDoc) return SP_ERROR;
   ++dc->job.page;
   if (dc->vector) return dc->vector->StartPage(dc->job.page) ? 1 : SP_ERROR;
-  std::fill(dc->page->pixels.begin(), dc->page->pixels.end(), RGB(255, 255, 255));
+  Surface& page = *dc->page;
+  page.Discard();
+  std::fill_n(page.Data(), static_cast<size_t>(page.width) * page.height, RGB(255, 255, 255));
   return 1;
 }
 
@@ -62,7 +65,7 @@ int16_t EndPage(HDC hdc) {
   if (dc->vector) return dc->vector->EndPage() ? 1 : SP_ERROR;
   std::string name = win16::PrinterPageFileName(dc->job.output, dc->job.page);
   dc->job.error.clear();
-  return WritePixelsPng(dc->page->pixels.data(), dc->page->width, dc->page->height, name, &dc->job.error) ? 1 : SP_ERROR;
+  return WritePixelsPng(std::as_const(*dc->page).Data(), dc->page->width, dc->page->height, name, &dc->job.error) ? 1 : SP_ERROR;
 }
 
 int16_t EndDoc(HDC hdc) {

@@ -9,6 +9,7 @@ namespace win16::gdi {
 struct Box {
   int32_t left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded
   bool Empty() const { return left >= right || top >= bottom; }
+  bool operator==(const Box&) const = default;
 };
 
 // A band covers rows [top, bottom) with the same spans; xs holds pairs [x0, x1), sorted and

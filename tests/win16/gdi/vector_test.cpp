@@ -144,12 +144,9 @@ TEST_F(VectorFiles, APdfDocumentHoldsOnePagePerEndPage) {
 // An SVG page's larger bitmaps are PNG images of the module's own making, read back here by
 // libpng: the box's pixels, white where the box reaches beyond the source.
 TEST_F(VectorFiles, ImagesAsPngReadBackAsTheirPixels) {
-  gdi::Surface source;
-  source.width = 70;
-  source.height = 40;
+  gdi::Surface source(70, 40, false, 0);
   for (int32_t y = 0; y < source.height; ++y)
-    for (int32_t x = 0; x < source.width; ++x)
-      source.pixels.push_back(RGB(x * 3, y * 5, (x * y) & 0xFF));
+    for (int32_t x = 0; x < source.width; ++x) source.Row(y)[x] = RGB(x * 3, y * 5, (x * y) & 0xFF);
   const gdi::Box from{-5, 10, 60, 45};
   { std::ofstream(Path("image.png"), std::ios::binary) << gdi::vector::PngOf(source, from); }
   Pixels read = ::test::ReadPng(Path("image.png"));
