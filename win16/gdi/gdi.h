@@ -5,6 +5,7 @@
 #include "win16_gdi.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -31,7 +32,8 @@ struct PixelStore {
 // Pixels are kept as COLORREF values (0x00BBGGRR); a monochrome surface holds only black and white.
 // A plain copy of a whole surface onto another of its size shares the store instead of copying it
 // (a drawing's off-screen bitmap copied to its target and dropped); the first write through Row()
-// or Data() gives a shared surface a store of its own.
+// or Data() gives a shared surface a store of its own. A new surface is filled on its first use,
+// so one that is copied onto or painted over whole at once is never filled.
 struct Surface {
   int32_t width = 0, height = 0;
   bool mono = false;
@@ -44,9 +46,12 @@ struct Surface {
     if (!owned_) Own();
     return data_;
   }
-  const uint32_t* Data() const { return data_; }
+  const uint32_t* Data() const {
+    if (pending_) [[unlikely]] FillPending();
+    return data_;
+  }
   uint32_t* Row(int32_t y) { return Data() + static_cast<size_t>(y) * width; }
-  const uint32_t* Row(int32_t y) const { return data_ + static_cast<size_t>(y) * width; }
+  const uint32_t* Row(int32_t y) const { return Data() + static_cast<size_t>(y) * width; }
   uint32_t Map(COLORREF color) const;  // the colour as this surface stores it
   Box Bounds() const { return Box{0, 0, width, height}; }
   // The picture becomes other's, of the same size and kind, without copying it.
@@ -57,26 +62,40 @@ struct Surface {
 
  private:
   void Own();
+  // Inline, as the vector module reads surfaces without the layer's functions.
+  void FillPending() const {
+    size_t n = static_cast<size_t>(width) * height;
+    // Black is cleared as bytes (memset): for a large block the C library writes past the cache
+    // instead of reading every line in first.
+    if (fill_ == 0) std::memset(data_, 0, n * sizeof(uint32_t));
+    else std::fill_n(data_, n, fill_);
+    pending_ = false;
+  }
   std::shared_ptr<PixelStore> store_;
   uint32_t* data_ = nullptr;
-  bool owned_ = true;  // false once shared, until a write finds whether it still is
+  bool owned_ = true;  // false once shared or while the fill waits, until a write settles it
+  mutable bool pending_ = false;
+  uint32_t fill_ = 0;  // the colour a waiting fill stores
 };
 
 // n pixels from p set to value. Chart faces and glyph strokes are a few pixels wide: those are
-// stored without fill's set-up.
+// stored as overlapping groups (first, middle and last of three; the first and last four of
+// eight), so the store does not branch on each width.
 inline void FillPixels(uint32_t* p, int32_t n, uint32_t value) {
-  switch (n) {
-    case 8: p[7] = value; [[fallthrough]];
-    case 7: p[6] = value; [[fallthrough]];
-    case 6: p[5] = value; [[fallthrough]];
-    case 5: p[4] = value; [[fallthrough]];
-    case 4: p[3] = value; [[fallthrough]];
-    case 3: p[2] = value; [[fallthrough]];
-    case 2: p[1] = value; [[fallthrough]];
-    case 1: p[0] = value; [[fallthrough]];
-    case 0: return;
-    default: std::fill(p, p + n, value);
+  if (n <= 0) return;
+  if (n < 4) {
+    p[0] = value;
+    p[n >> 1] = value;
+    p[n - 1] = value;
+    return;
   }
+  if (n <= 8) {
+    uint32_t* last = p + n - 4;
+    for (int i = 0; i < 4; ++i) p[i] = value;
+    for (int i = 0; i < 4; ++i) last[i] = value;
+    return;
+  }
+  std::fill(p, p + n, value);
 }
 
 // Memory of a dropped surface of about n pixels, of any size and content, or none; what copies of

@@ -79,25 +79,17 @@ std::vector<uint32_t> TakeSparePixels(size_t n) {
   return {};
 }
 
-Surface::Surface(int32_t w, int32_t h, bool monochrome, uint32_t fill) : width(w), height(h), mono(monochrome) {
+Surface::Surface(int32_t w, int32_t h, bool monochrome, uint32_t fill)
+    : width(w), height(h), mono(monochrome) {
   size_t n = static_cast<size_t>(w) * h;
   store_ = NewStore(n);
   data_ = store_->pixels.data();
-  uint32_t value = Map(fill);
-  // Black, what a new bitmap holds, is cleared as bytes (memset): for a large block the C library
-  // writes past the cache instead of reading every line in first.
-  if (value == 0) {
-    std::memset(data_, 0, n * sizeof(uint32_t));
-  } else {
-    std::fill(data_, data_ + n, value);
-  }
+  fill_ = Map(fill);
+  pending_ = n > 0;
+  owned_ = !pending_;
 }
 
-Surface::Surface(Surface&& other) noexcept
-    : width(other.width), height(other.height), mono(other.mono), store_(std::move(other.store_)),
-      data_(other.data_), owned_(other.owned_) {
-  other = Surface();
-}
+Surface::Surface(Surface&& other) noexcept { *this = std::move(other); }
 
 Surface& Surface::operator=(Surface&& other) noexcept {
   if (this == &other) return *this;
@@ -107,10 +99,13 @@ Surface& Surface::operator=(Surface&& other) noexcept {
   store_ = std::move(other.store_);
   data_ = other.data_;
   owned_ = other.owned_;
+  pending_ = other.pending_;
+  fill_ = other.fill_;
   other.width = other.height = 0;
   other.mono = false;
   other.data_ = nullptr;
   other.owned_ = true;
+  other.pending_ = false;
   return *this;
 }
 
@@ -124,6 +119,9 @@ uint32_t Surface::Map(COLORREF color) const {
 
 void Surface::Share(Surface& other) {
   if (this == &other || other.store_ == store_) return;
+  // A fill written later into a shared store would land in both.
+  if (other.pending_) other.FillPending();
+  pending_ = false;
   store_ = other.store_;
   data_ = other.data_;
   owned_ = other.owned_ = false;
@@ -131,6 +129,7 @@ void Surface::Share(Surface& other) {
 
 void Surface::Own() {
   owned_ = true;
+  if (pending_) FillPending();
   if (!Shared()) return;
   size_t n = static_cast<size_t>(width) * height;
   std::shared_ptr<PixelStore> copy = NewStore(n);
@@ -141,6 +140,7 @@ void Surface::Own() {
 
 void Surface::Discard() {
   owned_ = true;
+  pending_ = false;
   if (!Shared()) return;
   store_ = NewStore(static_cast<size_t>(width) * height);
   data_ = store_->pixels.data();

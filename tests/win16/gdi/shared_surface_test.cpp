@@ -154,5 +154,59 @@ TEST(SharedSurface, APictureOutlivesTheBitmapItCameFrom) {
   EXPECT_FALSE(Shared(second));
 }
 
+// A new bitmap is filled when it is first used: every way of reading or writing it finds it black,
+// though its memory held another picture.
+TEST(SharedSurface, ANewBitmapIsBlackToWhateverUsesItFirst) {
+  struct Use {
+    const char* name;
+    COLORREF (*first)(HDC fresh, HDC other);  // what it found at (6, 6): black if the fill came first
+  };
+  const Use uses[] = {
+      {"GetPixel", [](HDC fresh, HDC) { return GetPixel(fresh, 6, 6); }},
+      {"SetPixel elsewhere",
+       [](HDC fresh, HDC) {
+         SetPixel(fresh, 0, 0, RGB(1, 2, 3));
+         return GetPixel(fresh, 6, 6);
+       }},
+      {"copied whole onto another",
+       [](HDC fresh, HDC other) {
+         BitBlt(other, 0, 0, kW, kH, fresh, 0, 0, SRCCOPY);
+         SetPixel(other, 0, 0, RGB(1, 2, 3));
+         return GetPixel(other, 6, 6);
+       }},
+      {"copied in part onto another",
+       [](HDC fresh, HDC other) {
+         BitBlt(other, 2, 2, 8, 8, fresh, 2, 2, SRCCOPY);
+         return GetPixel(other, 6, 6);
+       }},
+      {"stretched onto another",
+       [](HDC fresh, HDC other) {
+         StretchBlt(other, 0, 0, kW, kH, fresh, 0, 0, kW / 2, kH / 2, SRCCOPY);
+         return GetPixel(other, 6, 6);
+       }},
+      {"inverted onto another, black leaving it as it was",
+       [](HDC fresh, HDC other) {
+         BitBlt(other, 0, 0, kW, kH, fresh, 0, 0, SRCINVERT);
+         return GetPixel(other, 6, 6) ^ RGB(90, 90, 90);
+       }},
+  };
+  for (const Use& u : uses) {
+    SCOPED_TRACE(u.name);
+    {
+      Canvas old(kW, kH, RGB(200, 10, 10));
+    }
+    Canvas other(kW, kH, RGB(90, 90, 90));
+    HDC dc = CreateCompatibleDC(other.dc());
+    HBITMAP fresh = CreateCompatibleBitmap(other.dc(), kW, kH);
+    HGDIOBJ old = SelectObject(dc, fresh);
+    EXPECT_EQ(u.first(dc, other.dc()), RGB(0, 0, 0));
+    Pixels p = GetBitmapPixels(fresh);
+    EXPECT_EQ(p.at(6, 6), RGB(0, 0, 0));
+    SelectObject(dc, old);
+    DeleteObject(fresh);
+    DeleteDC(dc);
+  }
+}
+
 }  // namespace
 }  // namespace win16::test
