@@ -1,10 +1,12 @@
 // Fills and lines under a one-box clip take a direct path; they must paint what the plain
 // region path paints, pixel for pixel.
 #include "tests/win16/gdi/canvas.h"
+#include "win16/gdi/gdi.h"
 #include "win16/gdi/region.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -259,6 +261,19 @@ TEST(FastPaths, CopyFromPartlyOutsideItsSourceCopiesWhatIsThere) {
         ASSERT_EQ(got.at(px, py), copied ? from.at(qx, qy) : before.at(px, py)) << "at (" << px << ", " << py << ")";
       }
     if (clip) DeleteObject(clip);
+  }
+}
+
+// Spans of every width from every start: the grouped stores set those pixels and no others.
+TEST(FastPaths, SpanFillStoresWhatAPlainFillStores) {
+  for (int32_t n = 0; n <= 40; ++n) {
+    for (int32_t start = 0; start < 8; ++start) {
+      SCOPED_TRACE(testing::Message() << n << " pixels from " << start);
+      std::vector<uint32_t> fast(64, 0x00ABCDEF), plain = fast;
+      gdi::FillPixels(fast.data() + start, n, 0x00123456);
+      std::fill(plain.begin() + start, plain.begin() + start + n, 0x00123456);
+      EXPECT_EQ(fast, plain);
+    }
   }
 }
 
