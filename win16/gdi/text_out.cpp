@@ -115,8 +115,19 @@ void PaintGlyphs(Surface& surface, const Region& clip, const TextRun& run, uint3
   if (clip.Empty()) return;
   Box bounds = clip.Bounds();
   bool simple = clip.Type() == SIMPLEREGION;
+  const size_t stride = static_cast<size_t>(surface.width);
   for (const font::PlacedGlyph& placed : run.glyphs) {
-    for (const font::InkSpan& span : placed.glyph->ink) {
+    const font::Glyph& glyph = *placed.glyph;
+    // A glyph wholly inside a box clip, as nearly every label's is: its spans need no cutting.
+    if (simple && placed.x >= bounds.left && placed.y >= bounds.top && placed.x + glyph.width <= bounds.right &&
+        placed.y + glyph.height <= bounds.bottom) {
+      if (glyph.ink.empty()) continue;
+      uint32_t* origin = surface.Row(placed.y) + placed.x;
+      for (const font::InkSpan& span : glyph.ink)
+        FillPixels(origin + span.row * stride + span.left, span.right - span.left, color);
+      continue;
+    }
+    for (const font::InkSpan& span : glyph.ink) {
       int32_t y = placed.y + span.row;
       if (y < bounds.top || y >= bounds.bottom) continue;
       int32_t x0 = placed.x + span.left, x1 = placed.x + span.right;

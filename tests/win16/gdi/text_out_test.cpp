@@ -186,6 +186,35 @@ TEST(TextOut, ClipRegionCutsTheText) {
   EXPECT_GT(canvas.Count(kInk), 0);
 }
 
+// Glyphs inside a box clip are painted whole, the others cut span by span; both must paint what
+// the same box painted pixel by pixel does (as a complex region, with a far corner added).
+TEST(TextOut, BoxClipPaintsAsTheSameBoxTestedPixelByPixel) {
+  struct Case {
+    const char* name;
+    int16_t x, y, escapement;
+  };
+  const Case cases[] = {
+      {"inside", 40, 60, 0},     {"cut on the left", 15, 60, 0},  {"cut on the right", 120, 60, 0},
+      {"cut at the top", 40, 25, 0}, {"cut at the bottom", 40, 150, 0}, {"rotated, cut at the top", 60, 70, 900},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextCanvas box("Arial", -24, c.escapement), plain("Arial", -24, c.escapement);
+    SetBkMode(box.dc(), TRANSPARENT);
+    SetBkMode(plain.dc(), TRANSPARENT);
+    IntersectClipRect(box.dc(), 20, 30, 150, 160);
+    HRGN region = CreateRectRgn(20, 30, 150, 160), corner = CreateRectRgn(198, 198, 200, 200);
+    CombineRgn(region, region, corner, RGN_OR);
+    SelectClipRgn(plain.dc(), region);
+    DeleteObject(region);
+    DeleteObject(corner);
+    TextOut(box.dc(), c.x, c.y, "Wgj|Q", 5);
+    TextOut(plain.dc(), c.x, c.y, "Wgj|Q", 5);
+    EXPECT_GT(box.Count(kInk), 0);
+    EXPECT_EQ(box.pixels().data, plain.pixels().data);
+  }
+}
+
 TEST(TextOut, ScaledMappingDrawsAtDeviceSize) {
   TextCanvas canvas("Arial", -10);
   SetMapMode(canvas.dc(), MM_ANISOTROPIC);
