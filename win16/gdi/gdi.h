@@ -82,20 +82,20 @@ struct Surface {
 // stored as overlapping groups (first, middle and last of three; the first and last four of
 // eight), so the store does not branch on each width.
 inline void FillPixels(uint32_t* p, int32_t n, uint32_t value) {
-  if (n <= 0) return;
-  if (n < 4) {
-    p[0] = value;
-    p[n >> 1] = value;
-    p[n - 1] = value;
+  if (n > 8) {
+    std::fill(p, p + n, value);
     return;
   }
-  if (n <= 8) {
+  if (n >= 4) {
     uint32_t* last = p + n - 4;
     for (int i = 0; i < 4; ++i) p[i] = value;
     for (int i = 0; i < 4; ++i) last[i] = value;
     return;
   }
-  std::fill(p, p + n, value);
+  if (n <= 0) return;
+  p[0] = value;
+  p[n >> 1] = value;
+  p[n - 1] = value;
 }
 
 // Memory of a dropped surface of about n pixels, of any size and content, or none; what copies of
