@@ -213,6 +213,15 @@ struct ActiveEdge {
       r = dxq = dxr = 0;
       return;
     }
+    // On its first row, where the scan meets every edge, it crosses at its own x; and a step of
+    // less than a pixel a row is floor(dx / dy) = 0 or -1 without dividing.
+    if (y == e->y0 && e->dx > -e->dy && e->dx < e->dy) {
+      q = e->x0;
+      r = 0;
+      dxq = e->dx < 0 ? -1 : 0;
+      dxr = e->dx - dxq * e->dy;
+      return;
+    }
     int64_t num = e->x0 * e->dy + (int64_t(y) - e->y0) * e->dx;
     // Device coordinates keep these in 32 bits, whose division is the quicker one.
     if (num > INT32_MIN && num <= INT32_MAX && e->dy <= INT32_MAX && e->dx >= INT32_MIN && e->dx <= INT32_MAX)
