@@ -64,6 +64,12 @@ const Writer kWriters[] = {
     {"TextOut", [](HDC dc, HDC) { TextOut(dc, 1, 1, "Ag", 2); }},
     {"BitBlt, a part from another", [](HDC dc, HDC other) { BitBlt(dc, 4, 2, 10, 8, other, 1, 1, SRCCOPY); }},
     {"BitBlt, all from another", [](HDC dc, HDC other) { BitBlt(dc, 0, 0, kW, kH, other, 0, 0, SRCCOPY); }},
+    {"BitBlt, all from a larger bitmap",
+     [](HDC dc, HDC) {
+       Canvas larger(kW + 4, kH + 4, RGB(7, 7, 7));
+       SetPixel(larger.dc(), 3, 3, RGB(1, 1, 1));
+       BitBlt(dc, 0, 0, kW, kH, larger.dc(), 2, 2, SRCCOPY);
+     }},
     {"BitBlt, all from another, shifted", [](HDC dc, HDC other) { BitBlt(dc, 0, 0, kW, kH, other, 1, 0, SRCCOPY); }},
     {"BitBlt, all, inverting", [](HDC dc, HDC other) { BitBlt(dc, 0, 0, kW, kH, other, 0, 0, SRCINVERT); }},
     {"BitBlt within itself", [](HDC dc, HDC) { BitBlt(dc, 2, 2, 12, 9, dc, 0, 0, SRCCOPY); }},
