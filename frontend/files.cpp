@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <climits>
@@ -39,17 +40,23 @@ std::string SizeText(size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-std::string ReadAll(int fd, const std::string& path, const std::string& what, size_t limit) {
-  std::string text;
-  char buffer[65536];
+// Reads into the string itself, sized from `expected` (the file's size where it has one), so a
+// file is read in one call and copied nowhere; one byte more than expected sees its end.
+std::string ReadAll(int fd, const std::string& path, const std::string& what, size_t limit, size_t expected = 0) {
+  std::string text(std::min(std::max(expected, size_t{65535}), limit) + 1, '\0');
+  size_t have = 0;
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (have == text.size()) text.resize(have + std::min(have, limit - have + 1));
+    ssize_t n = read(fd, text.data() + have, text.size() - have);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw FileError("cannot read " + what + " " + path + ": " + Reason(), ErrorKind::Input);
-    if (n == 0) return text;
-    if (text.size() + static_cast<size_t>(n) > limit)
+    if (n == 0) {
+      text.resize(have);
+      return text;
+    }
+    if (have + static_cast<size_t>(n) > limit)
       throw FileError(what + " " + path + " is larger than " + SizeText(limit), ErrorKind::Input);
-    text.append(buffer, static_cast<size_t>(n));
+    have += static_cast<size_t>(n);
   }
 }
 
@@ -289,7 +296,7 @@ std::string ReadInputFile(const std::string& path, const std::string& what, size
   if (!S_ISREG(st.st_mode)) throw FileError(what + " " + path + " is not a regular file", ErrorKind::Input);
   if (static_cast<unsigned long long>(st.st_size) > limit)
     throw FileError(what + " " + path + " is larger than " + SizeText(limit), ErrorKind::Input);
-  return ReadAll(fd.get(), path, what, limit);
+  return ReadAll(fd.get(), path, what, limit, static_cast<size_t>(st.st_size));
 }
 
 void WriteOutputFile(const std::string& path, const ContentWriter& write, const OutputRules& rules) {

@@ -244,14 +244,17 @@ TEST_F(Files, InputsAreRegularFilesOfABoundedSize) {
   EXPECT_EQ(ReadInputFile(Path("small.json"), "chart file", 100), "{}");
 }
 
-// Standard input may be a pipe, and is bounded too.
+// Standard input may be a pipe, and is bounded too; what is longer than one read comes whole.
 TEST_F(Files, StandardInputIsReadToItsBound) {
   struct Case {
     size_t bytes;
+    size_t limit;
     bool refused;
   };
-  for (Case c : {Case{100, false}, Case{101, true}}) {
+  for (Case c : {Case{100, 100, false}, Case{101, 100, true}, Case{300001, 300001, false}, Case{300002, 300001, true}}) {
     SCOPED_TRACE(c.bytes);
+    std::string bytes(c.bytes, 'x');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     pid_t child = fork();
@@ -259,13 +262,12 @@ TEST_F(Files, StandardInputIsReadToItsBound) {
       close(pipeFds[1]);
       dup2(pipeFds[0], STDIN_FILENO);
       try {
-        _exit(ReadInputFile("-", "chart file", 100).size() == c.bytes ? 0 : 4);
+        _exit(ReadInputFile("-", "chart file", c.limit) == bytes ? 0 : 4);
       } catch (const FileError& e) {
-        _exit(std::string(e.what()) == "chart file (standard input) is larger than 100 bytes" ? 3 : 5);
+        _exit(std::string(e.what()) == "chart file (standard input) is larger than " + std::to_string(c.limit) + " bytes" ? 3 : 5);
       }
     }
     close(pipeFds[0]);
-    std::string bytes(c.bytes, 'x');
     ASSERT_EQ(write(pipeFds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(pipeFds[1]);
     int status = 0;

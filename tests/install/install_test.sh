@@ -52,6 +52,11 @@ case $step in
     env -u LD_LIBRARY_PATH "$prefix/bin/kdx" render "$src/examples/twenty_bars.json" "$work/chart.pdf" >/dev/null ||
       fail "the installed kdx prints no PDF"
     [ "$(head -c 5 "$work/chart.pdf")" = "%PDF-" ] || fail "the installed kdx wrote no PDF"
+    # kdx serve's module is found where the install keeps it: the refusal is the service's own.
+    status=0
+    refusal=$(env -u LD_LIBRARY_PATH "$prefix/bin/kdx" serve --listen nohost 2>&1 >/dev/null) || status=$?
+    [ $status -eq 2 ] && grep -q "^kdx serve: --listen takes HOST:PORT" <<<"$refusal" ||
+      fail "the installed kdx serve does not load its module: $refusal"
     ;;
   pkg-config)
     build_with_pkg_config "$prefix/lib/pkgconfig" "$src/examples/host/host.cpp" "$work/host"
@@ -120,6 +125,8 @@ CPP
     [ "$entry" = "kdx ($(dpkg-deb -f "$deb" Version)) unstable; urgency=medium" ] ||
       fail "the changelog's newest entry is '$entry', not version $(dpkg-deb -f "$deb" Version)"
     find "$root" -name libwin16-vector.so | grep -q . || fail "the vector printer's module is not packaged"
+    find "$root" -path '*/kdx/libkdx-service.so' | grep -q . || fail "kdx serve's module is not packaged"
+    grep -q "libcpp-httplib" <<<"$depends" || fail "the service's HTTP library is not declared: $depends"
     pcdir=$(dirname "$(find "$root" -name kdx.pc)")
     libdir=$(dirname "$(find "$root" -name 'libkdx.so.1')")
     build_with_pkg_config "$pcdir" "$src/examples/host/host.cpp" "$work/host"

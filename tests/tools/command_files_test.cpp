@@ -261,33 +261,57 @@ TEST_F(Command, NumbersOnTheCommandLineAreWholeNumbersInRange) {
   EXPECT_EQ(Kdx("locate c.json -5 0"), 0);
 }
 
-// An install that lost the vector printer's module still renders PNGs and refuses PDF and SVG
-// with a message, writing nothing.
-TEST_F(Command, AMissingVectorModuleIsAClearError) {
-  // The install's layout: kdx finds its libraries where the install puts them, and only there.
-  std::string bin = std::string(KDX_COMMAND).substr(0, std::string(KDX_COMMAND).find_last_of('/'));
-  std::string lib = dir_ + "/bare/bin/" KDX_LIB_FROM_BIN;
-  ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/bare/bin' '" + lib + "' && cp -L '" KDX_COMMAND "' '" + dir_ +
-                         "/bare/bin/' && cp -L '" + bin + "/libwin16.so.1' '" + bin + "/libkdx.so.1' '" + lib + "/'")
-                            .c_str()),
-            0);
-  std::string kdx = "'" + dir_ + "/bare/bin/kdx'";
-  auto run = [&](const std::string& args, std::string* error) {
-    std::string command = "cd '" + dir_ + "' && env -u LD_LIBRARY_PATH " + kdx + " " + args + " >/dev/null 2>err.txt";
+// kdx and its two libraries in the install's layout, without any module: kdx finds its libraries
+// where the install puts them, and only there.
+class BareInstall : public Command {
+ protected:
+  void SetUp() override {
+    Command::SetUp();
+    lib_ = dir_ + "/bare/bin/" KDX_LIB_FROM_BIN;
+    ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/bare/bin' '" + lib_ + "' && cp -L '" KDX_COMMAND "' '" + dir_ +
+                           "/bare/bin/' && cp -L '" + bin_ + "/libwin16.so.1' '" + bin_ + "/libkdx.so.1' '" + lib_ + "/'")
+                              .c_str()),
+              0);
+  }
+  int Run(const std::string& args, std::string* error) {
+    std::string command = "cd '" + dir_ + "' && env -u LD_LIBRARY_PATH '" + dir_ + "/bare/bin/kdx' " + args +
+                          " >/dev/null 2>err.txt";
     int status = std::system(command.c_str());
     *error = File("err.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  };
+  }
+
+  const std::string bin_ = std::string(KDX_COMMAND).substr(0, std::string(KDX_COMMAND).find_last_of('/'));
+  std::string lib_;
+};
+
+// An install that lost the vector printer's module still renders PNGs and refuses PDF and SVG
+// with a message, writing nothing.
+TEST_F(BareInstall, AMissingVectorModuleIsAClearError) {
   std::string error;
-  EXPECT_EQ(run("render c.json out.png", &error), 0) << error;
+  EXPECT_EQ(Run("render c.json out.png", &error), 0) << error;
   for (const char* out : {"out.pdf", "out.svg"}) {
     SCOPED_TRACE(out);
-    EXPECT_EQ(run(std::string("render c.json ") + out, &error), 1);
+    EXPECT_EQ(Run(std::string("render c.json ") + out, &error), 1);
     EXPECT_NE(error.find("printer is not available"), std::string::npos) << error;
     EXPECT_EQ(access((dir_ + "/" + out).c_str(), F_OK), -1);
   }
-  EXPECT_EQ(run("print c.json c.json -o book.pdf", &error), 1);
+  EXPECT_EQ(Run("print c.json c.json -o book.pdf", &error), 1);
   EXPECT_NE(error.find("printer is not available"), std::string::npos) << error;
+}
+
+// kdx serve runs from its module, which the install keeps in lib/kdx; without it the command
+// says so and the other commands do not miss it.
+TEST_F(BareInstall, TheServiceComesFromItsModule) {
+  std::string error;
+  EXPECT_EQ(Run("serve --listen 127.0.0.1:0", &error), 1);
+  EXPECT_EQ(error, "kdx: the service is not installed (no libkdx-service.so beside kdx or in " + dir_ + "/bare/bin/" +
+                       KDX_LIB_FROM_BIN "/kdx)\n");
+  EXPECT_EQ(Run("render c.json out.png", &error), 0) << error;
+  ASSERT_EQ(std::system(("mkdir -p '" + lib_ + "/kdx' && cp '" + bin_ + "/libkdx-service.so' '" + lib_ + "/kdx/'").c_str()), 0);
+  // The service's own refusal of the address, as kdx serve has always printed it.
+  EXPECT_EQ(Run("serve --listen nohost", &error), 2);
+  EXPECT_EQ(error, "kdx serve: --listen takes HOST:PORT with HOST an address (127.0.0.1, [::1]), not 'nohost'\n");
 }
 
 }  // namespace

@@ -166,6 +166,14 @@ check 2 "'$kdx' edit named.json" stderr "--script"
 check 1 "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR '$kdx' view '$chart'" stderr "no display"
 [ "$(wc -l <stderr)" -eq 1 ] || { echo "FAIL: kdx view without a display wrote more than its line:"; cat stderr; failures=$((failures + 1)); }
 
+# The service's HTTP and TLS libraries come with kdx serve's module alone: a render never maps them
+# (FreeType brings compression libraries of its own).
+LD_DEBUG=files "$kdx" render "$chart" mapped.png >/dev/null 2>loaded.txt
+grep -q "libisal" loaded.txt || { echo "FAIL: LD_DEBUG=files listed no library kdx render loads"; failures=$((failures + 1)); }
+if grep -E "file=lib(cpp-httplib|ssl|crypto)\." loaded.txt; then
+  echo "FAIL: kdx render loads the service's libraries"; failures=$((failures + 1))
+fi
+
 # FreeType, fontconfig and ISA-L are opened on first use: a command that needs none of them runs
 # where they cannot be loaded, and one that draws says which it cannot load, writing nothing.
 mkdir -p broken && : >broken/libfreetype.so.6 && : >broken/libfontconfig.so.1 && : >broken/libisal.so.2

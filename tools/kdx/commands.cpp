@@ -2,6 +2,7 @@
 #include "tools/kdx/commands.h"
 
 #include "tools/kdx/arguments.h"
+#include "tools/kdx/serve.h"
 #include "tools/kdx/viewer.h"
 
 #include "frontend/chartfile.h"
@@ -12,8 +13,6 @@
 #include "frontend/import.h"
 #include "frontend/render.h"
 #include "frontend/sample.h"
-
-#include "service/service.h"
 
 #include "kdx/kdx.h"
 #include "win16_gdi_layer.h"
@@ -333,7 +332,7 @@ int ServeCommand(const Args& args) {
   o.tlsKey = args.Get("tls-key");
   o.behindProxy = args.Flag("behind-proxy");
   o.accessLog = !args.quiet;
-  return kdxservice::Serve(o);
+  return kdxcli::Serve(o);
 }
 
 const char* kServeDetails =

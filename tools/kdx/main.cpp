@@ -128,18 +128,21 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough(false);
 
+  const std::string first = argc < 2 ? "" : argv[1];
+  // Only the command that runs needs its options declared, and help every command's: declaring
+  // them all costs a run much of its start.
+  const bool everyCommand = first.empty() || first[0] == '-' || first == "help";
   std::map<std::string, Parsed> parsed;
   for (const Command& command : Commands()) {
     CLI::App* sub = app.add_subcommand(command.name, command.summary);
     if (*command.details) sub->footer(command.details);
-    Declare(*sub, command, parsed[command.name]);
+    if (everyCommand || first == command.name) Declare(*sub, command, parsed[command.name]);
   }
 
   if (argc < 2) {
     std::fprintf(stderr, "%s\nkdx: give a command; 'kdx --help' lists them\n", app.help().c_str());
     return kUsage;
   }
-  const std::string first = argv[1];
   if (first[0] != '-' && !CommandNamed(first)) {
     std::fprintf(stderr, "kdx: unknown command '%s'; 'kdx --help' lists the commands\n", first.c_str());
     return kUsage;

@@ -141,6 +141,11 @@ WIN16_FORWARD(kFontconfig, FcResult, FcPatternGetCharSet,
 WIN16_FORWARD(kFontconfig, FcBool, FcCharSetHasChar, (const FcCharSet* set, FcChar32 c), (set, c))
 
 WIN16_FORWARD(kFontconfig, FcFontSet*, FcConfigGetFonts, (FcConfig * config, FcSetName set), (config, set))
+WIN16_FORWARD(kFontconfig, FcStrList*, FcConfigGetConfigDirs, (FcConfig * config), (config))
+WIN16_FORWARD(kFontconfig, FcStrList*, FcConfigGetFontDirs, (FcConfig * config), (config))
+WIN16_FORWARD(kFontconfig, FcStrList*, FcConfigGetCacheDirs, (FcConfig * config), (config))
+WIN16_FORWARD(kFontconfig, FcChar8*, FcStrListNext, (FcStrList * list), (list))
+WIN16_FORWARD(kFontconfig, void, FcStrListDone, (FcStrList * list), (list))
 WIN16_FORWARD(kFontconfig, FcFontSet*, FcFontSetCreate, (void), ())
 WIN16_FORWARD(kFontconfig, FcBool, FcFontSetAdd, (FcFontSet * set, FcPattern* font), (set, font))
 WIN16_FORWARD(kFontconfig, FcPattern*, FcFontSetMatch,

@@ -135,6 +135,14 @@ struct FontChoice {
 // (positive) in pixels, only used to pick a bitmap strike. False when no file exists at all.
 bool ChooseFont(const LOGFONT& lf, int pixelHeight, FontChoice& choice);
 
+// The outline answers of earlier runs (answer_cache.cpp), kept with the state of everything
+// fontconfig's answer depends on; a run where all of it is as it was takes them without loading
+// fontconfig. `configuration` is the configuration's text, `key` names the face and style.
+// KDX_FONT_CACHE=0 neither reads nor writes them.
+bool RecallOutline(const std::string& configuration, const std::string& key, FontChoice& choice);
+void RememberOutline(FcConfig* config, const std::string& configuration, const std::string& key,
+                     const FontChoice& choice);
+
 // The Windows faces the mapper knows, as EnumFonts with a null face lists them.
 const std::vector<std::string>& KnownFaces();
 // The bitmap strikes of a raster face (pixel sizes, ascending); empty for an outline face.

@@ -129,6 +129,13 @@ constexpr const char* kRejectBitmaps =
 
 enum class Configuration { Full, Quick, QuickOutline };
 
+std::string QuickText(Configuration kind) {
+  char text[1024];
+  std::snprintf(text, sizeof text, kQuickConfiguration, OldUserCacheExists() ? kOldUserCache : "",
+                kind == Configuration::QuickOutline ? kRejectBitmaps : "");
+  return text;
+}
+
 class FontConfiguration {
  public:
   explicit FontConfiguration(Configuration kind) {
@@ -139,10 +146,8 @@ class FontConfiguration {
     } else {
       config_ = FcConfigCreate();
       if (!config_) return;
-      char text[1024];
-      std::snprintf(text, sizeof text, kQuickConfiguration, OldUserCacheExists() ? kOldUserCache : "",
-                    kind == Configuration::QuickOutline ? kRejectBitmaps : "");
-      if (!FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(text), FcTrue)) {
+      const std::string text = QuickText(kind);
+      if (!FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(text.c_str()), FcTrue)) {
         FcConfigDestroy(config_);
         config_ = nullptr;
         return;
@@ -365,8 +370,16 @@ bool ChooseOutline(const FaceEntry& entry, FontChoice& choice) {
   auto it = answers.find(key);
   if (it == answers.end()) {
     FontChoice made = choice;
-    bool found = MatchOutline(QuickOutlineConfiguration(), entry, true, made) ||
-                 MatchOutline(FullConfiguration(), entry, false, made);
+    // What the quick configuration answers is kept for later runs; the full one, which only a
+    // user's configuration or missing fonts bring in, is asked every time.
+    const std::string recalled = std::string(entry.windowsFace) + (choice.bold ? " bold" : "") + (choice.italic ? " italic" : "");
+    const bool quick = !UserConfiguration();
+    bool found = quick && RecallOutline(QuickText(Configuration::QuickOutline), recalled, made);
+    if (!found && MatchOutline(QuickOutlineConfiguration(), entry, true, made)) {
+      found = true;
+      if (quick) RememberOutline(QuickOutlineConfiguration(), QuickText(Configuration::QuickOutline), recalled, made);
+    }
+    if (!found) found = MatchOutline(FullConfiguration(), entry, false, made);
     it = answers.emplace(key, Answer{found, made}).first;
   }
   if (!it->second.found) return false;
