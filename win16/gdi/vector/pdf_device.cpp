@@ -283,12 +283,7 @@ class PdfDevice final : public DcVector {
 
   bool Polyline(Dc& dc, const IntPoint* points, int32_t count) override {
     if (!Begin(dc)) return !failed_;
-    // A hairline paints a line's first dot and not its last: both ends move back half a dot.
-    double startX = points[0].x, startY = points[0].y, endX = points[count - 1].x, endY = points[count - 1].y;
-    if (PenDeviceWidth(dc) <= 1) {
-      BackOff(points[1], kDot, &startX, &startY, -1);
-      BackOff(points[count - 2], kDot, &endX, &endY, 1);
-    }
+    const auto [startX, startY, endX, endY] = PolylineEnds(dc, points, count, kDot);
     Stroke(dc, [&](Path& d, double shift) {
       d.Move(startX + shift, startY + shift);
       for (int32_t k = 1; k + 1 < count; ++k) d.Line(points[k].x + shift, points[k].y + shift);

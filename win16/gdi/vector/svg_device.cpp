@@ -202,12 +202,7 @@ class SvgDevice final : public DcVector {
 
   bool Polyline(Dc& dc, const IntPoint* points, int32_t count) override {
     if (!Begin(dc)) return !failed_;
-    // A hairline paints a line's first dot and not its last: both ends move back half a dot.
-    double startX = points[0].x, startY = points[0].y, endX = points[count - 1].x, endY = points[count - 1].y;
-    if (PenDeviceWidth(dc) <= 1) {
-      BackOff(points[1], units_.dot, &startX, &startY, -1);
-      BackOff(points[count - 2], units_.dot, &endX, &endY, 1);
-    }
+    const auto [startX, startY, endX, endY] = PolylineEnds(dc, points, count, units_.dot);
     Stroke(dc, [&](double shift) {
       PathData d;
       d.Command('M');

@@ -60,8 +60,12 @@ std::unique_ptr<DcVector> MakePdfDevice(const VectorPrinterSettings& paper);
 bool HasPen(Dc& dc);
 bool InsideFrame(Dc& dc);
 int32_t PenDeviceWidth(Dc& dc);  // 0 for no pen
-// Moves the point half of `dot` along the line from `other` to it (sign 1) or away (-1).
-void BackOff(const IntPoint& other, double dot, double* x, double* y, int sign);
+// A polyline's two ends as drawn: a hairline paints a line's first dot and not its last, so
+// both ends move back half a dot.
+struct LineEnds {
+  double startX, startY, endX, endY;
+};
+LineEnds PolylineEnds(Dc& dc, const IntPoint* points, int32_t count, double dot);
 // A bitmap face is laid out with the strike of a raster device of `dotsPerInch`, its metrics in
 // this device's units, and drawn in an outline face of its size.
 const font::RealizedFont* RealizeVectorFont(const LOGFONT& request, int16_t unitsPerInch = kUnitsPerInch,
