@@ -2,7 +2,7 @@
 #include "win16/gdi/vector/vector_device.h"
 
 #include <isa-l/crc.h>
-#include <isa-l/igzip_lib.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstring>
@@ -54,27 +54,14 @@ void AppendNumber(std::string& out, double v) {
 }
 
 std::string Deflate(const std::string& bytes) {
-  isal_zstream stream;
-  isal_deflate_init(&stream);
-  std::unique_ptr<uint8_t[]> level(new uint8_t[ISAL_DEF_LVL1_DEFAULT]);
-  stream.level = 1;
-  stream.level_buf = level.get();
-  stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
-  stream.gzip_flag = IGZIP_ZLIB;
-  stream.end_of_stream = 1;
-  stream.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = static_cast<uint32_t>(bytes.size());
-  // Stored blocks bound what does not compress: a few bytes a block of 64 KB beyond the input.
-  std::string out(bytes.size() + bytes.size() / 16 + 1024, '\0');
-  size_t used = 0;
-  while (stream.internal_state.state != ZSTATE_END) {
-    if (out.size() - used < 1024) out.resize(out.size() * 2);
-    stream.next_out = reinterpret_cast<uint8_t*>(out.data()) + used;
-    stream.avail_out = static_cast<uint32_t>(out.size() - used);
-    if (isal_deflate(&stream) != COMP_OK) return {};
-    used = out.size() - stream.avail_out;
-  }
-  out.resize(used);
+  // zlib, not ISA-L: ISA-L now and then chose other matches for the same bytes in some processes,
+  // and a document must be the same bytes for the same chart.
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                static_cast<uLong>(bytes.size()), 1) != Z_OK)
+    return {};
+  out.resize(size);
   return out;
 }
 
