@@ -218,6 +218,8 @@ TEST_F(Outputs, InterruptedRendersLeaveTheOldFileOrTheNewOneAndNothingElse) {
     Write(c.out, "old");
     const std::set<std::string> before = Listing();
     int oldSeen = 0, newSeen = 0, linksLeft = 0;
+    // A link a SIGKILL left stays until a later write gets as far as sweeping it.
+    std::set<std::string> killedLinks;
     for (int i = 0; i < c.moments; ++i) {
       Write(c.out, "old");
       run(dir_ + "/" + c.out, signals[i % 3], moment(random));
@@ -229,10 +231,11 @@ TEST_F(Outputs, InterruptedRendersLeaveTheOldFileOrTheNewOneAndNothingElse) {
       // link, named for the killed process, is then all that is left, and the next write removes it.
       std::set<std::string> left;
       for (const std::string& name : Listing())
-        if (!before.count(name)) left.insert(name);
+        if (!before.count(name) && !killedLinks.count(name)) left.insert(name);
       if (!left.empty() && signals[i % 3] == SIGKILL && left.size() == 1 &&
           left.begin()->rfind("." + std::string(c.out) + ".kdx-", 0) == 0) {
         ++linksLeft;
+        killedLinks.insert(*left.begin());
         continue;
       }
       ASSERT_EQ(left, std::set<std::string>{}) << "moment " << i << " left a file";
