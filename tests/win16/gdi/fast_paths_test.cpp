@@ -234,6 +234,59 @@ TEST(FastPaths, FarPolygonsScanAsNearOnes) {
   }
 }
 
+// Every row a scan sends, with rows sent together taken one by one.
+class RowLog final : public gdi::RowSink {
+ public:
+  void Row(int32_t y, const int32_t* xs, uint32_t count) override {
+    rows.push_back({y});
+    rows.back().insert(rows.back().end(), xs, xs + count);
+  }
+  std::vector<std::vector<int32_t>> rows;
+};
+
+// A quad goes the short way when its outline turns down once and up once; the same quad with a
+// corner repeated adds only a flat edge of no length and goes the general way, so both must send
+// the same rows. Convex quads, parallelograms as bar faces are, bow-ties, flat and repeated
+// corners, and quads far out or half outside all meet both ways.
+TEST(FastPaths, QuadScanSendsTheGeneralScansRows) {
+  std::mt19937 random(34);
+  for (int round = 0; round < 4000; ++round) {
+    SCOPED_TRACE(round);
+    int range = round % 7 == 0 ? 4000 : 40;
+    auto c = [&] { return static_cast<int32_t>(random() % range) - range / 4; };
+    gdi::IntPoint quad[4];
+    switch (round % 5) {
+      case 0: {  // a parallelogram, as a bar's side or top
+        gdi::IntPoint o{c(), c()}, u{c() / 2, c() / 4}, v{c() / 4, c() / 2};
+        quad[0] = o;
+        quad[1] = {o.x + u.x, o.y + u.y};
+        quad[2] = {o.x + u.x + v.x, o.y + u.y + v.y};
+        quad[3] = {o.x + v.x, o.y + v.y};
+        break;
+      }
+      case 1:  // corners on a few rows and columns: flat and upright edges, repeats, lines
+        for (gdi::IntPoint& p : quad) p = {c() / 10 * 10, c() / 10 * 10};
+        break;
+      default:
+        for (gdi::IntPoint& p : quad) p = {c(), c()};
+        break;
+    }
+    if (round % 11 == 0) quad[random() % 4] = quad[random() % 4];
+    if (round % 13 == 0)
+      for (gdi::IntPoint& p : quad) p.x += 1 << 28;
+    const int32_t corner = static_cast<int32_t>(random() % 4);
+    std::vector<gdi::IntPoint> longer(quad, quad + 4);
+    longer.insert(longer.begin() + corner, quad[corner]);
+    int32_t four = 4, five = 5;
+    for (bool winding : {false, true}) {
+      RowLog got, want;
+      gdi::ScanPolygon(quad, &four, 1, winding, got);
+      gdi::ScanPolygon(longer.data(), &five, 1, winding, want);
+      EXPECT_EQ(got.rows, want.rows) << (winding ? "winding" : "alternate");
+    }
+  }
+}
+
 // A plain copy whose source reaches past its bitmap, or lies wholly outside it, copies the
 // pixels that are there and leaves the rest of the target as it was, under any clip.
 TEST(FastPaths, CopyFromPartlyOutsideItsSourceCopiesWhatIsThere) {
