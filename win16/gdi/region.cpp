@@ -260,14 +260,17 @@ struct ScanScratch {
   std::vector<int32_t> xs;
 };
 
-// A quad whose sloped edges go down once and up once round it, as every convex one does: each of
-// its rows meets one edge of either chain, so the general scan's two-edge steps are the whole scan.
-// False, with nothing sent, for a quad that turns back more often.
-bool ScanMonotoneQuad(const IntPoint* p, RowSink& sink) {
-  Edge down[4], up[4];
+// At most this many corners go the monotone way: a face is four, closed again on its first.
+constexpr int32_t kMonotoneCorners = 8;
+
+// An outline whose sloped edges go down once and up once round it, as every convex one does: each
+// of its rows meets one edge of either chain, so the general scan's two-edge steps are the whole
+// scan. False, with nothing sent, for an outline that turns back more often.
+bool ScanMonotone(const IntPoint* p, int32_t count, RowSink& sink) {
+  Edge down[kMonotoneCorners], up[kMonotoneCorners];
   int32_t downs = 0, ups = 0, turns = 0, first = 0, last = 0;
-  for (int32_t i = 0; i < 4; ++i) {
-    IntPoint a = p[i], b = p[(i + 1) & 3];
+  for (int32_t i = 0; i < count; ++i) {
+    IntPoint a = p[i], b = i + 1 < count ? p[i + 1] : p[0];
     if (a.y == b.y) continue;
     int32_t direction = a.y < b.y ? 1 : -1;
     if (last != 0 && direction != last) ++turns;
@@ -311,7 +314,7 @@ bool ScanMonotoneQuad(const IntPoint* p, RowSink& sink) {
 }  // namespace
 
 void ScanPolygon(const IntPoint* points, const int32_t* counts, int32_t polygons, bool winding, RowSink& sink) {
-  if (polygons == 1 && counts[0] == 4 && ScanMonotoneQuad(points, sink)) return;
+  if (polygons == 1 && counts[0] <= kMonotoneCorners && ScanMonotone(points, counts[0], sink)) return;
   static ScanScratch scratch;
   std::vector<Edge>& edges = scratch.edges;
   edges.clear();

@@ -244,44 +244,46 @@ class RowLog final : public gdi::RowSink {
   std::vector<std::vector<int32_t>> rows;
 };
 
-// A quad goes the short way when its outline turns down once and up once; the same quad with a
-// corner repeated adds only a flat edge of no length and goes the general way, so both must send
-// the same rows. Convex quads, parallelograms as bar faces are, bow-ties, flat and repeated
-// corners, and quads far out or half outside all meet both ways.
-TEST(FastPaths, QuadScanSendsTheGeneralScansRows) {
+// An outline of a few corners goes the short way when it turns down once and up once; the same
+// outline with a corner repeated past the short way's reach adds only flat edges of no length
+// and goes the general way, so both must send the same rows. Parallelograms as bar faces are,
+// closed again on their first corner as faces are drawn, convex and bow-tie quads, flat and
+// repeated corners, and outlines far out or half outside all meet both ways.
+TEST(FastPaths, MonotoneScanSendsTheGeneralScansRows) {
   std::mt19937 random(34);
   for (int round = 0; round < 4000; ++round) {
     SCOPED_TRACE(round);
     int range = round % 7 == 0 ? 4000 : 40;
     auto c = [&] { return static_cast<int32_t>(random() % range) - range / 4; };
-    gdi::IntPoint quad[4];
+    std::vector<gdi::IntPoint> outline;
     switch (round % 5) {
-      case 0: {  // a parallelogram, as a bar's side or top
+      case 0:
+      case 1: {  // a parallelogram, as a bar's side or top, closed or not
         gdi::IntPoint o{c(), c()}, u{c() / 2, c() / 4}, v{c() / 4, c() / 2};
-        quad[0] = o;
-        quad[1] = {o.x + u.x, o.y + u.y};
-        quad[2] = {o.x + u.x + v.x, o.y + u.y + v.y};
-        quad[3] = {o.x + v.x, o.y + v.y};
+        outline = {o, {o.x + u.x, o.y + u.y}, {o.x + u.x + v.x, o.y + u.y + v.y}, {o.x + v.x, o.y + v.y}};
+        if (round % 5 == 1) outline.push_back(o);
         break;
       }
-      case 1:  // corners on a few rows and columns: flat and upright edges, repeats, lines
-        for (gdi::IntPoint& p : quad) p = {c() / 10 * 10, c() / 10 * 10};
+      case 2:  // corners on a few rows and columns: flat and upright edges, repeats, lines
+        outline.resize(4 + random() % 2);
+        for (gdi::IntPoint& p : outline) p = {c() / 10 * 10, c() / 10 * 10};
         break;
       default:
-        for (gdi::IntPoint& p : quad) p = {c(), c()};
+        outline.resize(3 + random() % 6);
+        for (gdi::IntPoint& p : outline) p = {c(), c()};
         break;
     }
-    if (round % 11 == 0) quad[random() % 4] = quad[random() % 4];
+    if (round % 11 == 0) outline[random() % outline.size()] = outline[random() % outline.size()];
     if (round % 13 == 0)
-      for (gdi::IntPoint& p : quad) p.x += 1 << 28;
-    const int32_t corner = static_cast<int32_t>(random() % 4);
-    std::vector<gdi::IntPoint> longer(quad, quad + 4);
-    longer.insert(longer.begin() + corner, quad[corner]);
-    int32_t four = 4, five = 5;
+      for (gdi::IntPoint& p : outline) p.x += 1 << 28;
+    const size_t corner = random() % outline.size();
+    std::vector<gdi::IntPoint> longer = outline;
+    longer.insert(longer.begin() + static_cast<ptrdiff_t>(corner), 16, outline[corner]);
+    int32_t count = static_cast<int32_t>(outline.size()), longCount = static_cast<int32_t>(longer.size());
     for (bool winding : {false, true}) {
       RowLog got, want;
-      gdi::ScanPolygon(quad, &four, 1, winding, got);
-      gdi::ScanPolygon(longer.data(), &five, 1, winding, want);
+      gdi::ScanPolygon(outline.data(), &count, 1, winding, got);
+      gdi::ScanPolygon(longer.data(), &longCount, 1, winding, want);
       EXPECT_EQ(got.rows, want.rows) << (winding ? "winding" : "alternate");
     }
   }
