@@ -260,9 +260,61 @@ struct ScanScratch {
   std::vector<int32_t> xs;
 };
 
+// At most this many corners go the monotone way: a face is four, closed again on its first.
+constexpr int32_t kMonotoneCorners = 8;
+
+// An outline whose sloped edges go down once and up once round it, as every convex one does: each
+// of its rows meets one edge of either chain, so the general scan's two-edge steps are the whole
+// scan. False, with nothing sent, for an outline that turns back more often.
+bool ScanMonotone(const IntPoint* p, int32_t count, RowSink& sink) {
+  Edge down[kMonotoneCorners], up[kMonotoneCorners];
+  int32_t downs = 0, ups = 0, turns = 0, first = 0, last = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    IntPoint a = p[i], b = i + 1 < count ? p[i + 1] : p[0];
+    if (a.y == b.y) continue;
+    int32_t direction = a.y < b.y ? 1 : -1;
+    if (last != 0 && direction != last) ++turns;
+    if (first == 0) first = direction;
+    last = direction;
+    if (direction < 0) std::swap(a, b);
+    Edge e{a.x, a.y, int64_t(b.x) - a.x, int64_t(b.y) - a.y, b.y, direction};
+    // Insertion by start row keeps each chain in the order the scan meets it.
+    Edge* chain = direction > 0 ? down : up;
+    int32_t& n = direction > 0 ? downs : ups;
+    int32_t at = n++;
+    for (; at > 0 && chain[at - 1].y0 > e.y0; --at) chain[at] = chain[at - 1];
+    chain[at] = e;
+  }
+  if (first != 0 && first != last) ++turns;
+  if (downs == 0) return true;
+  if (turns != 2) return false;
+  const int32_t bottom = down[downs - 1].bottom;
+  int32_t y = static_cast<int32_t>(down[0].y0);
+  int32_t di = 0, ui = 0;
+  ActiveEdge a(&down[0], y), b(&up[0], y);
+  while (y < bottom) {
+    if (a.edge->bottom <= y) a = ActiveEdge(&down[++di], y);
+    if (b.edge->bottom <= y) b = ActiveEdge(&up[++ui], y);
+    int32_t qa = static_cast<int32_t>(a.q), qb = static_cast<int32_t>(b.q);
+    int32_t pair[2] = {std::min(qa, qb), std::max(qa, qb)};
+    if (a.edge->dx == 0 && b.edge->dx == 0) {
+      int32_t end = std::min(a.edge->bottom, b.edge->bottom);
+      if (pair[0] < pair[1]) sink.Rows(y, end, pair, 2);
+      y = end;
+      continue;
+    }
+    a.Step();
+    b.Step();
+    if (pair[0] < pair[1]) sink.Row(y, pair, 2);
+    ++y;
+  }
+  return true;
+}
+
 }  // namespace
 
 void ScanPolygon(const IntPoint* points, const int32_t* counts, int32_t polygons, bool winding, RowSink& sink) {
+  if (polygons == 1 && counts[0] <= kMonotoneCorners && ScanMonotone(points, counts[0], sink)) return;
   static ScanScratch scratch;
   std::vector<Edge>& edges = scratch.edges;
   edges.clear();

@@ -234,6 +234,61 @@ TEST(FastPaths, FarPolygonsScanAsNearOnes) {
   }
 }
 
+// Every row a scan sends, with rows sent together taken one by one.
+class RowLog final : public gdi::RowSink {
+ public:
+  void Row(int32_t y, const int32_t* xs, uint32_t count) override {
+    rows.push_back({y});
+    rows.back().insert(rows.back().end(), xs, xs + count);
+  }
+  std::vector<std::vector<int32_t>> rows;
+};
+
+// An outline of a few corners goes the short way when it turns down once and up once; the same
+// outline with a corner repeated past the short way's reach adds only flat edges of no length
+// and goes the general way, so both must send the same rows. Parallelograms as bar faces are,
+// closed again on their first corner as faces are drawn, convex and bow-tie quads, flat and
+// repeated corners, and outlines far out or half outside all meet both ways.
+TEST(FastPaths, MonotoneScanSendsTheGeneralScansRows) {
+  std::mt19937 random(34);
+  for (int round = 0; round < 4000; ++round) {
+    SCOPED_TRACE(round);
+    int range = round % 7 == 0 ? 4000 : 40;
+    auto c = [&] { return static_cast<int32_t>(random() % range) - range / 4; };
+    std::vector<gdi::IntPoint> outline;
+    switch (round % 5) {
+      case 0:
+      case 1: {  // a parallelogram, as a bar's side or top, closed or not
+        gdi::IntPoint o{c(), c()}, u{c() / 2, c() / 4}, v{c() / 4, c() / 2};
+        outline = {o, {o.x + u.x, o.y + u.y}, {o.x + u.x + v.x, o.y + u.y + v.y}, {o.x + v.x, o.y + v.y}};
+        if (round % 5 == 1) outline.push_back(o);
+        break;
+      }
+      case 2:  // corners on a few rows and columns: flat and upright edges, repeats, lines
+        outline.resize(4 + random() % 2);
+        for (gdi::IntPoint& p : outline) p = {c() / 10 * 10, c() / 10 * 10};
+        break;
+      default:
+        outline.resize(3 + random() % 6);
+        for (gdi::IntPoint& p : outline) p = {c(), c()};
+        break;
+    }
+    if (round % 11 == 0) outline[random() % outline.size()] = outline[random() % outline.size()];
+    if (round % 13 == 0)
+      for (gdi::IntPoint& p : outline) p.x += 1 << 28;
+    const size_t corner = random() % outline.size();
+    std::vector<gdi::IntPoint> longer = outline;
+    longer.insert(longer.begin() + static_cast<ptrdiff_t>(corner), 16, outline[corner]);
+    int32_t count = static_cast<int32_t>(outline.size()), longCount = static_cast<int32_t>(longer.size());
+    for (bool winding : {false, true}) {
+      RowLog got, want;
+      gdi::ScanPolygon(outline.data(), &count, 1, winding, got);
+      gdi::ScanPolygon(longer.data(), &longCount, 1, winding, want);
+      EXPECT_EQ(got.rows, want.rows) << (winding ? "winding" : "alternate");
+    }
+  }
+}
+
 // A plain copy whose source reaches past its bitmap, or lies wholly outside it, copies the
 // pixels that are there and leaves the rest of the target as it was, under any clip.
 TEST(FastPaths, CopyFromPartlyOutsideItsSourceCopiesWhatIsThere) {
