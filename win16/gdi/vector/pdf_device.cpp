@@ -283,11 +283,11 @@ class PdfDevice final : public DcVector {
 
   bool Polyline(Dc& dc, const IntPoint* points, int32_t count) override {
     if (!Begin(dc)) return !failed_;
-    const auto [startX, startY, endX, endY] = PolylineEnds(dc, points, count, kDot);
+    const LineEnds e = PolylineEnds(dc, points, count, kDot);
     Stroke(dc, [&](Path& d, double shift) {
-      d.Move(startX + shift, startY + shift);
+      d.Move(e.startX + shift, e.startY + shift);
       for (int32_t k = 1; k + 1 < count; ++k) d.Line(points[k].x + shift, points[k].y + shift);
-      d.Line(endX + shift, endY + shift);
+      d.Line(e.endX + shift, e.endY + shift);
     });
     return true;
   }

@@ -202,13 +202,13 @@ class SvgDevice final : public DcVector {
 
   bool Polyline(Dc& dc, const IntPoint* points, int32_t count) override {
     if (!Begin(dc)) return !failed_;
-    const auto [startX, startY, endX, endY] = PolylineEnds(dc, points, count, units_.dot);
+    const LineEnds e = PolylineEnds(dc, points, count, units_.dot);
     Stroke(dc, [&](double shift) {
       PathData d;
       d.Command('M');
-      d.Point(startX + shift, startY + shift);
+      d.Point(e.startX + shift, e.startY + shift);
       for (int32_t k = 1; k + 1 < count; ++k) d.Point(points[k].x + shift, points[k].y + shift);
-      d.Point(endX + shift, endY + shift);
+      d.Point(e.endX + shift, e.endY + shift);
       return d;
     });
     return true;
