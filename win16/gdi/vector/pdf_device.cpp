@@ -345,21 +345,9 @@ class PdfDevice final : public DcVector {
     if (!Begin(dc)) return !failed_;
     int32_t w = from.right - from.left, h = from.bottom - from.top;
     if (w <= 0 || h <= 0 || target.Empty()) return true;
-    // The layer moved a flipped box by one unit to take in its origin; here the origin is a dot.
-    double left = target.left + (flipX ? kDot - 1 : 0), right = target.right + (flipX ? kDot - 1 : 0);
-    double top = target.top + (flipY ? kDot - 1 : 0), bottom = target.bottom + (flipY ? kDot - 1 : 0);
-    double width = (mirrorX ? -1.0 : 1.0) * (right - left), height = (mirrorY ? -1.0 : 1.0) * (bottom - top);
-    double ox = mirrorX ? right : left, oy = mirrorY ? bottom : top;
-    std::string pixels;
-    pixels.reserve(static_cast<size_t>(w) * h * 3);
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) {
-        COLORREF c = SourcePixel(source, from.left + x, from.top + y);
-        pixels += static_cast<char>(GetRValue(c));
-        pixels += static_cast<char>(GetGValue(c));
-        pixels += static_cast<char>(GetBValue(c));
-      }
-    std::string deflated = Deflate(pixels);
+    const ImagePlace place = PlaceImage(target, flipX, flipY, mirrorX, mirrorY, kDot);
+    const double width = place.width, height = place.height, ox = place.x, oy = place.y;
+    std::string deflated = Deflate(RgbOf(source, from, false));
     if (deflated.empty()) return Failed();
     uint32_t image = NewObject();
     // Stretched pixels stay sharp squares, as GDI stretches them.

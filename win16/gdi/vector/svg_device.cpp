@@ -283,12 +283,8 @@ class SvgDevice final : public DcVector {
     if (!Begin(dc)) return !failed_;
     int32_t w = from.right - from.left, h = from.bottom - from.top;
     if (w <= 0 || h <= 0 || target.Empty()) return true;
-    // The layer moved a flipped box by one unit to take in its origin; here the origin is a dot.
-    double dot = units_.dot;
-    double left = target.left + (flipX ? dot - 1 : 0), right = target.right + (flipX ? dot - 1 : 0);
-    double top = target.top + (flipY ? dot - 1 : 0), bottom = target.bottom + (flipY ? dot - 1 : 0);
-    double sx = (mirrorX ? -1.0 : 1.0) * (right - left) / w, sy = (mirrorY ? -1.0 : 1.0) * (bottom - top) / h;
-    double ox = mirrorX ? right : left, oy = mirrorY ? bottom : top;
+    const ImagePlace place = PlaceImage(target, flipX, flipY, mirrorX, mirrorY, units_.dot);
+    const double sx = place.width / w, sy = place.height / h, ox = place.x, oy = place.y;
     if (int64_t(w) * h <= kMaxPixelsAsPaths) {
       // Stretched pixels stay sharp squares, as GDI stretches them: runs of a colour as
       // rectangles, which every reader fills alike, where a reader may smooth an image.

@@ -82,19 +82,25 @@ void PutChunk(std::string& png, const char* type, const std::string& data) {
 
 }  // namespace
 
-std::string PngOf(const Surface& source, const Box& from) {
+std::string RgbOf(const Surface& source, const Box& from, bool filterBytes) {
   int32_t w = from.right - from.left, h = from.bottom - from.top;
-  std::string rows;
-  rows.reserve(static_cast<size_t>(h) * (1 + 3 * static_cast<size_t>(w)));
+  std::string rgb;
+  rgb.reserve(static_cast<size_t>(h) * ((filterBytes ? 1 : 0) + 3 * static_cast<size_t>(w)));
   for (int32_t y = 0; y < h; ++y) {
-    rows += '\0';  // no filter
+    if (filterBytes) rgb += '\0';  // no filter
     for (int32_t x = 0; x < w; ++x) {
       COLORREF c = SourcePixel(source, from.left + x, from.top + y);
-      rows += static_cast<char>(GetRValue(c));
-      rows += static_cast<char>(GetGValue(c));
-      rows += static_cast<char>(GetBValue(c));
+      rgb += static_cast<char>(GetRValue(c));
+      rgb += static_cast<char>(GetGValue(c));
+      rgb += static_cast<char>(GetBValue(c));
     }
   }
+  return rgb;
+}
+
+std::string PngOf(const Surface& source, const Box& from) {
+  int32_t w = from.right - from.left, h = from.bottom - from.top;
+  std::string rows = RgbOf(source, from, true);
   std::string deflated = Deflate(rows);
   if (deflated.empty()) return {};
   std::string png("\x89PNG\r\n\x1a\n", 8), header;

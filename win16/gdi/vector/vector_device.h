@@ -99,12 +99,23 @@ std::string Base64(const std::string& bytes);
 // A number as short as it is written in both formats: whole units without a point, else at most
 // two decimals, rounded half away from zero; never "-0".
 void AppendNumber(std::string& out, double v);
-// `bytes` as a zlib stream (ISA-L's fast level); empty when it failed.
+// `bytes` as a zlib stream (zlib's fast level); empty when it failed.
 std::string Deflate(const std::string& bytes);
-// The box of the source as a PNG file's bytes, 8-bit RGB; outside the source the copy is white.
-std::string PngOf(const Surface& source, const Box& from);
 inline COLORREF SourcePixel(const Surface& source, int32_t x, int32_t y) {
   return x >= 0 && y >= 0 && x < source.width && y < source.height ? source.Row(y)[x] : RGB(255, 255, 255);
 }
+// The box of the source as 8-bit RGB, row after row, each row after a PNG filter byte (0) when
+// `filterBytes`; outside the source the copy is white.
+std::string RgbOf(const Surface& source, const Box& from, bool filterBytes);
+// The box of the source as a PNG file's bytes, 8-bit RGB.
+std::string PngOf(const Surface& source, const Box& from);
+
+// Where an image's first pixel lands and its signed extent: the layer moved a flipped box by one
+// unit to take in its origin, where on these devices the origin is a dot; a mirrored image runs
+// from the box's far side.
+struct ImagePlace {
+  double x, y, width, height;
+};
+ImagePlace PlaceImage(const Box& target, bool flipX, bool flipY, bool mirrorX, bool mirrorY, double dot);
 
 }  // namespace win16::gdi::vector

@@ -33,6 +33,13 @@ void BackOff(const IntPoint& other, double dot, double* x, double* y, int sign) 
 
 }  // namespace
 
+ImagePlace PlaceImage(const Box& target, bool flipX, bool flipY, bool mirrorX, bool mirrorY, double dot) {
+  double left = target.left + (flipX ? dot - 1 : 0), right = target.right + (flipX ? dot - 1 : 0);
+  double top = target.top + (flipY ? dot - 1 : 0), bottom = target.bottom + (flipY ? dot - 1 : 0);
+  return {mirrorX ? right : left, mirrorY ? bottom : top, (mirrorX ? -1.0 : 1.0) * (right - left),
+          (mirrorY ? -1.0 : 1.0) * (bottom - top)};
+}
+
 LineEnds PolylineEnds(Dc& dc, const IntPoint* points, int32_t count, double dot) {
   LineEnds e{double(points[0].x), double(points[0].y), double(points[count - 1].x), double(points[count - 1].y)};
   if (PenDeviceWidth(dc) <= 1) {
