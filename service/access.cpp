@@ -48,17 +48,30 @@ bool IsLoopback(const std::string& host) {
   return std::memcmp(bytes, loopback, 16) == 0;
 }
 
-std::string ReadTokenFile(const std::string& path) {
+std::string ReadServiceFile(const std::string& path, const std::string& what, bool ownerOnly, size_t limit,
+                            bool contents) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw UsageError("cannot read the token file " + path + ": " + std::strerror(errno));
+  if (fd < 0) throw UsageError("cannot read the " + what + " " + path + ": " + std::strerror(errno));
   struct stat st {};
-  std::string token;
-  bool shared = fstat(fd, &st) != 0 || (st.st_mode & (S_IROTH | S_IWOTH)) != 0;
+  const bool shared = ownerOnly && (fstat(fd, &st) != 0 || (st.st_mode & (S_IROTH | S_IWOTH)) != 0);
+  std::string bytes;
+  int error = 0;
   char chunk[4096];
-  for (ssize_t n; !shared && (n = read(fd, chunk, sizeof chunk)) > 0 && token.size() < 65536;) token.append(chunk, n);
+  for (ssize_t n = 0; !shared && contents && bytes.size() < limit;) {
+    n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
   close(fd);
-  if (shared)
-    throw UsageError("the token file " + path + " may be read or written by others; chmod o-rwx " + path);
+  if (shared) throw UsageError("the " + what + " " + path + " may be read or written by others; chmod o-rwx " + path);
+  if (error) throw UsageError("cannot read the " + what + " " + path + ": " + std::strerror(error));
+  return bytes;
+}
+
+std::string ReadTokenFile(const std::string& path) {
+  std::string token = ReadServiceFile(path, "token file", true, 65536);
   if (!token.empty() && token.back() == '\n') token.pop_back();
   if (!token.empty() && token.back() == '\r') token.pop_back();
   if (token.empty()) throw UsageError("the token file " + path + " is empty");

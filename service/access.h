@@ -1,6 +1,7 @@
 // Who may ask: where the service listens, and the bearer token a request must carry.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace kdxservice {
@@ -14,6 +15,12 @@ struct ListenAddress {
 ListenAddress ParseListen(const std::string& text);
 // 127.0.0.0/8 and ::1: no other machine reaches them.
 bool IsLoopback(const std::string& host);
+
+// The bytes of `path`, at most `limit`, read through the descriptor whose mode is checked: with
+// `ownerOnly`, a file others may read or write is refused before anything is read, and with
+// `contents` false only that is checked. Throws UsageError naming the file as `what`.
+std::string ReadServiceFile(const std::string& path, const std::string& what, bool ownerOnly, size_t limit,
+                            bool contents = true);
 
 // The token in `path`, its last line break dropped. Throws UsageError when the file cannot be
 // read, is empty, or others may read or write it.

@@ -2,16 +2,11 @@
 #include "service/tls.h"
 
 #include "frontend/errors.h"
+#include "service/access.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace kdxservice {
@@ -47,27 +42,9 @@ std::string Reason() {
   return text ? text : "unknown reason";
 }
 
-// The file's bytes, read through the descriptor whose mode is checked. A key readable by others
-// is refused by the token file's rule.
+// A key readable by others is refused by the token file's rule.
 std::string ReadFile(const std::string& path, const std::string& what, bool ownerOnly, bool contents = true) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw UsageError("cannot read the " + what + " " + path + ": " + std::strerror(errno));
-  struct stat st {};
-  const bool shared = ownerOnly && (fstat(fd, &st) != 0 || (st.st_mode & (S_IROTH | S_IWOTH)) != 0);
-  std::string bytes;
-  int error = 0;
-  char chunk[4096];
-  for (ssize_t n = 0; !shared && contents && bytes.size() < kMaxFile;) {
-    n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    bytes.append(chunk, static_cast<size_t>(n));
-  }
-  close(fd);
-  if (shared) throw UsageError("the " + what + " " + path + " may be read or written by others; chmod o-rwx " + path);
-  if (error) throw UsageError("cannot read the " + what + " " + path + ": " + std::strerror(error));
-  return bytes;
+  return ReadServiceFile(path, what, ownerOnly, kMaxFile, contents);
 }
 
 std::unique_ptr<BIO, BioFree> Memory(const std::string& bytes) {
