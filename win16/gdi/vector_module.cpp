@@ -29,6 +29,7 @@ MakeDevice VectorEntry() {
     static const vector::LayerCalls calls = {
         PrinterPageFileName, HatchPattern,     EffectiveClip,          PenWidthToDevice,    TextLengthToDeviceX,
         font::DirectionOf,   font::RealizeFont, font::Cp1252ToUnicode, font::FontCacheGeneration, font::Library,
+        font::SourceOf,
     };
     MirrorObjectSlots(attach(&calls));
     return reinterpret_cast<MakeDevice>(dlsym(module, "Win16MakeVectorDevice"));

@@ -18,22 +18,13 @@
 
 namespace win16::font {
 
-namespace {
-
-constexpr const char* kFormat = "kdx-font-answers 1";
-constexpr off_t kLargestFile = 1 << 20;
-
-// What names the folders fontconfig reads, and which library it is.
-constexpr const char* kSettings[] = {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CACHE_HOME", "FONTCONFIG_SYSROOT",
-                                     "LD_LIBRARY_PATH", "LD_PRELOAD"};
-
-bool Enabled() {
+bool KeepingFonts() {
   const char* setting = std::getenv("KDX_FONT_CACHE");
   return !setting || std::strcmp(setting, "0") != 0;
 }
 
 // $XDG_CACHE_HOME/kdx, or ~/.cache/kdx; empty without either.
-std::string Folder() {
+std::string FontCacheFolder() {
   const char* xdg = std::getenv("XDG_CACHE_HOME");
   if (xdg && xdg[0] == '/') return std::string(xdg) + "/kdx";
   const char* home = std::getenv("HOME");
@@ -42,7 +33,7 @@ std::string Folder() {
 }
 
 // A path's state as far as a change to it can show: absent, or its identity, size and times.
-std::string StateOf(const std::string& path) {
+std::string PathState(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return "-";
   char text[160];
@@ -52,6 +43,48 @@ std::string StateOf(const std::string& path) {
                 st.st_ctim.tv_nsec);
   return text;
 }
+
+std::string ReadCacheFile(const std::string& path, off_t limit) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
+    close(fd);
+    return {};
+  }
+  std::string text(static_cast<size_t>(st.st_size), '\0');
+  size_t have = 0;
+  for (ssize_t n; have < text.size() && (n = read(fd, text.data() + have, text.size() - have)) > 0;)
+    have += static_cast<size_t>(n);
+  close(fd);
+  text.resize(have);
+  return text;
+}
+
+// Written whole under a fresh name and renamed into place, so a reader sees the old file or the
+// new one; a file that cannot be written is no error, only a slower next run.
+bool WriteCacheFile(const std::string& folder, const std::string& name, const std::string& bytes) {
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+    mkdir(folder.substr(0, slash).c_str(), 0700);
+  mkdir(folder.c_str(), 0700);
+  std::string temporary = folder + "/." + name + "-XXXXXX";
+  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  if (written && rename(temporary.c_str(), (folder + "/" + name).c_str()) == 0) return true;
+  unlink(temporary.c_str());
+  return false;
+}
+
+namespace {
+
+constexpr const char* kFormat = "kdx-font-answers 1";
+constexpr off_t kLargestFile = 1 << 20;
+
+// What names the folders fontconfig reads, and which library it is.
+constexpr const char* kSettings[] = {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CACHE_HOME", "FONTCONFIG_SYSROOT",
+                                     "LD_LIBRARY_PATH", "LD_PRELOAD"};
 
 // The lines that must match exactly: the format, the settings and the configuration's text.
 std::string Header(const std::string& configuration) {
@@ -95,30 +128,13 @@ bool ParseAnswer(const std::string& rest, Stored& stored) {
   return true;
 }
 
-std::string ReadFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestFile) {
-    close(fd);
-    return {};
-  }
-  std::string text(static_cast<size_t>(st.st_size), '\0');
-  size_t have = 0;
-  for (ssize_t n; have < text.size() && (n = read(fd, text.data() + have, text.size() - have)) > 0;)
-    have += static_cast<size_t>(n);
-  close(fd);
-  text.resize(have);
-  return text;
-}
-
 // The file as this run finds it: valid only when whole, of this configuration and settings, and
 // with every path it names in the state it names.
 Stored Read(const std::string& configuration) {
   Stored stored;
-  const std::string folder = Folder();
+  const std::string folder = FontCacheFolder();
   if (folder.empty()) return stored;
-  const std::string text = ReadFile(folder + "/font-answers");
+  const std::string text = ReadCacheFile(folder + "/font-answers", kLargestFile);
   const std::string header = Header(configuration);
   if (text.compare(0, header.size(), header) != 0) return stored;
   std::stringstream in(text.substr(header.size()));
@@ -131,7 +147,7 @@ Stored Read(const std::string& configuration) {
       size_t tab = line.find('\t');
       if (tab == std::string::npos) return stored;
       std::string path = line.substr(tab + 1);
-      if (StateOf(path) != line.substr(5, tab - 5)) return stored;
+      if (PathState(path) != line.substr(5, tab - 5)) return stored;
       stored.paths.push_back(path);
     } else if (line.rfind("answer ", 0) != 0 || !ParseAnswer(line.substr(7), stored)) {
       return stored;
@@ -178,25 +194,16 @@ std::vector<std::string> PathsOf(FcConfig* config) {
   return paths;
 }
 
-// Written whole under a fresh name and renamed into place, so a reader sees the old file or the
-// new one; a file that cannot be written is no error, only a slower next run.
 void Write(const std::string& configuration, const Stored& stored) {
-  const std::string folder = Folder();
+  const std::string folder = FontCacheFolder();
   if (folder.empty()) return;
-  mkdir(folder.substr(0, folder.rfind('/')).c_str(), 0700);
-  mkdir(folder.c_str(), 0700);
   std::string text = Header(configuration);
-  for (const std::string& path : stored.paths) text += "path " + StateOf(path) + "\t" + path + "\n";
+  for (const std::string& path : stored.paths) text += "path " + PathState(path) + "\t" + path + "\n";
   for (const auto& [key, c] : stored.answers)
     text += "answer " + key + "\t" + c.file + "\t" + std::to_string(c.index) + "\t" + c.fileFamily + "\t" +
             (c.fileBold ? "1" : "0") + "\t" + (c.fileItalic ? "1" : "0") + "\n";
   text += "end\n";
-  std::string temporary = folder + "/.font-answers-XXXXXX";
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return;
-  bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  if (!written || rename(temporary.c_str(), (folder + "/font-answers").c_str()) != 0) unlink(temporary.c_str());
+  WriteCacheFile(folder, "font-answers", text);
 }
 
 bool Unusable(const std::string& field) { return field.find_first_of("\t\n") != std::string::npos; }
@@ -204,7 +211,7 @@ bool Unusable(const std::string& field) { return field.find_first_of("\t\n") != 
 }  // namespace
 
 bool RecallOutline(const std::string& configuration, const std::string& key, FontChoice& choice) {
-  if (!Enabled()) return false;
+  if (!KeepingFonts()) return false;
   const Stored& stored = TheStored(configuration);
   auto it = stored.answers.find(key);
   if (!stored.valid || it == stored.answers.end()) return false;
@@ -218,7 +225,7 @@ bool RecallOutline(const std::string& configuration, const std::string& key, Fon
 
 void RememberOutline(FcConfig* config, const std::string& configuration, const std::string& key,
                      const FontChoice& choice) {
-  if (!Enabled() || !config || Unusable(key) || Unusable(choice.file) || Unusable(choice.fileFamily)) return;
+  if (!KeepingFonts() || !config || Unusable(key) || Unusable(choice.file) || Unusable(choice.fileFamily)) return;
   Stored& stored = TheStored(configuration);
   // Answers of a file that no longer holds are replaced, not added to.
   std::vector<std::string> paths = PathsOf(config);

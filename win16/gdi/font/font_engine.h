@@ -89,8 +89,11 @@ struct RealizedFont {
   RealizedFont(const RealizedFont&) = delete;
   RealizedFont& operator=(const RealizedFont&) = delete;
 
-  // The engine's own; callers reach glyphs through GetGlyph.
-  std::unique_ptr<FontSource> source;
+  // The engine's own; callers reach glyphs through GetGlyph and the face through SourceOf. A
+  // font recalled from an earlier run opens its face only when something needs the face.
+  mutable std::unique_ptr<FontSource> source;
+  mutable bool sourcePending = false;
+  std::string keptKey;  // what names it among the fonts kept between runs; empty when not kept
   mutable std::array<std::unique_ptr<Glyph>, 256> glyphs;  // rendered on first use
 };
 
@@ -101,6 +104,10 @@ struct RealizedFont {
 // lfPitchAndFamily. Cached by the LOGFONT bytes and the resolution: a hit touches neither
 // fontconfig nor a file and returns the same pointer, until the cache is emptied for its budget.
 const RealizedFont* RealizeFont(const LOGFONT& lf, int16_t dpiX, int16_t dpiY);
+
+// The face behind a realised font, opened now if the font was recalled without it; null for a
+// font without any file.
+const FontSource* SourceOf(const RealizedFont& font);
 
 // The glyph of a Windows-1252 code, rendered at the font's escapement on first use.
 const Glyph& RenderGlyphOnce(const RealizedFont& font, BYTE code);
@@ -193,6 +200,7 @@ struct FontEngineCounts {
   uint32_t facesOpened = 0;
   uint32_t glyphsRendered = 0;
   uint32_t cacheFlushes = 0;  // times the cache was emptied for holding more than its budget
+  uint32_t facesRecalled = 0;  // fonts taken, with their glyphs, from an earlier run's
   size_t glyphBytes = 0;      // rendered glyph pixels the cache holds now
 };
 FontEngineCounts GetFontEngineCounts();

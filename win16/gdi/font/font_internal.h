@@ -4,6 +4,7 @@
 #include "win16/gdi/font/font_engine.h"
 
 #include <fontconfig/fontconfig.h>
+#include <sys/types.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRIGONOMETRY_H
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -142,6 +144,42 @@ bool ChooseFont(const LOGFONT& lf, int pixelHeight, FontChoice& choice);
 bool RecallOutline(const std::string& configuration, const std::string& key, FontChoice& choice);
 void RememberOutline(FcConfig* config, const std::string& configuration, const std::string& key,
                      const FontChoice& choice);
+
+// The files of the font caches: KDX_FONT_CACHE=0 keeps none; they lie in $XDG_CACHE_HOME/kdx or
+// ~/.cache/kdx (empty without either); a path's state is its identity, size and times, or "-".
+bool KeepingFonts();
+std::string FontCacheFolder();
+std::string PathState(const std::string& path);
+// A regular file of at most `limit` bytes, or empty; written whole or not at all.
+std::string ReadCacheFile(const std::string& path, off_t limit);
+bool WriteCacheFile(const std::string& folder, const std::string& name, const std::string& bytes);
+
+// Realised fonts with their glyphs kept between runs (face_cache.cpp), a file each in the user's
+// cache folder, beside the state of what they were made from: the font file, the layer and the
+// FreeType library. A run that finds all of it as it was takes the font without opening FreeType;
+// a glyph it lacks opens the face as before. KDX_FONT_CACHE=0 neither reads nor writes them.
+//
+// What names the font realised from `choice`; empty when it is not to be kept.
+std::string KeptFaceKey(const LOGFONT& lf, int16_t dpiX, int16_t dpiY, const FontChoice& choice);
+// The font kept under `key`, its request and resolution already set; false when none holds.
+bool RecallFace(const std::string& key, RealizedFont& font);
+// A kept font's body, and back: what the file holds past its check of the key and FreeType.
+std::string EncodeFace(const RealizedFont& font);
+bool DecodeFace(std::string_view bytes, RealizedFont& font);
+// Fonts realised or grown since they were kept, written when the engine ends or empties.
+class KeptFaces {
+ public:
+  KeptFaces() = default;
+  ~KeptFaces() { Write(); }
+  KeptFaces(const KeptFaces&) = delete;
+  KeptFaces& operator=(const KeptFaces&) = delete;
+  void Changed(const RealizedFont& font);
+  void Write();
+
+ private:
+  std::vector<const RealizedFont*> changed_;
+};
+KeptFaces& Kept();
 
 // The Windows faces the mapper knows, as EnumFonts with a null face lists them.
 const std::vector<std::string>& KnownFaces();

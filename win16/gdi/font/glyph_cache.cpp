@@ -44,11 +44,12 @@ void FindInk(Glyph& glyph) {
 }
 
 void RenderGlyph(const RealizedFont& font, BYTE code, Glyph& glyph) {
-  if (!font.source) {
+  const FontSource* found = SourceOf(font);
+  if (!found) {
     glyph.advanceX = font.widths[code] * 64;
     return;
   }
-  FontSource& source = *font.source;
+  const FontSource& source = *found;
   FT_Face face = source.Use();
   bool outline = FT_IS_SCALABLE(face) != 0;
   FT_Int32 flags = outline ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT;
@@ -78,6 +79,7 @@ const Glyph& RenderGlyphOnce(const RealizedFont& font, BYTE code) {
     slot = std::make_unique<Glyph>();
     RenderGlyph(font, code, *slot);
     Counts().glyphBytes += slot->coverage.size() + slot->ink.size() * sizeof(InkSpan);
+    Kept().Changed(font);
   }
   return *slot;
 }

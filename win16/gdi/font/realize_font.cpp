@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
@@ -58,7 +59,8 @@ FontKey KeyOf(const LOGFONT& normalized, int16_t dpiX, int16_t dpiY) {
 }
 
 struct Engine {
-  FreeTypeLibrary library;  // declared first: the faces in `fonts` close before it
+  // Declared first, so the faces in `fonts` close before it; made on the first font with a face.
+  std::optional<FreeTypeLibrary> library;
   std::unordered_map<FontKey, std::unique_ptr<RealizedFont>, FontKeyHash> fonts;
   const RealizedFont* lastFont = nullptr;  // a chart realises the same font label after label
   FontKey lastKey{};
@@ -67,6 +69,7 @@ struct Engine {
   // The fonts of the generation before, freed at the next emptying: a font a call is using
   // when the cache empties stays valid until that call is long over.
   std::unordered_map<FontKey, std::unique_ptr<RealizedFont>, FontKeyHash> retired;
+  KeptFaces kept;  // declared last: it writes its fonts while they still exist
 };
 
 Engine& TheEngine() {
@@ -355,15 +358,23 @@ std::shared_ptr<FreeTypeFace> SharedFace(const FontChoice& choice) {
   return open;
 }
 
-std::unique_ptr<RealizedFont> Realize(const LOGFONT& lf, int16_t dpiX, int16_t dpiY) {
+// Realises from the font files; with `recall`, takes the font an earlier run kept if one holds.
+std::unique_ptr<RealizedFont> Realize(const LOGFONT& lf, int16_t dpiX, int16_t dpiY, bool recall) {
   auto font = std::make_unique<RealizedFont>();
   font->request = lf;
   font->dpiX = dpiX;
   font->dpiY = dpiY;
-  ++Counts().fontsRealized;
   int pixelHeight = lf.lfHeight != 0 ? lf.lfHeight : -RoundDiv(int64_t{kDefaultPointSize} * dpiY, 72);
   FontChoice choice;
-  std::shared_ptr<FreeTypeFace> shared = ChooseFont(lf, pixelHeight, choice) ? SharedFace(choice) : nullptr;
+  bool chosen = ChooseFont(lf, pixelHeight, choice);
+  std::string key = recall && chosen ? KeptFaceKey(lf, dpiX, dpiY, choice) : std::string();
+  if (!key.empty() && RecallFace(key, *font)) {
+    for (const auto& glyph : font->glyphs)
+      if (glyph) Counts().glyphBytes += glyph->coverage.size() + glyph->ink.size() * sizeof(InkSpan);
+    return font;
+  }
+  if (recall) ++Counts().fontsRealized;
+  std::shared_ptr<FreeTypeFace> shared = chosen ? SharedFace(choice) : nullptr;
   FT_Size size = nullptr;
   if (!shared || FT_New_Size(shared->get(), &size) != 0) {
     RealizeEmpty(*font, pixelHeight);
@@ -376,6 +387,8 @@ std::unique_ptr<RealizedFont> Realize(const LOGFONT& lf, int16_t dpiX, int16_t d
   } else {
     RealizeOutline(*font, choice, pixelHeight);
   }
+  font->keptKey = std::move(key);
+  Kept().Changed(*font);
   return font;
 }
 
@@ -395,7 +408,21 @@ RealizedFont::RealizedFont() = default;
 RealizedFont::~RealizedFont() = default;
 
 FontEngineCounts& Counts() { return TheEngine().counts; }
-FT_Library Library() { return TheEngine().library.get(); }
+KeptFaces& Kept() { return TheEngine().kept; }
+
+const FontSource* SourceOf(const RealizedFont& font) {
+  if (font.sourcePending) {
+    font.sourcePending = false;
+    // The same choice made again, now with the face; the metrics are those the font was kept with.
+    font.source = std::move(Realize(font.request, font.dpiX, font.dpiY, false)->source);
+  }
+  return font.source.get();
+}
+FT_Library Library() {
+  std::optional<FreeTypeLibrary>& library = TheEngine().library;
+  if (!library) library.emplace();
+  return library->get();
+}
 FontEngineCounts GetFontEngineCounts() { return TheEngine().counts; }
 uint32_t FontCacheGeneration() { return TheEngine().generation; }
 
@@ -409,13 +436,14 @@ const RealizedFont* RealizeFont(const LOGFONT& lf, int16_t dpiX, int16_t dpiY) {
   auto it = engine.fonts.find(key);
   if (it == engine.fonts.end()) {
     if (engine.counts.glyphBytes > kGlyphCacheBudget || engine.fonts.size() >= kMaxCachedFonts) {
+      engine.kept.Write();  // before the fonts of the generation before are freed
       engine.retired = std::move(engine.fonts);
       engine.fonts.clear();
       engine.counts.glyphBytes = 0;
       ++engine.counts.cacheFlushes;
       ++engine.generation;
     }
-    it = engine.fonts.emplace(key, Realize(normalized, dpiX, dpiY)).first;
+    it = engine.fonts.emplace(key, Realize(normalized, dpiX, dpiY, true)).first;
   }
   engine.lastFont = it->second.get();
   engine.lastKey = key;

@@ -34,6 +34,7 @@ const RealizedFont* RealizeFont(const LOGFONT& lf, int16_t dpiX, int16_t dpiY) {
 uint32_t Cp1252ToUnicode(BYTE code) { return gdi::layer->cp1252ToUnicode(code); }
 uint32_t FontCacheGeneration() { return gdi::layer->fontCacheGeneration(); }
 FT_Library Library() { return gdi::layer->library(); }
+const FontSource* SourceOf(const RealizedFont& font) { return gdi::layer->sourceOf(font); }
 
 }  // namespace font
 }  // namespace win16

@@ -21,6 +21,7 @@ struct LayerCalls {
   uint32_t (*cp1252ToUnicode)(BYTE code);
   uint32_t (*fontCacheGeneration)();
   FT_Library (*library)();
+  const font::FontSource* (*sourceOf)(const font::RealizedFont& font);
 };
 
 // The module's entry that takes the table; it returns the module's copy of the handle table's

@@ -35,7 +35,10 @@ Fonts& TheFonts() {
   return fonts;
 }
 
-bool IsBitmapFace(const font::RealizedFont& f) { return f.source && !FT_IS_SCALABLE(f.source->Face()); }
+bool IsBitmapFace(const font::RealizedFont& f) {
+  const font::FontSource* source = font::SourceOf(f);
+  return source && !FT_IS_SCALABLE(source->Face());
+}
 
 // v * num / den rounded half away from zero; a length that was not 0 stays at least 1.
 int32_t Scale(int32_t v, int32_t num, int32_t den) {
@@ -139,15 +142,16 @@ bool PlaceGlyphs(Dc& dc, const font::RealizedFont& font, const font::TextRun& ru
   auto substitute = TheFonts().substitutes.find(&font);
   if (substitute != TheFonts().substitutes.end()) outline = substitute->second.outline;
   // Only outlines can be embedded; a font without them fails the call.
-  if (!outline->source || IsBitmapFace(*outline)) return false;
+  const font::FontSource* source = font::SourceOf(*outline);
+  if (!source || IsBitmapFace(*outline)) return false;
   GlyphPlacement& p = *out;
   p.outline = outline;
-  FT_Face ft = outline->source->Use();
+  FT_Face ft = source->Use();
   p.ppemX = ft->size->metrics.x_ppem;
   p.ppemY = ft->size->metrics.y_ppem;
   p.fileBold = (ft->style_flags & FT_STYLE_FLAG_BOLD) != 0;
   p.fileItalic = (ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-  p.emboldened = outline->source->emboldenOutline;
+  p.emboldened = source->emboldenOutline;
   bool slant = outline->metrics.tmItalic && !p.fileItalic;
   p.shear = slant ? -0.2 * p.ppemY : 0;  // the layer's made-up italic
   font::Direction d = font::DirectionOf(font.escapement);
@@ -160,7 +164,7 @@ bool PlaceGlyphs(Dc& dc, const font::RealizedFont& font, const font::TextRun& ru
   double advance = 0;
   for (size_t i = 0; i < count; ++i) {
     auto code = static_cast<BYTE>(text[i]);
-    p.glyphs[i] = outline->source->glyphIndex[code];
+    p.glyphs[i] = source->glyphIndex[code];
     p.advances[i] = advance;
     if (dx) {
       int32_t step = TextLengthToDeviceX(dc.state.mapping, dx[i]);
