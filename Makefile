@@ -57,7 +57,7 @@ bench: setup
 # deep nesting is within reach.
 FUZZ_SECONDS ?= 30
 FUZZ_MAX_LEN ?= 262144
-FUZZERS = chart_fuzz data_fuzz records_fuzz metafile_fuzz metafile_file_fuzz dialog_template_fuzz edit_script_fuzz rc_fuzz hit_map_fuzz
+FUZZERS = chart_fuzz data_fuzz records_fuzz metafile_fuzz metafile_file_fuzz dialog_template_fuzz edit_script_fuzz rc_fuzz hit_map_fuzz font_face_fuzz
 fuzz-build:
 	@tools/setup.sh fuzz
 	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKDX_FUZZ=ON -DKDX_BENCH=OFF >/dev/null
