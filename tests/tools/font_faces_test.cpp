@@ -15,7 +15,7 @@ class FontFaces : public Command {
   // Renders c.json into `out` in a home of the test's own; true when FreeType was loaded.
   bool Render(const std::string& out, const std::string& settings = "", const std::string& reference = "") {
     std::string error;
-    const std::string prefix = "env -u KDX_FONT_CACHE -u XDG_CACHE_HOME HOME='" + dir_ + "/home' LD_DEBUG=files " + settings;
+    const std::string prefix = "env -u KDX_FONT_CACHE -u XDG_CACHE_HOME HOME='" + dir_ + "/home' LD_DEBUG=files SOURCE_DATE_EPOCH=1 " + settings;
     EXPECT_EQ(Kdx("render c.json " + out, &error, prefix), 0) << error;
     const std::string ref = reference.empty() ? "reference" + out.substr(out.rfind('.')) : reference;
     EXPECT_TRUE(File(out) == File(ref)) << out << ": not the bytes of fonts made by FreeType";
@@ -23,7 +23,7 @@ class FontFaces : public Command {
   }
   void Reference(const std::string& out, const std::string& settings = "") {
     std::string error;
-    ASSERT_EQ(Kdx("render c.json " + out, &error, "KDX_FONT_CACHE=0 HOME='" + dir_ + "/home' " + settings), 0) << error;
+    ASSERT_EQ(Kdx("render c.json " + out, &error, "KDX_FONT_CACHE=0 SOURCE_DATE_EPOCH=1 HOME='" + dir_ + "/home' " + settings), 0) << error;
   }
   // The kept fonts' files by name and inode: a font written again is a new file.
   std::string Listing() {
