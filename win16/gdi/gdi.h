@@ -23,9 +23,13 @@ struct TextRun;
 
 namespace win16::gdi {
 
-// Pixel memory; a store no surface holds any longer goes back to the spare pixels.
+// Pixel memory; a store no surface holds any longer goes back to the spare pixels. A large one is
+// a mapping of its own (see surface.cpp), a small one a vector.
 struct PixelStore {
+  uint32_t* data = nullptr;
   std::vector<uint32_t> pixels;
+  void* mapping = nullptr;
+  size_t mappingBytes = 0;
   ~PixelStore();
 };
 

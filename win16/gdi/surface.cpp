@@ -38,33 +38,87 @@ void KeepSparePixels(std::vector<uint32_t>&& pixels) {
   spare.push_back(std::move(pixels));
 }
 
-// Fresh memory of a large surface has its pages mapped in one call before it is first written,
-// instead of one fault per page as the fill reaches it.
-void MapPagesAhead(std::vector<uint32_t>& pixels, size_t n) {
-  constexpr size_t kLarge = size_t{1} << 18;  // pixels: 1 MB
-  if (n < kLarge || pixels.capacity() >= n) return;
-  pixels.reserve(n);
+// A large surface's memory is a mapping of its own in whole 2 MB blocks, aligned and advised to
+// the kernel as huge pages: where the system has them, one fault maps each block, where 4 KB pages
+// cost a fault each, the most time a small chart spends in the kernel. Its pages are mapped in one
+// call before the first write, not as the fill reaches them.
+constexpr size_t kLargePixels = size_t{1} << 18;  // 1 MB
+constexpr size_t kHugePage = size_t{2} << 20;
+
+struct Mapping {
+  void* base = nullptr;
+  size_t bytes = 0;
+};
+
+std::vector<Mapping>& SpareMappings() {
+  static std::vector<Mapping>& spare = *new std::vector<Mapping>;
+  return spare;
+}
+
+void Unmap(const Mapping& m) { munmap(m.base, m.bytes); }
+
+// The last two dropped, as the spare vectors are, and none larger than the largest picture.
+void KeepSpareMapping(Mapping m) {
+  if (m.bytes > kMaxLargeSparePixels * sizeof(uint32_t)) return Unmap(m);
+  std::vector<Mapping>& spare = SpareMappings();
+  if (spare.size() == kSpareBuffers) {
+    Unmap(spare.front());
+    spare.erase(spare.begin());
+  }
+  spare.push_back(m);
+}
+
+Mapping NewMapping(size_t n) {
+  size_t bytes = (n * sizeof(uint32_t) + kHugePage - 1) & ~(kHugePage - 1);
+  std::vector<Mapping>& spare = SpareMappings();
+  for (size_t i = 0; i < spare.size(); ++i) {
+    if (spare[i].bytes >= bytes && spare[i].bytes <= 2 * bytes) {
+      Mapping taken = spare[i];
+      spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(i));
+      return taken;
+    }
+  }
+  // Mapped one block over and cut to a block's boundary at both ends.
+  void* raw = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return {};
+  auto start = reinterpret_cast<uintptr_t>(raw);
+  uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (aligned > start) munmap(raw, aligned - start);
+  if (size_t tail = start + bytes + kHugePage - (aligned + bytes)) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+  void* base = reinterpret_cast<void*>(aligned);
+  // Both only hints: without huge pages the blocks take 4 KB pages, without populating the fill
+  // faults them in.
+  madvise(base, bytes, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
-  const uintptr_t page = 4096;
-  uintptr_t begin = (reinterpret_cast<uintptr_t>(pixels.data()) + page - 1) & ~(page - 1);
-  uintptr_t end = reinterpret_cast<uintptr_t>(pixels.data() + n) & ~(page - 1);
-  // Only a hint: where the kernel does not know it, the fill faults the pages in as before.
-  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  madvise(base, bytes, MADV_POPULATE_WRITE);
 #endif
+  return {base, bytes};
 }
 
 // A store of n pixels whose content is whatever its memory held before.
 std::shared_ptr<PixelStore> NewStore(size_t n) {
   auto store = std::make_shared<PixelStore>();
+  if (n >= kLargePixels) {
+    Mapping m = NewMapping(n);
+    if (m.base) {
+      store->mapping = m.base;
+      store->mappingBytes = m.bytes;
+      store->data = static_cast<uint32_t*>(m.base);
+      return store;
+    }
+  }
   store->pixels = TakeSparePixels(n);
-  MapPagesAhead(store->pixels, n);
   store->pixels.resize(n);
+  store->data = store->pixels.data();
   return store;
 }
 
 }  // namespace
 
-PixelStore::~PixelStore() { KeepSparePixels(std::move(pixels)); }
+PixelStore::~PixelStore() {
+  if (mapping) KeepSpareMapping({mapping, mappingBytes});
+  else KeepSparePixels(std::move(pixels));
+}
 
 std::vector<uint32_t> TakeSparePixels(size_t n) {
   std::vector<std::vector<uint32_t>>& spare = SparePixels();
@@ -83,7 +137,7 @@ Surface::Surface(int32_t w, int32_t h, bool monochrome, uint32_t fill)
     : width(w), height(h), mono(monochrome) {
   size_t n = static_cast<size_t>(w) * h;
   store_ = NewStore(n);
-  data_ = store_->pixels.data();
+  data_ = store_->data;
   fill_ = Map(fill);
   pending_ = n > 0;
   owned_ = !pending_;
@@ -133,9 +187,9 @@ void Surface::Own() {
   if (!Shared()) return;
   size_t n = static_cast<size_t>(width) * height;
   std::shared_ptr<PixelStore> copy = NewStore(n);
-  std::memcpy(copy->pixels.data(), data_, n * sizeof(uint32_t));
+  std::memcpy(copy->data, data_, n * sizeof(uint32_t));
   store_ = std::move(copy);
-  data_ = store_->pixels.data();
+  data_ = store_->data;
 }
 
 void Surface::Discard() {
@@ -143,7 +197,7 @@ void Surface::Discard() {
   pending_ = false;
   if (!Shared()) return;
   store_ = NewStore(static_cast<size_t>(width) * height);
-  data_ = store_->pixels.data();
+  data_ = store_->data;
 }
 
 }  // namespace win16::gdi

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <utility>
 
 namespace win16::test {
 namespace {
@@ -211,6 +214,37 @@ TEST(SharedSurface, ANewBitmapIsBlackToWhateverUsesItFirst) {
     SelectObject(dc, old);
     DeleteObject(fresh);
     DeleteDC(dc);
+  }
+}
+
+// A bitmap of a megabyte and more has memory of its own, whole blocks of it, kept for the next
+// large one when it goes: fresh, shared and reused it behaves as a small one does.
+TEST(SharedSurface, LargeBitmapsBehaveAsSmallOnes) {
+  for (auto [w, h] : {std::pair<int16_t, int16_t>{24, 16}, {640, 420}, {1024, 1024}, {513, 2049}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    for (int round = 0; round < 2; ++round) {  // the second takes the memory the first left
+      {
+        Canvas old(w, h, RGB(200, 10, 10));
+        SetPixel(old.dc(), w - 1, h - 1, RGB(1, 2, 3));
+      }
+      Canvas other(w, h, RGB(90, 90, 90));
+      HDC dc = CreateCompatibleDC(other.dc());
+      HBITMAP fresh = CreateCompatibleBitmap(other.dc(), w, h);
+      HGDIOBJ before = SelectObject(dc, fresh);
+      Pixels p = GetBitmapPixels(fresh);
+      EXPECT_EQ(std::count(p.data.begin(), p.data.end(), RGB(0, 0, 0)), static_cast<ptrdiff_t>(w) * h) << "black";
+      SetPixel(dc, w - 1, h - 1, RGB(4, 5, 6));
+      ASSERT_TRUE(BitBlt(other.dc(), 0, 0, w, h, dc, 0, 0, SRCCOPY));
+      EXPECT_TRUE(Shared(other));
+      SetPixel(dc, 0, 0, RGB(7, 8, 9));
+      Pixels copy = other.pixels();
+      EXPECT_EQ(copy.at(0, 0), RGB(0, 0, 0)) << "the copy keeps the picture it took";
+      EXPECT_EQ(copy.at(w - 1, h - 1), RGB(4, 5, 6));
+      EXPECT_EQ(GetPixel(dc, 0, 0), RGB(7, 8, 9));
+      SelectObject(dc, before);
+      DeleteObject(fresh);
+      DeleteDC(dc);
+    }
   }
 }
 
