@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -45,7 +47,7 @@ std::string Describe(const json& v) {
 }
 
 // Hexadecimal digits only: no sign, no spaces, no second prefix; false on overflow too.
-bool ParseHex(const std::string& digits, uint64_t& out) {
+bool ParseHex(std::string_view digits, uint64_t& out) {
   if (digits.empty()) return false;
   uint64_t n = 0;
   for (char c : digits) {
@@ -67,8 +69,8 @@ constexpr int kMaxLegends = 0x10000 / sizeof(KDXLEGEND);
 
 bool InFile(const Field& f) {
   if (f.kind == FieldKind::Handle || f.kind == FieldKind::FarPtr) return false;
-  return std::strcmp(f.name, "barCount") != 0 && std::strcmp(f.name, "legendCount") != 0 &&
-         std::strcmp(f.name, "positionCount") != 0;
+  const std::string_view name(f.name, f.nameLength);
+  return name != "barCount" && name != "legendCount" && name != "positionCount";
 }
 
 class Reader {
@@ -413,6 +415,17 @@ json RecordToJson(const void* record, std::span<const Field> fields, const void*
 // the general reader takes it, and leaves every other file to that reader (which then names what
 // is wrong): escapes in strings, fractions, literals, labels, repeated keys, values out of range.
 class DirectReader {
+  // What a byte is to the scans: JSON's white space, or where a plain string ends (its quote, an
+  // escape, a control character).
+  static constexpr uint8_t kSpace = 1, kStringEnd = 2;
+  static constexpr std::array<uint8_t, 256> kClass = [] {
+    std::array<uint8_t, 256> c{};
+    for (int b = 0; b < 0x20; ++b) c[b] = kStringEnd;
+    for (unsigned char b : {' ', '\n', '\r', '\t'}) c[b] |= kSpace;
+    c['"'] = c['\\'] = kStringEnd;
+    return c;
+  }();
+
  public:
   explicit DirectReader(const std::string& text) : p_(text.data()), end_(text.data() + text.size()) {}
 
@@ -424,7 +437,7 @@ class DirectReader {
     std::vector<KDXBAR> bars;
     std::vector<KDXLEGEND> legends;
     bool sawBars = false, sawLegends = false;
-    uint64_t seen[2] = {};
+    Seen seen;
     bool ok = Object([&](std::string_view key) {
       if (key == "bars") {
         if (sawBars) return false;
@@ -441,20 +454,17 @@ class DirectReader {
     });
     Space();
     if (!ok || p_ != end_) return nullptr;
-    auto chart = std::make_unique<Chart>(static_cast<int16_t>(bars.size()), static_cast<int16_t>(legends.size()));
-    KDXHDR& h = chart->hdr();
-    // What the chart's constructor set beyond the initialiser: its arrays and their counts.
-    header.bars = h.bars;
-    header.barCount = h.barCount;
-    header.legends = h.legends;
-    header.legendCount = h.legendCount;
-    h = header;
-    for (size_t i = 0; i < bars.size(); ++i) chart->bar(static_cast<int16_t>(i)) = bars[i];
-    for (size_t i = 0; i < legends.size(); ++i) chart->legend(static_cast<int16_t>(i)) = legends[i];
-    return chart;
+    return std::make_unique<Chart>(header, bars, legends);
   }
 
  private:
+  // The fields of one record read so far, and where the next is looked for first: files list a
+  // record's fields in the order of its table, so the search mostly ends at its first candidate.
+  struct Seen {
+    uint64_t bits[2] = {};
+    size_t next = 0;
+  };
+
   template <class T>
   static T Defaults(int16_t (*init)(FARPTR)) {
     FARPTR block = NewHostBlock(sizeof(T));
@@ -464,8 +474,12 @@ class DirectReader {
     return record;
   }
 
+  // The scans walk a local pointer: the compiler cannot keep p_ in a register while it reads
+  // chars, which may alias it.
   void Space() {
-    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    const char* p = p_;
+    while (p < end_ && kClass[static_cast<unsigned char>(*p)] & kSpace) ++p;
+    p_ = p;
   }
   bool Take(char c) {
     Space();
@@ -478,13 +492,11 @@ class DirectReader {
   bool String(std::string_view& out) {
     if (!Take('"')) return false;
     const char* start = p_;
-    while (p_ < end_ && *p_ != '"') {
-      if (*p_ == '\\' || static_cast<unsigned char>(*p_) < 0x20) return false;
-      ++p_;
-    }
-    if (p_ == end_) return false;
-    out = std::string_view(start, static_cast<size_t>(p_ - start));
-    ++p_;
+    const char* p = start;
+    while (p < end_ && !(kClass[static_cast<unsigned char>(*p)] & kStringEnd)) ++p;
+    if (p == end_ || *p != '"') return false;
+    out = std::string_view(start, static_cast<size_t>(p - start));
+    p_ = p + 1;
     return true;
   }
 
@@ -507,7 +519,7 @@ class DirectReader {
     do {
       if (out.size() == static_cast<size_t>(max)) return false;
       out.push_back(defaults);
-      uint64_t seen[2] = {};
+      Seen seen;
       if (!Object([&](std::string_view key) { return Field(key, fields, &out.back(), seen); })) return false;
     } while (Take(','));
     return Take(']');
@@ -539,16 +551,22 @@ class DirectReader {
     return true;
   }
 
+  static bool HexPrefixed(std::string_view s) { return s.size() >= 2 && s[0] == '0' && s[1] == 'x'; }
+
+  // A string "0x..." of hexadecimal digits up to hi (a hexadecimal number has no sign).
+  static bool Hexadecimal(std::string_view s, int64_t hi, int64_t& out) {
+    uint64_t u = 0;
+    if (!HexPrefixed(s) || !ParseHex(s.substr(2), u) || u > static_cast<uint64_t>(hi)) return false;
+    out = static_cast<int64_t>(u);
+    return true;
+  }
+
   // A number, or a string "0x..." of hexadecimal digits, in lo..hi.
   bool Integer(int64_t lo, int64_t hi, int64_t& out) {
     Space();
     if (p_ < end_ && *p_ == '"') {
       std::string_view s;
-      uint64_t u = 0;
-      if (!String(s) || s.substr(0, 2) != "0x" || !ParseHex(std::string(s.substr(2)), u)) return false;
-      if (u > static_cast<uint64_t>(hi)) return false;
-      out = static_cast<int64_t>(u);
-      return true;
+      return String(s) && Hexadecimal(s, hi, out);
     }
     return Number(out) && out >= lo && out <= hi;
   }
@@ -557,12 +575,10 @@ class DirectReader {
     Space();
     int64_t n = 0;
     if (p_ < end_ && *p_ == '"') {
-      const char* at = p_;
       std::string_view s;
       if (!String(s)) return false;
-      if (s.substr(0, 2) == "0x") {
-        p_ = at;
-        if (!Integer(0, 0x00FFFFFF, n)) return false;
+      if (HexPrefixed(s)) {
+        if (!Hexadecimal(s, 0x00FFFFFF, n)) return false;
         out = static_cast<DWORD>(n);
         return true;
       }
@@ -580,16 +596,13 @@ class DirectReader {
   bool Named(int64_t lo, int64_t hi, int (*byName)(const std::string&), int64_t& out) {
     Space();
     if (p_ < end_ && *p_ == '"') {
-      const char* at = p_;
       std::string_view s;
       if (!String(s)) return false;
-      if (s.substr(0, 2) != "0x") {
-        int n = byName(std::string(s));
-        if (n < 0) return false;
-        out = n;
-        return true;
-      }
-      p_ = at;
+      if (HexPrefixed(s)) return Hexadecimal(s, hi, out);
+      int n = byName(std::string(s));
+      if (n < 0) return false;
+      out = n;
+      return true;
     }
     return Integer(lo, hi, out);
   }
@@ -599,6 +612,13 @@ class DirectReader {
   bool Text(char* out, size_t size) {
     std::string_view s;
     if (!String(s)) return false;
+    // ASCII is the code page's first half, byte for byte, and String let no NUL through.
+    auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (s.size() < size && std::all_of(s.begin(), s.end(), ascii)) {
+      std::memcpy(out, s.data(), s.size());
+      out[s.size()] = '\0';
+      return true;
+    }
     CodePageText t = ToCodePage(s);
     if (!t.ok || t.bytes.find('\0') != std::string::npos || t.bytes.size() > size - 1) return false;
     std::memcpy(out, t.bytes.c_str(), t.bytes.size() + 1);
@@ -637,13 +657,21 @@ class DirectReader {
   }
 
   // The value of the record's field named `key`, each field at most once.
-  bool Field(std::string_view key, std::span<const kdxfront::Field> fields, void* record, uint64_t (&seen)[2]) {
-    size_t index = 0;
-    while (index < fields.size() && (key != fields[index].name || !InFile(fields[index]))) ++index;
-    if (index == fields.size() || index >= 128) return false;
+  bool Field(std::string_view key, std::span<const kdxfront::Field> fields, void* record, Seen& seen) {
+    const size_t count = fields.size();
+    size_t index = seen.next < count ? seen.next : 0;
+    for (size_t tried = 0;; ++tried) {
+      if (tried == count) return false;
+      const kdxfront::Field& candidate = fields[index];
+      if (candidate.nameLength == key.size() && std::memcmp(candidate.name, key.data(), key.size()) == 0) break;
+      if (++index == count) index = 0;
+    }
+    // A record's names are unique, so a field not in files is no other's either.
+    if (index >= 128 || !InFile(fields[index])) return false;
+    seen.next = index + 1;
     uint64_t bit = uint64_t{1} << (index % 64);
-    if (seen[index / 64] & bit) return false;
-    seen[index / 64] |= bit;
+    if (seen.bits[index / 64] & bit) return false;
+    seen.bits[index / 64] |= bit;
     const kdxfront::Field& f = fields[index];
     char* at = static_cast<char*>(record) + f.offset;
     switch (f.kind) {
@@ -665,7 +693,7 @@ class DirectReader {
       case FieldKind::Title:
       case FieldKind::Axis: {
         std::span<const kdxfront::Field> nested = f.kind == FieldKind::Title ? TitleFields() : AxisFields();
-        uint64_t nestedSeen[2] = {};
+        Seen nestedSeen;
         return Object([&](std::string_view k) { return Field(k, nested, at, nestedSeen); });
       }
       case FieldKind::Handle:
@@ -701,6 +729,23 @@ Chart::~Chart() {
   FreeHostBlock(legends_);
   FreeHostBlock(bars_);
   FreeHostBlock(header_);
+}
+
+Chart::Chart(const KDXHDR& header, std::span<const KDXBAR> bars, std::span<const KDXLEGEND> legends) {
+  const auto barCount = static_cast<int16_t>(bars.size());
+  const auto legendCount = static_cast<int16_t>(legends.size());
+  header_ = NewHostBlock(sizeof(KDXHDR));
+  bars_ = barCount ? NewHostBlock(static_cast<DWORD>(bars.size_bytes())) : 0;
+  legends_ = legendCount ? NewHostBlock(static_cast<DWORD>(legends.size_bytes())) : 0;
+  KDXHDR& h = hdr();
+  h = header;
+  h.barCount = barCount;
+  h.bars = bars_;
+  h.legendCount = legendCount;
+  h.legends = legends_;
+  if (barCount) std::memcpy(win16::ResolveFar<KDXBAR>(bars_, bars.size()), bars.data(), bars.size_bytes());
+  if (legendCount)
+    std::memcpy(win16::ResolveFar<KDXLEGEND>(legends_, legends.size()), legends.data(), legends.size_bytes());
 }
 
 KDXHDR& Chart::hdr() const { return *win16::ResolveFar<KDXHDR>(header_); }

@@ -8,6 +8,7 @@
 #include "frontend/labels.h"
 
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -18,6 +19,8 @@ namespace kdxfront {
 class Chart {
  public:
   Chart(int16_t barCount, int16_t legendCount);
+  // The records as given, with the header's arrays and counts set to their copies.
+  Chart(const KDXHDR& header, std::span<const KDXBAR> bars, std::span<const KDXLEGEND> legends);
   ~Chart();
   Chart(const Chart&) = delete;
   Chart& operator=(const Chart&) = delete;

@@ -11,7 +11,7 @@
 namespace kdxfront {
 namespace {
 
-#define F(T, name, kind) Field{#name, offsetof(T, name), FieldKind::kind, sizeof(T::name)}
+#define F(T, name, kind) Field{#name, offsetof(T, name), FieldKind::kind, sizeof(T::name), sizeof(#name) - 1}
 
 const Field kTitle[] = {
     F(KDXTITLE, text, Text), F(KDXTITLE, x, Int), F(KDXTITLE, y, Int), F(KDXTITLE, textColor, Color),

@@ -16,6 +16,7 @@ struct Field {
   size_t offset;
   FieldKind kind;
   size_t size;  // bytes of a text field
+  size_t nameLength;  // strlen(name), so a key is matched without measuring each name
 };
 
 std::span<const Field> HeaderFields();

@@ -35,23 +35,47 @@ void ExpectSameRecords(const Chart& a, const Chart& b) {
     EXPECT_EQ(std::memcmp(&a.legend(i), &b.legend(i), sizeof(KDXLEGEND)), 0) << "legend " << i;
 }
 
+// ParseChart against the general reader alone: the same records, or the same message.
+void ExpectReadAsTheJsonReaderReadsIt(const std::string& text, const std::string& name) {
+  std::string generalError, parsedError;
+  std::unique_ptr<Chart> general, parsed;
+  try {
+    general = kdxfront::ParseChartWithJsonReader(text, name);
+  } catch (const kdxfront::ChartFileError& e) {
+    generalError = e.what();
+  }
+  try {
+    parsed = kdxfront::ParseChart(text, name);
+  } catch (const kdxfront::ChartFileError& e) {
+    parsedError = e.what();
+  }
+  EXPECT_EQ(parsedError, generalError);
+  ASSERT_EQ(parsed == nullptr, general == nullptr);
+  if (parsed) ExpectSameRecords(*parsed, *general);
+}
+
+// The examples, the benchmarks' charts and the chart fuzzer's seeds, the malformed ones among them.
 TEST(ChartFileDirect, TheChartFilesOfTheTreeReadAsTheJsonReaderReadsThem) {
   std::vector<std::filesystem::path> files;
-  for (const char* dir : {KDX_SOURCE_DIR "/examples", KDX_SOURCE_DIR "/bench"})
+  for (const char* dir :
+       {KDX_SOURCE_DIR "/examples", KDX_SOURCE_DIR "/bench", KDX_SOURCE_DIR "/fuzz/corpus/chart_fuzz"})
     for (const auto& entry : std::filesystem::directory_iterator(dir))
       if (entry.path().extension() == ".json") files.push_back(entry.path());
   ASSERT_GE(files.size(), 5u);
-  int direct = 0;
+  int direct = 0, refused = 0;
   for (const auto& file : files) {
     SCOPED_TRACE(file.string());
     const std::string text = ReadText(file);
-    auto general = kdxfront::ParseChartWithJsonReader(text, file.string());
-    auto fast = kdxfront::ReadChartDirectly(text);
-    if (!fast) continue;  // a file with labels, say, is the general reader's
-    ++direct;
-    ExpectSameRecords(*fast, *general);
+    ExpectReadAsTheJsonReaderReadsIt(text, file.string());
+    if (kdxfront::ReadChartDirectly(text)) ++direct;
+    try {
+      kdxfront::ParseChartWithJsonReader(text, file.string());
+    } catch (const kdxfront::ChartFileError&) {
+      ++refused;
+    }
   }
   EXPECT_GE(direct, 3) << "the direct reader takes the tree's plain chart files";
+  EXPECT_GE(refused, 1) << "the fuzzer's seeds hold files the general reader refuses";
 }
 
 // Every form of every kind of value the direct reader takes.
@@ -76,6 +100,15 @@ TEST(ChartFileDirect, EachFormOfAValueReadsAsTheJsonReaderReadsIt) {
       {"a text of the most characters", R"({"bars": [{"lowLabel": "123456789"}]})"},
       {"nested records and arrays", R"({"$schema": "chart.schema.json", "axisH": {"title": "x", "maximum": 9},
                                         "bars": [{"low": 1}, {"high": 2}], "legends": [], "legendPlace": 3})"},
+      {"fields against the table's order", R"({"heightMM": 80, "widthMM": 100, "bars": [{"highLabel": "h",
+                                              "position": 3, "lowLabel": "l", "low": 1}],
+                                              "legends": [{"fillBrush": {"hatch": 1, "style": 2}, "text": "x",
+                                                           "outlineColor": "#010203"}]})"},
+      {"names of one length", R"({"bars": [{"open": 1, "high": 2, "close": 3, "width": 4, "depth": 5, "solid": 1}]})"},
+      {"hexadecimal colours and names", R"({"barBackColor": "0xFFFFFF", "bars": [{"frontBrush": {"style": "0x2",
+                                           "hatch": "0x5", "color": "0x0"}}]})"},
+      {"a title of the most characters",
+       R"({"mainTitle": {"text": "Abcdefghijklmnopqrstuvwxyz Abcdefghijklmnopqrstuvwxyz Abcde"}})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,6 +131,18 @@ TEST(ChartFileDirect, AFileItLeavesIsTheJsonReadersToRead) {
       R"({"widthMM": true})",
       R"({"widthMM": 100, "widthMM": 120})",
       R"({"bars": [{"low": 1, "low": 2}]})",
+      R"({"widthMM": 1, "heightMM": 2, "widthMM": 3})",
+      R"({"bars": [{"high": 1, "low": 2, "high": 3}]})",
+      R"({"bars": [{"positio": 1}]})",
+      R"({"bars": [{"positionX": 1}]})",
+      R"({"mainTitle": {"font": 1}})",
+      R"({"legendCount": 1})",
+      R"({"positions": 1})",
+      R"({"barBackColor": "0x1000000"})",
+      R"({"bars": [{"frontBrush": {"style": "0x3"}}]})",
+      R"({"bars": [{"frontBrush": {"hatch": "0x"}}]})",
+      R"({"bars": [{"lowLabel": "12345678\u0041"}]})",
+      R"({"mainTitle": {"text": "Abcdefghijklmnopqrstuvwxyz Abcdefghijklmnopqrstuvwxyz Abcdef"}})",
       R"({"mainTitle": {"text": "a\"b"}})",
       R"({"mainTitle": {"text": "\u0041"}})",
       R"({"mainTitle": {"text": "Ā"}})",
