@@ -129,14 +129,16 @@ int main(int argc, char** argv) {
   app.fallthrough(false);
 
   const std::string first = argc < 2 ? "" : argv[1];
-  // Only the command that runs needs its options declared, and help every command's: declaring
-  // them all costs a run much of its start.
-  const bool everyCommand = first.empty() || first[0] == '-' || first == "help";
+  // Only the command that runs is declared, with its options, and help needs every command:
+  // declaring them all costs a run much of its start. The version alone needs none.
+  const bool versionAlone = argc == 2 && first == "--version";
+  const bool everyCommand = !versionAlone && (first.empty() || first[0] == '-' || first == "help");
   std::map<std::string, Parsed> parsed;
   for (const Command& command : Commands()) {
+    if (!everyCommand && first != command.name) continue;
     CLI::App* sub = app.add_subcommand(command.name, command.summary);
     if (*command.details) sub->footer(command.details);
-    if (everyCommand || first == command.name) Declare(*sub, command, parsed[command.name]);
+    Declare(*sub, command, parsed[command.name]);
   }
 
   if (argc < 2) {
