@@ -1,8 +1,9 @@
 // Module calls: what each one made, and its release when the call ends by an exception.
 #include "win16_layer.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <new>
 #include <vector>
@@ -59,8 +60,14 @@ class Places {
   void Set(MadeKind kind, DWORD value, Place place) {
     if (!Indexed(kind, value)) return;
     Slot*& table = tables_[static_cast<int>(kind)];
-    if (!table) table = static_cast<Slot*>(std::calloc(size_t{0x10000} >> Shift(kind), sizeof(Slot)));
-    if (!table) throw std::bad_alloc();
+    if (!table) {
+      // Mapped rather than calloc'd: calloc clears whatever part of the heap it reuses, a
+      // fault per page, where fresh pages are the kernel's zeros until first written.
+      void* pages = mmap(nullptr, (size_t{0x10000} >> Shift(kind)) * sizeof(Slot), PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (pages == MAP_FAILED) throw std::bad_alloc();
+      table = static_cast<Slot*>(pages);
+    }
     table[value >> Shift(kind)] = Slot{place.frame + 1, place.index};
   }
 
