@@ -531,9 +531,9 @@ class DirectReader {
     return String(ignored);
   }
 
-  // An integer as JSON writes it: no fraction, no exponent, no leading zero.
+  // An integer as JSON writes it: no fraction, no exponent, no leading zero. Its caller has
+  // passed the white space before it.
   bool Number(int64_t& out) {
-    Space();
     const char* q = p_;
     bool negative = q < end_ && *q == '-';
     if (negative) ++q;
