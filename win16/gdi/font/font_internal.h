@@ -166,11 +166,11 @@ bool RecallFace(const std::string& key, RealizedFont& font);
 // A kept font's body, and back: what the file holds past its check of the key and FreeType.
 std::string EncodeFace(const RealizedFont& font);
 bool DecodeFace(std::string_view bytes, RealizedFont& font);
-// Fonts realised or grown since they were kept, written when the engine ends or empties.
+// Fonts realised or grown since they were kept, written when the process ends or the engine
+// empties its cache.
 class KeptFaces {
  public:
   KeptFaces() = default;
-  ~KeptFaces() { Write(); }
   KeptFaces(const KeptFaces&) = delete;
   KeptFaces& operator=(const KeptFaces&) = delete;
   void Changed(const RealizedFont& font);

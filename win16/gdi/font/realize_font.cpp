@@ -69,11 +69,12 @@ struct Engine {
   // The fonts of the generation before, freed at the next emptying: a font a call is using
   // when the cache empties stays valid until that call is long over.
   std::unordered_map<FontKey, std::unique_ptr<RealizedFont>, FontKeyHash> retired;
-  KeptFaces kept;  // declared last: it writes its fonts while they still exist
+  KeptFaces kept;
 };
 
+// Never destroyed: freeing every font and glyph as the process ends is work nobody sees.
 Engine& TheEngine() {
-  static Engine engine;
+  static Engine& engine = *new Engine;
   return engine;
 }
 
@@ -408,7 +409,13 @@ RealizedFont::RealizedFont() = default;
 RealizedFont::~RealizedFont() = default;
 
 FontEngineCounts& Counts() { return TheEngine().counts; }
-KeptFaces& Kept() { return TheEngine().kept; }
+KeptFaces& Kept() {
+  // The fonts changed in this run are written as it ends, all of them still there.
+  static struct AtExit {
+    ~AtExit() { TheEngine().kept.Write(); }
+  } atExit;
+  return TheEngine().kept;
+}
 
 const FontSource* SourceOf(const RealizedFont& font) {
   if (font.sourcePending) {
