@@ -61,21 +61,33 @@ struct Canvas {
 };
 
 // The zlib stream of a PNG's rows, deflated by ISA-L at its fast level: several times faster than
-// zlib's fastest on charts, and smaller. Rows are handed over in batches of about `kBatch` bytes.
+// zlib's fastest on charts, and smaller. Rows are handed over in batches of about `kBatch` bytes:
+// ISA-L's stream depends on where its input is cut, so the cuts are part of the file's bytes.
 // ISA-L initialises its state and tables itself, so none of its memory is cleared here first:
 // pages that are never written are never touched.
 class Deflater {
  public:
   static constexpr size_t kBatch = 32 * 1024;
 
-  Deflater()
-      : stream_(new isal_zstream), levelBuffer_(new uint8_t[ISAL_DEF_LVL1_MIN]), out_(new uint8_t[kBatch]), capacity_(kBatch) {
+  // Room for the stream of rows that add up to `rowBytes`: a chart deflates to a tenth of them or
+  // less, so it fits at once; any other picture doubles the room as it needs.
+  explicit Deflater(size_t rowBytes)
+      : stream_(new isal_zstream), levelBuffer_(new uint8_t[ISAL_DEF_LVL1_MIN]), capacity_(kBatch + rowBytes / 8) {
+    out_.reset(new uint8_t[capacity_]);
+    Start();
+    batch_.reserve(kBatch * 2);
+  }
+
+  // A stream anew, in the same memory.
+  void Start() {
     isal_deflate_init(stream_.get());
     stream_->level = 1;
     stream_->level_buf = levelBuffer_.get();
     stream_->level_buf_size = ISAL_DEF_LVL1_MIN;
     stream_->gzip_flag = IGZIP_ZLIB;
-    batch_.reserve(kBatch * 2);
+    batch_.clear();
+    used_ = 0;
+    ok_ = true;
   }
 
   // Room for one more row of `size` bytes after its filter byte, zeroed, for the caller to fill.
@@ -109,9 +121,9 @@ class Deflater {
         capacity_ *= 2;
       }
       stream_->next_out = out_.get() + used_;
-      stream_->avail_out = static_cast<uint32_t>(capacity_ - used_);
+      stream_->avail_out = static_cast<uint32_t>(std::min<size_t>(capacity_ - used_, UINT32_MAX));
       ok_ = isal_deflate(stream_.get()) == COMP_OK;
-      used_ = capacity_ - stream_->avail_out;
+      used_ = static_cast<size_t>(stream_->next_out - out_.get());
     }
     batch_.clear();
   }
@@ -323,10 +335,10 @@ bool WriteCanvasPng(const Canvas& canvas, const std::string& fileName, std::stri
     return false;
   }
   Palette palette;
-  auto deflater = std::make_unique<Deflater>();
+  auto deflater = std::make_unique<Deflater>((canvas.width + 1) * static_cast<size_t>(canvas.height));
   bool indexed = DeflateIndexed(canvas, palette, *deflater);
   if (!indexed) {
-    deflater = std::make_unique<Deflater>();
+    deflater->Start();
     DeflateRgb(canvas, *deflater);
   }
   if (!deflater->Finish()) {
