@@ -205,11 +205,12 @@ bool DeflateIndexed(const Canvas& canvas, Palette& palette, Deflater& deflater) 
                 !background(canvas.x1, width)))
     return false;
   std::memcpy(deflater.AddRow(0, width), indices.data(), width);
+  const gdi::png::IndexBelowFunction below = gdi::png::FastestIndexBelow();
   for (int32_t y = 1; y < canvas.height; ++y) {
     uint8_t* to = deflater.AddRow(2, width);
     const uint32_t* row = canvas.Part(y);
-    if ((row || above) && !gdi::png::IndexBelow<FastScans>(row ? row : blank.data(), above ? above : blank.data(), part,
-                                                           palette, indices.data() + canvas.x0, to + canvas.x0))
+    if ((row || above) && !below(row ? row : blank.data(), above ? above : blank.data(), part, palette,
+                                 indices.data() + canvas.x0, to + canvas.x0))
       return false;
     above = row;
   }
@@ -286,8 +287,9 @@ bool WriteFile(const std::string& fileName, int32_t width, int32_t height, const
   }
   pieces.push_back({around.data() + from, around.size() - from});
 
-  // As fopen's "w" would, without truncating a file that is empty already: on some file systems
-  // (ext4) a file truncated on opening has its data written out when it is closed.
+  // As fopen's "w" would, but a file that is empty already, as a fresh one is, is not truncated:
+  // ext4 starts writing out a file that was truncated when it is closed, even one truncated from
+  // nothing, which costs the closing call more than the rest of the writing.
   int fd = open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     *errorNumber = errno;

@@ -1,6 +1,7 @@
-// The palette pass of a PNG's rows, and the scans it is built on in a plain form and an SSE2 form.
-// Both forms are built wherever SSE2 is (every x86-64 build); the pass takes its scans as a
-// parameter, and the suite checks each fast scan, and the pass with them, against the plain one.
+// The palette pass of a PNG's rows, and the scans it is built on in a plain form and an SSE2 form,
+// and on x86-64 an AVX2 form of its comparison with the row above. All are built wherever SSE2 is
+// (every x86-64 build); the pass takes its scans as a parameter, and the suite checks each fast
+// scan, and the pass with them, against the plain one.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,12 @@
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace win16::gdi::png {
@@ -79,10 +86,18 @@ struct Palette {
   uint32_t keys[512] = {};
   uint8_t index[512] = {};
 
-  // The colour's palette index, or -1 once a 257th colour appears.
+  // The colour's palette index, or -1 once a 257th colour appears. A colour met before is mostly
+  // in its own slot: that look is made inline, the rest out of line.
   int Find(uint32_t colour) {
     uint32_t key = (colour & 0x00FFFFFF) + 1;
     uint32_t slot = (key * 2654435761u) >> 23;
+    if (keys[slot] == key) [[likely]]
+      return index[slot];
+    return FindFrom(key, slot);
+  }
+
+ private:
+  [[gnu::noinline]] int FindFrom(uint32_t key, uint32_t slot) {
     while (keys[slot] != 0) {
       if (keys[slot] == key) return index[slot];
       slot = (slot + 1) & 511;
@@ -90,7 +105,7 @@ struct Palette {
     if (colours.size() == 256) return -1;
     keys[slot] = key;
     index[slot] = static_cast<uint8_t>(colours.size());
-    colours.push_back(colour & 0x00FFFFFF);
+    colours.push_back(key - 1);
     return index[slot];
   }
 };
@@ -123,6 +138,33 @@ bool IndexSpan(const uint32_t* from, size_t begin, size_t end, Palette& palette,
   return true;
 }
 
+// A pixel that differs from the one above it, looked up: its filter is its index's difference to
+// the one above, in `indices`, which then holds its own. False at a 257th colour.
+inline bool SetChanged(const uint32_t* row, size_t x, Palette& palette, uint8_t* indices, uint8_t* to) {
+  int index = palette.Find(row[x]);
+  to[x] = static_cast<uint8_t>(index - indices[x]);
+  indices[x] = static_cast<uint8_t>(index);
+  return index >= 0;
+}
+
+// The pixels of the `changed` bits (bit i for pixel x + i), left to right.
+inline bool SetChangedBits(unsigned changed, const uint32_t* row, size_t x, Palette& palette, uint8_t* indices,
+                           uint8_t* to) {
+  do {
+    if (!SetChanged(row, x + static_cast<unsigned>(__builtin_ctz(changed)), palette, indices, to)) return false;
+    changed &= changed - 1;
+  } while (changed != 0);
+  return true;
+}
+
+// Pixels [x, width) one at a time.
+inline bool SetChangedFrom(const uint32_t* row, const uint32_t* above, size_t x, size_t width, Palette& palette,
+                           uint8_t* indices, uint8_t* to) {
+  for (; x < width; ++x)
+    if (row[x] != above[x] && !SetChanged(row, x, palette, indices, to)) return false;
+  return true;
+}
+
 // A row of `width` pixels below another, filtered against it (PNG's "up" filter) into `to`, which
 // arrives zeroed: the filter of every pixel equal to the one above. `indices` holds the palette
 // indices of the row above, and then this row's. The row is compared sixteen pixels at a time,
@@ -132,24 +174,68 @@ bool IndexSpan(const uint32_t* from, size_t begin, size_t end, Palette& palette,
 template <class Scans>
 bool IndexBelow(const uint32_t* row, const uint32_t* above, size_t width, Palette& palette, uint8_t* indices,
                 uint8_t* to) {
-  auto set = [&](size_t x) {
-    int index = palette.Find(row[x]);
-    to[x] = static_cast<uint8_t>(index - indices[x]);
-    indices[x] = static_cast<uint8_t>(index);
-    return index >= 0;
-  };
   size_t x = 0;
   for (; x + 16 <= width; x += 16) {
     unsigned changed = Scans::Changed(row, above, x);
-    if (changed == 0) continue;
-    do {
-      if (!set(x + static_cast<unsigned>(__builtin_ctz(changed)))) return false;
-      changed &= changed - 1;
-    } while (changed != 0);
+    if (changed != 0 && !SetChangedBits(changed, row, x, palette, indices, to)) return false;
   }
-  for (; x < width; ++x)
-    if (row[x] != above[x] && !set(x)) return false;
-  return true;
+  return SetChangedFrom(row, above, x, width, palette, indices, to);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Where the machine has AVX2 (each x86-64 build has this form; HasAvx2 tells whether to take it),
+// 32 pixels at a time: the compilers' target attribute builds these two for AVX2 alone, and
+// neither may be inlined into code built without it, nor take a lambda that uses AVX2.
+constexpr bool kAvx2Built = true;
+// What the C library found when it started: GCC's own __builtin_cpu_supports would link in a
+// constructor that asks the processor again in every program that loads the layer, and in a
+// virtual machine each question (CPUID) costs microseconds. Without glibc's answer, SSE2 alone.
+inline bool HasAvx2() {
+#if __has_include(<sys/platform/x86.h>)
+  return CPU_FEATURE_ACTIVE(AVX2);
+#else
+  return false;
+#endif
+}
+
+// Which of the 32 pixels at x differ from the ones above them, one bit each. AVX2 packs within
+// each half of a register: a permutation puts the 32 bytes back in order.
+__attribute__((target("avx2"))) inline unsigned ChangedAvx2(const uint32_t* row, const uint32_t* above, size_t x) {
+  const __m256i* r = reinterpret_cast<const __m256i*>(row + x);
+  const __m256i* a = reinterpret_cast<const __m256i*>(above + x);
+  __m256i e0 = _mm256_cmpeq_epi32(_mm256_loadu_si256(r), _mm256_loadu_si256(a));
+  __m256i e1 = _mm256_cmpeq_epi32(_mm256_loadu_si256(r + 1), _mm256_loadu_si256(a + 1));
+  __m256i e2 = _mm256_cmpeq_epi32(_mm256_loadu_si256(r + 2), _mm256_loadu_si256(a + 2));
+  __m256i e3 = _mm256_cmpeq_epi32(_mm256_loadu_si256(r + 3), _mm256_loadu_si256(a + 3));
+  // Bytes of pixels 0-3, 8-11, 16-19, 24-27 in the low half, 4-7, 12-15, 20-23, 28-31 in the high.
+  __m256i equal = _mm256_packs_epi16(_mm256_packs_epi32(e0, e1), _mm256_packs_epi32(e2, e3));
+  equal = _mm256_permutevar8x32_epi32(equal, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+  return ~static_cast<unsigned>(_mm256_movemask_epi8(equal));
+}
+
+// IndexBelow, 32 pixels at a time.
+__attribute__((target("avx2"))) inline bool IndexBelowAvx2(const uint32_t* row, const uint32_t* above, size_t width,
+                                                            Palette& palette, uint8_t* indices, uint8_t* to) {
+  size_t x = 0;
+  for (; x + 32 <= width; x += 32) {
+    unsigned changed = ChangedAvx2(row, above, x);
+    if (changed != 0 && !SetChangedBits(changed, row, x, palette, indices, to)) return false;
+  }
+  return SetChangedFrom(row, above, x, width, palette, indices, to);
+}
+#else
+constexpr bool kAvx2Built = false;
+inline bool HasAvx2() { return false; }
+#endif
+
+// The fastest form of IndexBelow that this machine runs.
+using IndexBelowFunction = bool (*)(const uint32_t* row, const uint32_t* above, size_t width, Palette& palette,
+                                    uint8_t* indices, uint8_t* to);
+inline IndexBelowFunction FastestIndexBelow() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (HasAvx2()) return IndexBelowAvx2;
+#endif
+  return IndexBelow<FastScans>;
 }
 
 }  // namespace win16::gdi::png

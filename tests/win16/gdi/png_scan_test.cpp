@@ -46,7 +46,10 @@ const Case kCases[] = {
 TEST(PngScan, TheFastScansAreBuiltWhereTheMachineHasThem) {
 #if defined(__x86_64__)
   EXPECT_TRUE(kFastScans);
+  EXPECT_TRUE(kAvx2Built);
 #endif
+  // The writer takes the AVX2 pass exactly where the machine runs it.
+  EXPECT_EQ(FastestIndexBelow() != IndexBelowFunction{IndexBelow<FastScans>}, HasAvx2());
 }
 
 TEST(PngScan, RunEndsEqualThePlainScan) {
@@ -77,6 +80,32 @@ TEST(PngScan, PixelsChangedFromAboveEqualThePlainScan) {
     }
   }
 }
+
+#if defined(__x86_64__)
+TEST(PngScan, PixelsChangedFromAboveEqualThePlainScanWithAvx2) {
+  if (!HasAvx2()) GTEST_SKIP() << "this machine has no AVX2";
+  std::mt19937 random(13);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (int trial = 0; trial < 20; ++trial) {
+      std::vector<uint32_t> row = RowOfRuns(random, c.width + 16, c.colours, c.longest), above = row;
+      for (uint32_t& p : above)
+        if (random() % c.changes == 0) p ^= 1u << (random() % 32);
+      for (size_t x = 0; x + 32 <= row.size(); ++x)
+        ASSERT_EQ(ChangedAvx2(row.data(), above.data(), x),
+                  ChangedPlain(row.data(), above.data(), x) | ChangedPlain(row.data(), above.data(), x + 16) << 16)
+            << "x " << x;
+    }
+  }
+  // Each pixel alone, at each of the 32 places.
+  std::vector<uint32_t> row(32, 5), above = row;
+  for (unsigned i = 0; i < 32; ++i) {
+    above[i] = 0x05000005;
+    EXPECT_EQ(ChangedAvx2(row.data(), above.data(), 0), 1u << i);
+    above[i] = 5;
+  }
+}
+#endif
 
 // A picture of rows at `stride` pixels, in one buffer with nothing past its last row.
 struct Picture {
@@ -114,9 +143,10 @@ Filtered Reference(const Picture& p) {
   return out;
 }
 
-// The pass as the writer makes it, with one set of scans.
+// The pass as the writer makes it, with one set of scans, and for the rows below the first one
+// form of IndexBelow.
 template <class Scans>
-Filtered Pass(const Picture& p) {
+Filtered Pass(const Picture& p, IndexBelowFunction below = IndexBelow<Scans>) {
   Filtered out;
   Palette palette;
   std::vector<uint8_t> indices(p.width + kIndexSlack);
@@ -124,7 +154,7 @@ Filtered Pass(const Picture& p) {
   if (!IndexSpan<Scans>(p.Row(0), 0, p.width, palette, indices.data())) return Filtered{};
   std::memcpy(out.rows.data(), indices.data(), p.width);
   for (size_t y = 1; y < p.height; ++y)
-    if (!IndexBelow<Scans>(p.Row(y), p.Row(y - 1), p.width, palette, indices.data(), out.rows.data() + y * p.width))
+    if (!below(p.Row(y), p.Row(y - 1), p.width, palette, indices.data(), out.rows.data() + y * p.width))
       return Filtered{};
   out.indexed = true;
   out.colours = palette.colours;
@@ -135,11 +165,24 @@ void ExpectThePassOf(const Picture& p) {
   Filtered want = Reference(p), fast = Pass<FastScans>(p), plain = Pass<PlainScans>(p);
   ASSERT_EQ(fast.indexed, want.indexed);
   ASSERT_EQ(plain.indexed, want.indexed);
+#if defined(__x86_64__)
+  if (HasAvx2()) {
+    ASSERT_EQ(Pass<FastScans>(p, IndexBelowAvx2).indexed, want.indexed);
+  }
+#endif
   if (!want.indexed) return;
   EXPECT_EQ(fast.colours, want.colours);
   EXPECT_EQ(plain.colours, want.colours);
   EXPECT_EQ(fast.rows, want.rows);
   EXPECT_EQ(plain.rows, want.rows);
+#if defined(__x86_64__)
+  if (HasAvx2()) {
+    Filtered avx2 = Pass<FastScans>(p, IndexBelowAvx2);
+    ASSERT_TRUE(avx2.indexed);
+    EXPECT_EQ(avx2.colours, want.colours);
+    EXPECT_EQ(avx2.rows, want.rows);
+  }
+#endif
 }
 
 // Each row drawn by `pixel`, at a stride past the width whose gap holds what no row may read.
@@ -154,7 +197,7 @@ Picture Draw(size_t width, size_t height, size_t gap, Pixel pixel) {
 
 TEST(PngScan, ThePalettePassEqualsALookupOfEveryPixel) {
   std::mt19937 random(3);
-  for (size_t width = 1; width <= 70; ++width)
+  for (size_t width = 1; width <= 100; ++width)
     for (size_t gap : {0, 1, 3}) {
       SCOPED_TRACE(testing::Message() << "width " << width << " gap " << gap);
       {
