@@ -71,11 +71,19 @@ class Deflater {
 
   // Room for the stream of rows that add up to `rowBytes`: a chart deflates to a tenth of them or
   // less, so it fits at once; any other picture doubles the room as it needs.
-  explicit Deflater(size_t rowBytes)
-      : stream_(new isal_zstream), levelBuffer_(new uint8_t[ISAL_DEF_LVL1_MIN]), capacity_(kBatch + rowBytes / 8) {
-    out_.reset(new uint8_t[capacity_]);
-    Start();
+  explicit Deflater(size_t rowBytes) : stream_(new isal_zstream), levelBuffer_(new uint8_t[ISAL_DEF_LVL1_MIN]) {
     batch_.reserve(kBatch * 2);
+    StartFor(rowBytes);
+  }
+
+  // A stream anew for rows that add up to `rowBytes`, in the memory of the last one where it has
+  // the room.
+  void StartFor(size_t rowBytes) {
+    if (capacity_ < kBatch + rowBytes / 8) {
+      capacity_ = kBatch + rowBytes / 8;
+      out_.reset(new uint8_t[capacity_]);
+    }
+    Start();
   }
 
   // A stream anew, in the same memory.
@@ -105,6 +113,7 @@ class Deflater {
   }
   const uint8_t* Output() const { return out_.get(); }
   size_t OutputSize() const { return used_; }
+  size_t OutputCapacity() const { return capacity_; }
 
  private:
   void Deflate(bool last) {
@@ -132,7 +141,7 @@ class Deflater {
   std::unique_ptr<uint8_t[]> levelBuffer_;
   std::vector<uint8_t> batch_;
   std::unique_ptr<uint8_t[]> out_;
-  size_t capacity_;
+  size_t capacity_ = 0;
   size_t used_ = 0;
   bool ok_ = true;
 };
@@ -330,6 +339,15 @@ namespace {
 // A PNG of the canvas. The palette is complete only after the last row, and the file holds it
 // before the rows, so the rows are deflated in memory first; a picture of more than 256 colours
 // starts over as RGB.
+// The deflater of the last picture this thread wrote, for its next: a host that writes a picture
+// after each paint, a batch of charts and the service reuse its memory instead of having fresh
+// pages faulted in for each. Not one whose output took more than kSpareOutput.
+constexpr size_t kSpareOutput = size_t{8} << 20;
+std::unique_ptr<Deflater>& SpareDeflater() {
+  thread_local std::unique_ptr<Deflater> spare;
+  return spare;
+}
+
 bool WriteCanvasPng(const Canvas& canvas, const std::string& fileName, std::string* error,
                     size_t chunkLimit = gdi::kPngChunkLimit) {
   if (canvas.width == 0 || canvas.height <= 0) {
@@ -337,7 +355,19 @@ bool WriteCanvasPng(const Canvas& canvas, const std::string& fileName, std::stri
     return false;
   }
   Palette palette;
-  auto deflater = std::make_unique<Deflater>((canvas.width + 1) * static_cast<size_t>(canvas.height));
+  const size_t rowBytes = (canvas.width + 1) * static_cast<size_t>(canvas.height);
+  std::unique_ptr<Deflater> deflater = std::move(SpareDeflater());
+  if (deflater) {
+    deflater->StartFor(rowBytes);
+  } else {
+    deflater = std::make_unique<Deflater>(rowBytes);
+  }
+  struct Keep {
+    std::unique_ptr<Deflater>& deflater;
+    ~Keep() {
+      if (deflater->OutputCapacity() <= kSpareOutput) SpareDeflater() = std::move(deflater);
+    }
+  } keep{deflater};
   bool indexed = DeflateIndexed(canvas, palette, *deflater);
   if (!indexed) {
     deflater->Start();

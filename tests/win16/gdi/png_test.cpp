@@ -70,7 +70,9 @@ struct Chunk {
 std::vector<Chunk> Chunks(const std::string& name) {
   std::vector<uint8_t> bytes = FileBytes(name);
   std::vector<Chunk> chunks;
-  auto word = [&](size_t at) { return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3]; };
+  auto word = [&](size_t at) {
+    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+  };
   size_t at = 8;
   while (at + 12 <= bytes.size()) {
     size_t size = word(at);
@@ -230,6 +232,24 @@ TEST(Png, AStreamSplitIntoChunksIsTheSameStream) {
   }
   std::remove(whole.c_str());
   std::remove(split.c_str());
+}
+
+// The writer keeps its deflater's memory for the next picture: what one picture leaves in it is no
+// part of the next file.
+TEST(Png, APictureWrittenAgainIsTheSameFile) {
+  Pixels chart = WithColours(200, 150, 27), gradient = WithColours(700, 500, 5000), small{3, 2, {}};
+  small.data.assign(6, RGB(4, 5, 6));
+  std::string first = testing::TempDir() + "kdx_png_first.png", again = testing::TempDir() + "kdx_png_again.png",
+              other = testing::TempDir() + "kdx_png_other.png";
+  ASSERT_TRUE(WritePng(chart, first));
+  for (const Pixels* between : {&gradient, &small, &chart}) {
+    ASSERT_TRUE(WritePng(*between, other));
+    ASSERT_TRUE(WritePng(chart, again));
+    EXPECT_EQ(FileBytes(again), FileBytes(first));
+  }
+  std::remove(first.c_str());
+  std::remove(again.c_str());
+  std::remove(other.c_str());
 }
 
 // A file that is there already holds the new picture alone, whether it was longer or empty.
