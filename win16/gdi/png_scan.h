@@ -203,13 +203,18 @@ __attribute__((target("avx2"))) inline unsigned ChangedAvx2(const uint32_t* row,
   return ~static_cast<unsigned>(_mm256_movemask_epi8(equal));
 }
 
-// IndexBelow, 32 pixels at a time.
+// IndexBelow, 32 pixels at a time, then sixteen.
 __attribute__((target("avx2"))) inline bool IndexBelowAvx2(const uint32_t* row, const uint32_t* above, size_t width,
                                                             Palette& palette, uint8_t* indices, uint8_t* to) {
   size_t x = 0;
   for (; x + 32 <= width; x += 32) {
     unsigned changed = ChangedAvx2(row, above, x);
     if (changed != 0 && !SetChangedBits(changed, row, x, palette, indices, to)) return false;
+  }
+  if (x + 16 <= width) {
+    unsigned changed = ChangedFast(row, above, x);
+    if (changed != 0 && !SetChangedBits(changed, row, x, palette, indices, to)) return false;
+    x += 16;
   }
   return SetChangedFrom(row, above, x, width, palette, indices, to);
 }
