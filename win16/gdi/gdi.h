@@ -336,9 +336,12 @@ void PaintRow(Surface& surface, int32_t y, const int32_t* xs, uint32_t count, co
 bool BrushPaint(Dc& dc, HBRUSH brush, Paint& paint);
 const uint8_t* HatchPattern(int16_t hatch);
 
-// A PNG file of width x height pixels, row by row from the top; WritePng's file and errors.
+// A PNG file of width x height pixels, row by row from the top; WritePng's file and errors. The
+// rows' stream goes into chunks of at most `chunkLimit` bytes (PNG's own limit is 2 GiB); the
+// suite gives a small one to check a split that only pictures past that size would need.
+constexpr size_t kPngChunkLimit = size_t{1} << 30;
 bool WritePixelsPng(const uint32_t* data, int32_t width, int32_t height, const std::string& fileName,
-                    std::string* error = nullptr);
+                    std::string* error = nullptr, size_t chunkLimit = kPngChunkLimit);
 
 // Pen output in surface coordinates. Each segment paints its first pixel and not its last.
 // With `close`, the outline also runs from the last point back to the first.

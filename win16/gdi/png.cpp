@@ -2,14 +2,21 @@
 #include "win16/gdi/gdi.h"
 
 #include "win16/gdi/display.h"
+#include "win16/gdi/png_crc.h"
 #include "win16/gdi/png_scan.h"
 #include "win16_gdi_layer.h"
 
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -32,118 +39,64 @@ Pixels Cut(const gdi::Surface& surface, const gdi::Box& box) {
   return out;
 }
 
-// A chart has a few dozen colours: with at most 256 the file is an 8-bit palette image, in the
-// order colours first appear; any other picture is 24-bit RGB. Both decode to the same pixels.
-struct Palette {
-  std::vector<uint32_t> colours;
-  // Open addressing over 512 slots, key + 1 so that 0 marks a free slot.
-  uint32_t keys[512] = {};
-  uint8_t index[512] = {};
+using gdi::png::FastScans;
+using gdi::png::kIndexSlack;
+using gdi::png::Palette;
 
-  // The colour's palette index, or -1 once a 257th colour appears.
-  int Find(uint32_t colour) {
-    uint32_t key = (colour & 0x00FFFFFF) + 1;
-    uint32_t slot = (key * 2654435761u) >> 23;
-    while (keys[slot] != 0) {
-      if (keys[slot] == key) return index[slot];
-      slot = (slot + 1) & 511;
-    }
-    if (colours.size() == 256) return -1;
-    keys[slot] = key;
-    index[slot] = static_cast<uint8_t>(colours.size());
-    colours.push_back(colour & 0x00FFFFFF);
-    return index[slot];
+// A width x height picture of `background` with a bitmap's pixels over [x0, x1) x [y0, y1), its
+// row y at pixels + (y - y0) * stride: a canvas that is never made. A picture of its own is the
+// canvas its pixels cover whole.
+struct Canvas {
+  size_t width = 0;
+  int32_t height = 0;
+  uint32_t background = 0;
+  const uint32_t* pixels = nullptr;
+  size_t stride = 0;
+  size_t x0 = 0, x1 = 0;
+  int32_t y0 = 0, y1 = 0;
+
+  // The bitmap's part of row y, or null where the row is the background alone.
+  const uint32_t* Part(int32_t y) const {
+    return y >= y0 && y < y1 && x0 < x1 ? pixels + static_cast<size_t>(y - y0) * stride : nullptr;
   }
 };
 
-using gdi::png::EqualAboveFast;
-using gdi::png::RunEndFast;
-
-// The palette indices of pixels [begin, end) of a row into `to`, which has room for kIndexSlack
-// bytes past `end`; false when they bring a 257th colour.
-constexpr size_t kIndexSlack = 8;
-bool IndexSpan(const uint32_t* from, size_t begin, size_t end, Palette& palette, uint8_t* to) {
-  uint32_t lastColour = 0;
-  int lastIndex = -1;
-  for (size_t x = begin; x < end;) {
-    size_t runEnd = RunEndFast(from, x, end);
-    // Text and thin lines alternate two colours: the one before the last run is often the next.
-    int index = lastIndex >= 0 && from[x] == lastColour ? lastIndex : palette.Find(from[x]);
-    if (index < 0) return false;
-    if (x > begin) {
-      lastColour = from[x - 1];
-      lastIndex = to[x - 1];
-    }
-    if (runEnd - x > kIndexSlack) {
-      std::memset(to + x, index, runEnd - x);
-    } else {
-      // A short run is stored as eight bytes at once; what follows writes over what is past it.
-      uint64_t eight = 0x0101010101010101ull * static_cast<uint8_t>(index);
-      std::memcpy(to + x, &eight, sizeof eight);
-    }
-    x = runEnd;
-  }
-  return true;
-}
-
-// Where the stretch of pixels equal to those above them that starts at x ends.
-inline size_t SameAboveEnd(const uint32_t* row, const uint32_t* above, size_t x, size_t end) {
-  for (; x + 8 <= end; x += 8) {
-    unsigned equal = EqualAboveFast(row, above, x);
-    if (equal != 0xFF) return x + static_cast<unsigned>(__builtin_ctz(~equal));
-  }
-  while (x < end && row[x] == above[x]) ++x;
-  return x;
-}
-
-// Where the stretch that differs from the row above, starting at x, ends: at the first eight
-// pixels in a row that equal those above them, so that a stray equal pixel does not split it.
-inline size_t ChangedEnd(const uint32_t* row, const uint32_t* above, size_t x, size_t end) {
-  while (x + 8 <= end) {
-    unsigned equal = EqualAboveFast(row, above, x);
-    if (equal == 0xFF) return x;
-    // Past the last differing pixel of the eight.
-    x += 32 - static_cast<unsigned>(__builtin_clz(~equal & 0xFF));
-  }
-  return end;
-}
-
-// A row below another, filtered against it into `to`, which arrives zeroed: the filter of every
-// pixel equal to the one above. Only what changed is looked up, into `scratch`, and written into
-// the row's indices and into `last`, the row above as it was given, which then hold this row.
-bool IndexRowBelow(const uint32_t* from, uint32_t* last, uint8_t* indices, uint8_t* scratch, size_t width,
-                   Palette& palette, uint8_t* to) {
-  for (size_t x = 0; x < width;) {
-    size_t same = SameAboveEnd(from, last, x, width);
-    if (same == width) break;
-    size_t changed = ChangedEnd(from, last, same, width);
-    if (!IndexSpan(from, same, changed, palette, scratch)) return false;
-    for (size_t i = same; i < changed; ++i) {
-      to[i] = static_cast<uint8_t>(scratch[i] - indices[i]);
-      indices[i] = scratch[i];
-    }
-    std::memcpy(last + same, from + same, (changed - same) * sizeof(uint32_t));
-    x = changed;
-  }
-  return true;
-}
-
 // The zlib stream of a PNG's rows, deflated by ISA-L at its fast level: several times faster than
-// zlib's fastest on charts, and smaller. Rows are handed over in batches of about `kBatch` bytes.
+// zlib's fastest on charts, and smaller. Rows are handed over in batches of about `kBatch` bytes:
+// ISA-L's stream depends on where its input is cut, so the cuts are part of the file's bytes.
 // ISA-L initialises its state and tables itself, so none of its memory is cleared here first:
 // pages that are never written are never touched.
 class Deflater {
  public:
   static constexpr size_t kBatch = 32 * 1024;
 
-  Deflater()
-      : stream_(new isal_zstream), levelBuffer_(new uint8_t[ISAL_DEF_LVL1_MIN]), out_(new uint8_t[kBatch]), capacity_(kBatch) {
+  // Room for the stream of rows that add up to `rowBytes`: a chart deflates to a tenth of them or
+  // less, so it fits at once; any other picture doubles the room as it needs.
+  explicit Deflater(size_t rowBytes) : stream_(new isal_zstream), levelBuffer_(new uint8_t[ISAL_DEF_LVL1_MIN]) {
+    batch_.reserve(kBatch * 2);
+    StartFor(rowBytes);
+  }
+
+  // A stream anew for rows that add up to `rowBytes`, in the memory of the last one where it has
+  // the room.
+  void StartFor(size_t rowBytes) {
+    if (capacity_ < kBatch + rowBytes / 8) {
+      capacity_ = kBatch + rowBytes / 8;
+      out_.reset(new uint8_t[capacity_]);
+    }
+    Start();
+  }
+
+  // A stream anew, in the same memory.
+  void Start() {
     isal_deflate_init(stream_.get());
     stream_->level = 1;
     stream_->level_buf = levelBuffer_.get();
     stream_->level_buf_size = ISAL_DEF_LVL1_MIN;
     stream_->gzip_flag = IGZIP_ZLIB;
-    batch_.reserve(kBatch * 2);
+    batch_.clear();
+    used_ = 0;
+    ok_ = true;
   }
 
   // Room for one more row of `size` bytes after its filter byte, zeroed, for the caller to fill.
@@ -161,6 +114,7 @@ class Deflater {
   }
   const uint8_t* Output() const { return out_.get(); }
   size_t OutputSize() const { return used_; }
+  size_t OutputCapacity() const { return capacity_; }
 
  private:
   void Deflate(bool last) {
@@ -177,9 +131,9 @@ class Deflater {
         capacity_ *= 2;
       }
       stream_->next_out = out_.get() + used_;
-      stream_->avail_out = static_cast<uint32_t>(capacity_ - used_);
+      stream_->avail_out = static_cast<uint32_t>(std::min<size_t>(capacity_ - used_, UINT32_MAX));
       ok_ = isal_deflate(stream_.get()) == COMP_OK;
-      used_ = capacity_ - stream_->avail_out;
+      used_ = static_cast<size_t>(stream_->next_out - out_.get());
     }
     batch_.clear();
   }
@@ -188,7 +142,7 @@ class Deflater {
   std::unique_ptr<uint8_t[]> levelBuffer_;
   std::vector<uint8_t> batch_;
   std::unique_ptr<uint8_t[]> out_;
-  size_t capacity_;
+  size_t capacity_ = 0;
   size_t used_ = 0;
   bool ok_ = true;
 };
@@ -197,47 +151,103 @@ void PutBigEndian(std::vector<uint8_t>& to, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) to.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-// One chunk: length, type, data, and the CRC-32 of type and data.
-bool WriteChunk(FILE* file, const char (&type)[5], const uint8_t* data, size_t size) {
-  std::vector<uint8_t> head;
-  PutBigEndian(head, static_cast<uint32_t>(size));
-  head.insert(head.end(), type, type + 4);
-  uint32_t crc = crc32_gzip_refl(0, head.data() + 4, 4);
-  crc = crc32_gzip_refl(crc, data, size);
-  std::vector<uint8_t> tail;
-  PutBigEndian(tail, crc);
-  return std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
-         (size == 0 || std::fwrite(data, 1, size, file) == size) && std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
+// A chunk's length and type, and after its data the CRC-32 of type and data, into `to`.
+void PutChunkHead(std::vector<uint8_t>& to, const char (&type)[5], size_t size) {
+  PutBigEndian(to, static_cast<uint32_t>(size));
+  to.insert(to.end(), type, type + 4);
+}
+// zlib's crc32: folded where the machine can (png_crc.h), which spares ISA-L's first call asking
+// the processor what it can do; else from the table, or for long data from ISA-L.
+uint32_t Crc(uint32_t crc, const uint8_t* data, size_t size) {
+  if (size < 4096 || gdi::png::HasCarrylessMultiply()) return gdi::png::CrcFast(crc, data, size);
+  return crc32_gzip_refl(crc, data, size);
+}
+void PutChunkTail(std::vector<uint8_t>& to, const char (&type)[5], const uint8_t* data, size_t size) {
+  PutBigEndian(to, Crc(Crc(0, reinterpret_cast<const uint8_t*>(type), 4), data, size));
+}
+void PutChunk(std::vector<uint8_t>& to, const char (&type)[5], const uint8_t* data, size_t size) {
+  PutChunkHead(to, type, size);
+  to.insert(to.end(), data, data + size);
+  PutChunkTail(to, type, data, size);
+}
+
+// All of `pieces`, however many calls it takes.
+bool WriteAll(int fd, std::vector<iovec>& pieces) {
+  size_t next = 0;
+  while (next < pieces.size()) {
+    if (pieces[next].iov_len == 0) {
+      ++next;
+      continue;
+    }
+    ssize_t written = writev(fd, pieces.data() + next, static_cast<int>(std::min<size_t>(pieces.size() - next, IOV_MAX)));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (size_t n = static_cast<size_t>(written); n > 0;) {
+      size_t part = std::min(n, pieces[next].iov_len);
+      pieces[next].iov_base = static_cast<uint8_t*>(pieces[next].iov_base) + part;
+      pieces[next].iov_len -= part;
+      n -= part;
+      if (pieces[next].iov_len == 0) ++next;
+    }
+  }
+  return true;
 }
 
 // The rows of a palette picture, each but the first as the difference to the row above (PNG's
-// "up" filter), which turns what repeats down a chart into zeros. False at a 257th colour.
-template <class Rows>
-bool DeflateIndexed(Rows& rows, size_t width, int32_t height, Palette& palette, Deflater& deflater) {
-  std::vector<uint8_t> indices(width + kIndexSlack), scratch(width + kIndexSlack);
-  // The row above as it was given, since `rows` may hand each row over in one buffer.
-  std::vector<uint32_t> last(width);
-  for (int32_t y = 0; y < height; ++y) {
-    const uint32_t* from = rows(y);
-    uint8_t* to = deflater.AddRow(y == 0 ? 0 : 2, width);
-    if (y == 0) {
-      if (!IndexSpan(from, 0, width, palette, indices.data())) return false;
-      std::memcpy(to, indices.data(), width);
-      std::memcpy(last.data(), from, width * sizeof(uint32_t));
-    } else if (std::memcmp(from, last.data(), width * sizeof(uint32_t)) != 0 &&
-               !IndexRowBelow(from, last.data(), indices.data(), scratch.data(), width, palette, to)) {
+// "up" filter), which turns what repeats down a chart into zeros. False at a 257th colour. Rows
+// below the first are compared with the row above where the bitmap lies: the canvas's margins
+// repeat down it, and so filter to zeros.
+bool DeflateIndexed(const Canvas& canvas, Palette& palette, Deflater& deflater) {
+  const size_t width = canvas.width, part = canvas.x1 - canvas.x0;
+  // The indices of the row above, which then become those of the row.
+  std::vector<uint8_t> indices(width + kIndexSlack);
+  // The background across the bitmap's columns, for the rows it leaves out.
+  std::vector<uint32_t> blank;
+  if (part > 0 && (canvas.y0 > 0 || canvas.y1 < canvas.height)) blank.assign(part, canvas.background);
+  auto background = [&](size_t begin, size_t end) {
+    if (begin == end) return true;
+    int index = palette.Find(canvas.background);
+    if (index < 0) return false;
+    std::memset(indices.data() + begin, index, end - begin);
+    return true;
+  };
+  // The first row is looked up whole, left to right.
+  const uint32_t* above = canvas.Part(0);
+  if (!background(0, above ? canvas.x0 : width)) return false;
+  if (above && (!gdi::png::IndexSpan<FastScans>(above, 0, part, palette, indices.data() + canvas.x0) ||
+                !background(canvas.x1, width)))
+    return false;
+  std::memcpy(deflater.AddRow(0, width), indices.data(), width);
+  const gdi::png::IndexBelowFunction below = gdi::png::FastestIndexBelow();
+  for (int32_t y = 1; y < canvas.height; ++y) {
+    uint8_t* to = deflater.AddRow(2, width);
+    const uint32_t* row = canvas.Part(y);
+    if ((row || above) && !below(row ? row : blank.data(), above ? above : blank.data(), part, palette,
+                                 indices.data() + canvas.x0, to + canvas.x0))
       return false;
-    }
+    above = row;
   }
   return true;
 }
 
 // The rows of any other picture as RGB, each byte as the difference to the same channel of the
 // pixel to its left (PNG's "sub" filter).
-template <class Rows>
-void DeflateRgb(Rows& rows, size_t width, int32_t height, Deflater& deflater) {
-  for (int32_t y = 0; y < height; ++y) {
-    const uint32_t* from = rows(y);
+void DeflateRgb(const Canvas& canvas, Deflater& deflater) {
+  const size_t width = canvas.width;
+  // Rows with the bitmap put together on the background, where it does not span the canvas.
+  std::vector<uint32_t> blank(width, canvas.background), line;
+  const bool spans = canvas.x0 == 0 && canvas.x1 == width;
+  for (int32_t y = 0; y < canvas.height; ++y) {
+    const uint32_t* from = canvas.Part(y);
+    if (!from) {
+      from = blank.data();
+    } else if (!spans) {
+      if (line.empty()) line = blank;
+      std::copy(from, from + (canvas.x1 - canvas.x0), line.begin() + static_cast<ptrdiff_t>(canvas.x0));
+      from = line.data();
+    }
     uint8_t* to = deflater.AddRow(1, width * 3);
     uint8_t left[3] = {0, 0, 0};
     for (size_t x = 0; x < width; ++x) {
@@ -250,35 +260,61 @@ void DeflateRgb(Rows& rows, size_t width, int32_t height, Deflater& deflater) {
   }
 }
 
-// False with the errno of the failed call in `errorNumber`.
+// False with the errno of the failed call in `errorNumber`. The file is written in one call: the
+// chunks before the rows' stream and after it are put together around it.
 bool WriteFile(const std::string& fileName, int32_t width, int32_t height, const Palette* palette,
-               const uint8_t* data, size_t size, int* errorNumber) {
-  FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (!file) {
-    *errorNumber = errno;
-    return false;
-  }
+               const uint8_t* data, size_t size, size_t chunkLimit, int* errorNumber) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> header;
   PutBigEndian(header, static_cast<uint32_t>(width));
   PutBigEndian(header, static_cast<uint32_t>(height));
   // 8 bits, palette (3) or RGB (2), deflate, adaptive filtering by row, not interlaced.
   header.insert(header.end(), {8, static_cast<uint8_t>(palette ? 3 : 2), 0, 0, 0});
-  bool ok = std::fwrite(kSignature, 1, sizeof kSignature, file) == sizeof kSignature &&
-            WriteChunk(file, "IHDR", header.data(), header.size());
-  if (ok && palette) {
+  // A chunk holds less than 2 GiB; the rows' stream may be split anywhere.
+  const size_t chunks = std::max<size_t>(1, (size + chunkLimit - 1) / chunkLimit);
+  auto part = [&](size_t i) { return std::min(chunkLimit, size - i * chunkLimit); };
+  // Every byte but the stream's; `pieces` point into it once it is whole.
+  std::vector<uint8_t> around;
+  around.reserve(sizeof kSignature + 25 + 12 + 3 * 256 + 12 * chunks + 12);
+  around.insert(around.end(), kSignature, kSignature + sizeof kSignature);
+  PutChunk(around, "IHDR", header.data(), header.size());
+  if (palette) {
     std::vector<uint8_t> colours;
     for (uint32_t c : palette->colours) colours.insert(colours.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
-    ok = WriteChunk(file, "PLTE", colours.data(), colours.size());
+    PutChunk(around, "PLTE", colours.data(), colours.size());
   }
-  // A chunk holds less than 2 GiB; the rows' stream (never empty) may be split anywhere.
-  constexpr size_t kMaxChunk = size_t(1) << 30;
-  for (size_t at = 0; ok && at < size; at += kMaxChunk)
-    ok = WriteChunk(file, "IDAT", data + at, std::min(kMaxChunk, size - at));
-  ok = ok && WriteChunk(file, "IEND", nullptr, 0);
-  ok = std::fflush(file) == 0 && ok;
+  // The bytes of `around` before each part of the stream: the end of the chunk before, if any,
+  // and the start of the part's.
+  std::vector<std::pair<size_t, size_t>> before;
+  size_t from = 0;
+  for (size_t i = 0; i < chunks; ++i) {
+    if (i > 0) PutChunkTail(around, "IDAT", data + (i - 1) * chunkLimit, part(i - 1));
+    PutChunkHead(around, "IDAT", part(i));
+    before.emplace_back(from, around.size());
+    from = around.size();
+  }
+  PutChunkTail(around, "IDAT", data + (chunks - 1) * chunkLimit, part(chunks - 1));
+  PutChunk(around, "IEND", nullptr, 0);
+  std::vector<iovec> pieces;
+  for (size_t i = 0; i < chunks; ++i) {
+    pieces.push_back({around.data() + before[i].first, before[i].second - before[i].first});
+    pieces.push_back({const_cast<uint8_t*>(data) + i * chunkLimit, part(i)});
+  }
+  pieces.push_back({around.data() + from, around.size() - from});
+
+  // As fopen's "w" would, but a file that is empty already, as a fresh one is, is not truncated:
+  // ext4 starts writing out a file that was truncated when it is closed, even one truncated from
+  // nothing, which costs the closing call more than the rest of the writing.
+  int fd = open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *errorNumber = errno;
+    return false;
+  }
+  struct stat status;
+  bool ok = fstat(fd, &status) == 0 && (!S_ISREG(status.st_mode) || status.st_size == 0 || ftruncate(fd, 0) == 0) &&
+            WriteAll(fd, pieces);
   if (!ok) *errorNumber = errno;
-  if (std::fclose(file) != 0 && ok) {
+  if (close(fd) != 0 && ok) {
     *errorNumber = errno;
     ok = false;
   }
@@ -306,30 +342,50 @@ Pixels GetDCPixels(HDC hdc) {
 
 namespace {
 
-// A PNG of width x height pixels whose row y is `rows(y)`, a pointer to `width` COLORREF values.
-// The palette is complete only after the last row, and the file holds it before the rows, so the
-// rows are deflated in memory first; a picture of more than 256 colours starts over as RGB.
-template <class Rows>
-bool WriteRowsPng(Rows& rows, int32_t width, int32_t height, const std::string& fileName, std::string* error) {
-  if (width <= 0 || height <= 0) {
+// A PNG of the canvas. The palette is complete only after the last row, and the file holds it
+// before the rows, so the rows are deflated in memory first; a picture of more than 256 colours
+// starts over as RGB.
+// The deflater of the last picture this thread wrote, for its next: a host that writes a picture
+// after each paint, a batch of charts and the service reuse its memory instead of having fresh
+// pages faulted in for each. Not one whose output took more than kSpareOutput.
+constexpr size_t kSpareOutput = size_t{8} << 20;
+std::unique_ptr<Deflater>& SpareDeflater() {
+  thread_local std::unique_ptr<Deflater> spare;
+  return spare;
+}
+
+bool WriteCanvasPng(const Canvas& canvas, const std::string& fileName, std::string* error,
+                    size_t chunkLimit = gdi::kPngChunkLimit) {
+  if (canvas.width == 0 || canvas.height <= 0) {
     if (error) *error = "cannot write " + fileName + ": the image is empty";
     return false;
   }
-  size_t w = static_cast<size_t>(width);
   Palette palette;
-  auto deflater = std::make_unique<Deflater>();
-  bool indexed = DeflateIndexed(rows, w, height, palette, *deflater);
+  const size_t rowBytes = (canvas.width + 1) * static_cast<size_t>(canvas.height);
+  std::unique_ptr<Deflater> deflater = std::move(SpareDeflater());
+  if (deflater) {
+    deflater->StartFor(rowBytes);
+  } else {
+    deflater = std::make_unique<Deflater>(rowBytes);
+  }
+  struct Keep {
+    std::unique_ptr<Deflater>& deflater;
+    ~Keep() {
+      if (deflater->OutputCapacity() <= kSpareOutput) SpareDeflater() = std::move(deflater);
+    }
+  } keep{deflater};
+  bool indexed = DeflateIndexed(canvas, palette, *deflater);
   if (!indexed) {
-    deflater = std::make_unique<Deflater>();
-    DeflateRgb(rows, w, height, *deflater);
+    deflater->Start();
+    DeflateRgb(canvas, *deflater);
   }
   if (!deflater->Finish()) {
     if (error) *error = "the picture could not be compressed";
     return false;
   }
   int errorNumber = 0;
-  if (!WriteFile(fileName, width, height, indexed ? &palette : nullptr, deflater->Output(), deflater->OutputSize(),
-                 &errorNumber)) {
+  if (!WriteFile(fileName, static_cast<int32_t>(canvas.width), canvas.height, indexed ? &palette : nullptr,
+                 deflater->Output(), deflater->OutputSize(), chunkLimit, &errorNumber)) {
     if (error) *error = errorNumber ? std::strerror(errorNumber) : "the file could not be written";
     return false;
   }
@@ -339,9 +395,14 @@ bool WriteRowsPng(Rows& rows, int32_t width, int32_t height, const std::string& 
 }  // namespace
 
 bool gdi::WritePixelsPng(const uint32_t* data, int32_t width, int32_t height, const std::string& fileName,
-                         std::string* error) {
-  auto rows = [&](int32_t y) { return data + static_cast<size_t>(y) * static_cast<size_t>(width); };
-  return WriteRowsPng(rows, width, height, fileName, error);
+                         std::string* error, size_t chunkLimit) {
+  Canvas canvas;
+  canvas.width = static_cast<size_t>(std::max(width, 0));
+  canvas.height = height;
+  canvas.pixels = data;
+  canvas.stride = canvas.x1 = canvas.width;
+  canvas.y1 = std::max(height, 0);
+  return WriteCanvasPng(canvas, fileName, error, chunkLimit);
 }
 
 bool WritePng(const Pixels& pixels, const std::string& fileName, std::string* error) {
@@ -360,25 +421,27 @@ bool WriteBitmapPng(HBITMAP bitmap, const std::string& fileName, std::string* er
   return gdi::WritePixelsPng(std::as_const(b->surface).Data(), b->surface.width, b->surface.height, fileName, error);
 }
 
-// Each row made in one buffer: the background, with the bitmap's row over it where it lies.
+// The bitmap's rows where it lies on the canvas, the background everywhere else.
 bool WriteBitmapPngOnCanvas(HBITMAP bitmap, int16_t width, int16_t height, int16_t x, int16_t y, COLORREF background,
                             const std::string& fileName, std::string* error) {
   auto* b = gdi::Get<gdi::BitmapObject>(bitmap);
   if (!b) return WritePng(Pixels{}, fileName, error);
   const gdi::Surface& from = b->surface;
+  Canvas canvas;
+  canvas.width = static_cast<size_t>(std::max<int16_t>(width, 0));
+  canvas.height = height;
+  canvas.background = background & 0x00FFFFFF;
   int32_t x0 = std::max<int32_t>(x, 0), x1 = std::min<int32_t>(x + from.width, width);
   int32_t y0 = std::max<int32_t>(y, 0), y1 = std::min<int32_t>(y + from.height, height);
-  std::vector<uint32_t> blank(static_cast<size_t>(std::max<int16_t>(width, 0)), background & 0x00FFFFFF);
-  std::vector<uint32_t> line = blank;
-  // Rows the bitmap spans from edge to edge are its own; others are put together in `line`.
-  const bool spans = x == 0 && from.width == width;
-  auto rows = [&](int32_t row) -> const uint32_t* {
-    if (row < y0 || row >= y1 || x0 >= x1) return blank.data();
-    if (spans) return from.Row(row - y);
-    std::copy(from.Row(row - y) + (x0 - x), from.Row(row - y) + (x1 - x), line.begin() + x0);
-    return line.data();
-  };
-  return WriteRowsPng(rows, width, height, fileName, error);
+  if (x0 < x1 && y0 < y1) {
+    canvas.pixels = from.Row(y0 - y) + (x0 - x);
+    canvas.stride = static_cast<size_t>(from.width);
+    canvas.x0 = static_cast<size_t>(x0);
+    canvas.x1 = static_cast<size_t>(x1);
+    canvas.y0 = y0;
+    canvas.y1 = y1;
+  }
+  return WriteCanvasPng(canvas, fileName, error);
 }
 
 bool WriteScreenPng(const std::string& fileName, std::string* error) {

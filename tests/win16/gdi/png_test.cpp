@@ -1,12 +1,17 @@
 // PNG files read back with libpng: palette and RGB files decode to the pixels written.
 #include "win16.h"
 #include "tests/support/png_read.h"
+#include "win16/gdi/gdi.h"
 #include "win16_gdi_layer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +56,113 @@ Pixels Bands(int16_t width, int16_t height) {
   return p;
 }
 
+std::vector<uint8_t> FileBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Chunk {
+  std::string type;
+  std::vector<uint8_t> data;
+};
+
+// The chunks after the signature, read with zlib's CRC, which each must match.
+std::vector<Chunk> Chunks(const std::string& name) {
+  std::vector<uint8_t> bytes = FileBytes(name);
+  std::vector<Chunk> chunks;
+  auto word = [&](size_t at) {
+    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+  };
+  size_t at = 8;
+  while (at + 12 <= bytes.size()) {
+    size_t size = word(at);
+    if (at + 12 + size > bytes.size()) break;
+    Chunk c{std::string(bytes.begin() + at + 4, bytes.begin() + at + 8),
+            std::vector<uint8_t>(bytes.begin() + at + 8, bytes.begin() + at + 8 + size)};
+    // zlib's crc32 of no bytes at a null pointer is its start, 0.
+    uLong crc = crc32(0, bytes.data() + at + 4, 4);
+    if (size > 0) crc = crc32(crc, c.data.data(), static_cast<uInt>(size));
+    EXPECT_EQ(word(at + 8 + size), crc) << c.type << " at " << at;
+    chunks.push_back(std::move(c));
+    at += 12 + size;
+  }
+  EXPECT_EQ(at, bytes.size()) << "bytes past the last whole chunk";
+  return chunks;
+}
+
+// The rows' stream, from its IDAT chunks, inflated by zlib.
+std::vector<uint8_t> Rows(const std::vector<Chunk>& chunks, size_t size) {
+  std::vector<uint8_t> stream;
+  for (const Chunk& c : chunks)
+    if (c.type == "IDAT") stream.insert(stream.end(), c.data.begin(), c.data.end());
+  std::vector<uint8_t> rows(size + 1);
+  uLongf length = static_cast<uLongf>(rows.size());
+  EXPECT_EQ(uncompress(rows.data(), &length, stream.data(), static_cast<uLong>(stream.size())), Z_OK);
+  rows.resize(length);
+  return rows;
+}
+
+// What the file's stream must hold, from every pixel looked up one by one: the palette in the
+// order colours first appear, the first row as indices, each row below as the differences to the
+// one above; past 256 colours, RGB rows as the differences to the pixel on the left.
+struct Expected {
+  bool palette = true;
+  std::vector<uint8_t> colours, rows;
+};
+Expected ExpectedOf(const Pixels& p) {
+  Expected e;
+  std::map<COLORREF, uint8_t> index;
+  std::vector<uint8_t> above(static_cast<size_t>(p.width));
+  for (int y = 0; y < p.height && e.palette; ++y) {
+    e.rows.push_back(y == 0 ? 0 : 2);
+    for (int x = 0; x < p.width; ++x) {
+      COLORREF c = p.data[static_cast<size_t>(y * p.width + x)] & 0x00FFFFFF;
+      auto found = index.find(c);
+      if (found == index.end()) {
+        if (index.size() == 256) {
+          e.palette = false;
+          break;
+        }
+        found = index.emplace(c, static_cast<uint8_t>(index.size())).first;
+        e.colours.insert(e.colours.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+      }
+      e.rows.push_back(static_cast<uint8_t>(found->second - (y == 0 ? 0 : above[static_cast<size_t>(x)])));
+      above[static_cast<size_t>(x)] = found->second;
+    }
+  }
+  if (e.palette) return e;
+  e.colours.clear();
+  e.rows.clear();
+  for (int y = 0; y < p.height; ++y) {
+    e.rows.push_back(1);
+    uint8_t left[3] = {0, 0, 0};
+    for (int x = 0; x < p.width; ++x) {
+      COLORREF c = p.data[static_cast<size_t>(y * p.width + x)];
+      const uint8_t rgb[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+      for (int i = 0; i < 3; ++i) {
+        e.rows.push_back(static_cast<uint8_t>(rgb[i] - left[i]));
+        left[i] = rgb[i];
+      }
+    }
+  }
+  return e;
+}
+
+// The file's chunks in PNG's order, its palette and its rows' stream as `p` must give them.
+void ExpectTheStreamOf(const std::string& name, const Pixels& p) {
+  Expected e = ExpectedOf(p);
+  std::vector<Chunk> chunks = Chunks(name);
+  ASSERT_GE(chunks.size(), 3u);
+  EXPECT_EQ(chunks.front().type, "IHDR");
+  EXPECT_EQ(chunks.back().type, "IEND");
+  EXPECT_TRUE(chunks.back().data.empty());
+  EXPECT_EQ(chunks[1].type, e.palette ? "PLTE" : "IDAT");
+  if (e.palette) {
+    EXPECT_EQ(chunks[1].data, e.colours);
+  }
+  EXPECT_EQ(Rows(chunks, e.rows.size()), e.rows);
+}
+
 TEST(Png, FilesDecodeToThePixelsWritten) {
   struct Case {
     const char* name;
@@ -89,8 +201,75 @@ TEST(Png, FilesDecodeToThePixelsWritten) {
     EXPECT_EQ(back.pixels.width, c.pixels.width);
     EXPECT_EQ(back.pixels.height, c.pixels.height);
     EXPECT_EQ(back.pixels.data, c.pixels.data);
+    ExpectTheStreamOf(name, c.pixels);
   }
   std::remove(name.c_str());
+}
+
+// Past PNG's chunk limit the rows' stream is split; the suite splits it early to see the split.
+TEST(Png, AStreamSplitIntoChunksIsTheSameStream) {
+  Pixels p = WithColours(400, 300, 200);
+  std::string whole = testing::TempDir() + "kdx_png_whole.png", split = testing::TempDir() + "kdx_png_split.png";
+  ASSERT_TRUE(WritePng(p, whole));
+  for (size_t limit : {size_t{100}, size_t{4096}, size_t{1} << 20}) {
+    SCOPED_TRACE(testing::Message() << "chunks of " << limit);
+    ASSERT_TRUE(gdi::WritePixelsPng(p.data.data(), p.width, p.height, split, nullptr, limit));
+    std::vector<Chunk> chunks = Chunks(split), one = Chunks(whole);
+    std::vector<uint8_t> stream, wholeStream;
+    size_t parts = 0;
+    for (const Chunk& c : chunks)
+      if (c.type == "IDAT") {
+        EXPECT_LE(c.data.size(), limit);
+        stream.insert(stream.end(), c.data.begin(), c.data.end());
+        ++parts;
+      }
+    for (const Chunk& c : one)
+      if (c.type == "IDAT") wholeStream.insert(wholeStream.end(), c.data.begin(), c.data.end());
+    EXPECT_EQ(parts, (wholeStream.size() + limit - 1) / limit);
+    EXPECT_EQ(stream, wholeStream);
+    EXPECT_EQ(ReadBack(split).pixels.data, p.data);
+    ExpectTheStreamOf(split, p);
+  }
+  std::remove(whole.c_str());
+  std::remove(split.c_str());
+}
+
+// The writer keeps its deflater's memory for the next picture: what one picture leaves in it is no
+// part of the next file.
+TEST(Png, APictureWrittenAgainIsTheSameFile) {
+  Pixels chart = WithColours(200, 150, 27), gradient = WithColours(700, 500, 5000), small{3, 2, {}};
+  small.data.assign(6, RGB(4, 5, 6));
+  std::string first = testing::TempDir() + "kdx_png_first.png", again = testing::TempDir() + "kdx_png_again.png",
+              other = testing::TempDir() + "kdx_png_other.png";
+  ASSERT_TRUE(WritePng(chart, first));
+  for (const Pixels* between : {&gradient, &small, &chart}) {
+    ASSERT_TRUE(WritePng(*between, other));
+    ASSERT_TRUE(WritePng(chart, again));
+    EXPECT_EQ(FileBytes(again), FileBytes(first));
+  }
+  std::remove(first.c_str());
+  std::remove(again.c_str());
+  std::remove(other.c_str());
+}
+
+// A file that is there already holds the new picture alone, whether it was longer or empty.
+TEST(Png, AFileThereAlreadyIsWrittenOverWhole) {
+  Pixels large = WithColours(300, 200, 5000), small{1, 1, {RGB(1, 2, 3)}};
+  std::string name = testing::TempDir() + "kdx_png_over.png", fresh = testing::TempDir() + "kdx_png_fresh.png";
+  std::remove(fresh.c_str());
+  ASSERT_TRUE(WritePng(small, fresh));
+  ASSERT_TRUE(WritePng(large, name));
+  ASSERT_TRUE(WritePng(small, name));
+  EXPECT_EQ(FileBytes(name), FileBytes(fresh));
+  std::ofstream(name, std::ios::trunc).close();
+  ASSERT_TRUE(FileBytes(name).empty());
+  ASSERT_TRUE(WritePng(small, name));
+  EXPECT_EQ(FileBytes(name), FileBytes(fresh));
+  std::string error;
+  EXPECT_FALSE(WritePng(small, testing::TempDir() + "no such folder/x.png", &error));
+  EXPECT_EQ(error, "No such file or directory");
+  std::remove(name.c_str());
+  std::remove(fresh.c_str());
 }
 
 // The top byte of a COLORREF is no part of the colour: two values that differ only there are
@@ -175,6 +354,12 @@ TEST(Png, ABitmapOnACanvasIsItsCopyOntoTheCanvas) {
     EXPECT_EQ(back.pixels.width, want.width);
     EXPECT_EQ(back.pixels.height, want.height);
     EXPECT_EQ(back.pixels.data, want.data);
+    ExpectTheStreamOf(name, want);
+    // The very file of the canvas's own pixels.
+    std::string copy = testing::TempDir() + "kdx_png_canvas_copy.png";
+    ASSERT_TRUE(WritePng(want, copy));
+    EXPECT_EQ(FileBytes(name), FileBytes(copy));
+    std::remove(copy.c_str());
     DeleteObject(canvas);
   }
   EXPECT_FALSE(WriteBitmapPngOnCanvas(0, 5, 5, 0, 0, background, name)) << "not a bitmap";
