@@ -6,7 +6,6 @@
 #include "win16/gdi/png_scan.h"
 #include "win16_gdi_layer.h"
 
-#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
 #include <fcntl.h>
@@ -156,14 +155,9 @@ void PutChunkHead(std::vector<uint8_t>& to, const char (&type)[5], size_t size) 
   PutBigEndian(to, static_cast<uint32_t>(size));
   to.insert(to.end(), type, type + 4);
 }
-// zlib's crc32: folded where the machine can (png_crc.h), which spares ISA-L's first call asking
-// the processor what it can do; else from the table, or for long data from ISA-L.
-uint32_t Crc(uint32_t crc, const uint8_t* data, size_t size) {
-  if (size < 4096 || gdi::png::HasCarrylessMultiply()) return gdi::png::CrcFast(crc, data, size);
-  return crc32_gzip_refl(crc, data, size);
-}
 void PutChunkTail(std::vector<uint8_t>& to, const char (&type)[5], const uint8_t* data, size_t size) {
-  PutBigEndian(to, Crc(Crc(0, reinterpret_cast<const uint8_t*>(type), 4), data, size));
+  uint32_t crc = gdi::png::CrcFast(0, reinterpret_cast<const uint8_t*>(type), 4);
+  PutBigEndian(to, gdi::png::CrcFast(crc, data, size));
 }
 void PutChunk(std::vector<uint8_t>& to, const char (&type)[5], const uint8_t* data, size_t size) {
   PutChunkHead(to, type, size);

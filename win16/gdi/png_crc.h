@@ -3,8 +3,7 @@
 // folds sixteen bytes at a time. Both are built in every x86-64 build and the suite checks one
 // against the other and against zlib. The writer computes its own rather than calling ISA-L's
 // crc32_gzip_refl: that function picks its implementation on its first call by asking the
-// processor (CPUID), which in a virtual machine costs more than the whole CRC of a chart. Where
-// the fold cannot be taken the writer keeps to ISA-L for long data, the table being slower.
+// processor (CPUID), which in a virtual machine costs more than the whole CRC of a chart.
 #pragma once
 
 #include <array>
