@@ -19,6 +19,7 @@
 #include FT_SYNTHESIS_H
 #include FT_TRIGONOMETRY_H
 #include FT_TRUETYPE_TABLES_H
+#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
 namespace {
@@ -173,3 +174,5 @@ extern "C" FcObjectSet* FcObjectSetBuild(const char* first, ...) {
 
 WIN16_FORWARD(kIsal, void, isal_deflate_init, (isal_zstream * stream), (stream))
 WIN16_FORWARD(kIsal, int, isal_deflate, (isal_zstream * stream), (stream))
+WIN16_FORWARD(kIsal, uint32_t, crc32_gzip_refl, (uint32_t crc, const unsigned char* data, uint64_t size),
+              (crc, data, size))

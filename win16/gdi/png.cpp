@@ -2,10 +2,10 @@
 #include "win16/gdi/gdi.h"
 
 #include "win16/gdi/display.h"
-#include "win16/gdi/png_crc.h"
 #include "win16/gdi/png_scan.h"
 #include "win16_gdi_layer.h"
 
+#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
 #include <fcntl.h>
@@ -156,8 +156,8 @@ void PutChunkHead(std::vector<uint8_t>& to, const char (&type)[5], size_t size) 
   to.insert(to.end(), type, type + 4);
 }
 void PutChunkTail(std::vector<uint8_t>& to, const char (&type)[5], const uint8_t* data, size_t size) {
-  uint32_t crc = gdi::png::CrcFast(0, reinterpret_cast<const uint8_t*>(type), 4);
-  PutBigEndian(to, gdi::png::CrcFast(crc, data, size));
+  uint32_t crc = crc32_gzip_refl(0, reinterpret_cast<const uint8_t*>(type), 4);
+  PutBigEndian(to, size == 0 ? crc : crc32_gzip_refl(crc, data, size));
 }
 void PutChunk(std::vector<uint8_t>& to, const char (&type)[5], const uint8_t* data, size_t size) {
   PutChunkHead(to, type, size);
