@@ -13,10 +13,9 @@
 #endif
 #if defined(__x86_64__)
 #include <immintrin.h>
-#if __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
 #endif
-#endif
+
+#include "win16/gdi/cpu.h"
 
 namespace win16::gdi::png {
 
@@ -187,16 +186,7 @@ bool IndexBelow(const uint32_t* row, const uint32_t* above, size_t width, Palett
 // 32 pixels at a time: the compilers' target attribute builds these two for AVX2 alone, and
 // neither may be inlined into code built without it, nor take a lambda that uses AVX2.
 constexpr bool kAvx2Built = true;
-// What the C library found when it started: GCC's own __builtin_cpu_supports would link in a
-// constructor that asks the processor again in every program that loads the layer, and in a
-// virtual machine each question (CPUID) costs microseconds. Without glibc's answer, SSE2 alone.
-inline bool HasAvx2() {
-#if __has_include(<sys/platform/x86.h>)
-  return CPU_FEATURE_ACTIVE(AVX2);
-#else
-  return false;
-#endif
-}
+inline bool HasAvx2() { return cpu::Avx2(); }
 
 // Which of the 32 pixels at x differ from the ones above them, one bit each. AVX2 packs within
 // each half of a register: a permutation puts the 32 bytes back in order.
