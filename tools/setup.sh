@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev libisal-dev libharfbuzz-dev nlohmann-json3-dev libsdl2-dev libcli11-dev
+  libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev libisal-dev libdeflate-dev libharfbuzz-dev nlohmann-json3-dev libsdl2-dev libcli11-dev
   libhowardhinnant-date-dev
   fontconfig fonts-liberation xfonts-base xfonts-75dpi
   xvfb xdotool python3-jsonschema

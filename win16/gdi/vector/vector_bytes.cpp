@@ -2,7 +2,7 @@
 #include "win16/gdi/vector/vector_device.h"
 
 #include <isa-l/crc.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cmath>
 #include <cstring>
@@ -54,13 +54,17 @@ void AppendNumber(std::string& out, double v) {
 }
 
 std::string Deflate(const std::string& bytes) {
-  // zlib, not ISA-L: ISA-L now and then chose other matches for the same bytes in some processes,
-  // and a document must be the same bytes for the same chart.
-  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-                static_cast<uLong>(bytes.size()), 1) != Z_OK)
-    return {};
+  // libdeflate, a whole buffer at once: the same bytes always give the same stream (ISA-L now and
+  // then chose other matches in some processes), and at its first level it is several times as
+  // fast as zlib's and smaller. The compressor's tables are made once a thread.
+  struct Free {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+  };
+  thread_local std::unique_ptr<libdeflate_compressor, Free> compressor(libdeflate_alloc_compressor(1));
+  if (!compressor) return {};
+  std::string out(libdeflate_zlib_compress_bound(compressor.get(), bytes.size()), '\0');
+  size_t size = libdeflate_zlib_compress(compressor.get(), bytes.data(), bytes.size(), out.data(), out.size());
+  if (size == 0) return {};
   out.resize(size);
   return out;
 }
