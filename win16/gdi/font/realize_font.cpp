@@ -361,19 +361,27 @@ std::shared_ptr<FreeTypeFace> SharedFace(const FontChoice& choice) {
 
 // Realises from the font files; with `recall`, takes the font an earlier run kept if one holds.
 std::unique_ptr<RealizedFont> Realize(const LOGFONT& lf, int16_t dpiX, int16_t dpiY, bool recall) {
-  auto font = std::make_unique<RealizedFont>();
-  font->request = lf;
-  font->dpiX = dpiX;
-  font->dpiY = dpiY;
+  auto fresh = [&] {
+    auto font = std::make_unique<RealizedFont>();
+    font->request = lf;
+    font->dpiX = dpiX;
+    font->dpiY = dpiY;
+    return font;
+  };
   int pixelHeight = lf.lfHeight != 0 ? lf.lfHeight : -RoundDiv(int64_t{kDefaultPointSize} * dpiY, 72);
   FontChoice choice;
   bool chosen = ChooseFont(lf, pixelHeight, choice);
   std::string key = recall && chosen ? KeptFaceKey(lf, dpiX, dpiY, choice) : std::string();
-  if (!key.empty() && RecallFace(key, *font)) {
-    for (const auto& glyph : font->glyphs)
-      if (glyph) Counts().glyphBytes += glyph->coverage.size() + glyph->ink.size() * sizeof(InkSpan);
-    return font;
+  if (!key.empty()) {
+    // A kept font that does not hold leaves nothing of itself in the one made instead.
+    std::unique_ptr<RealizedFont> kept = fresh();
+    if (RecallFace(key, *kept)) {
+      for (const auto& glyph : kept->glyphs)
+        if (glyph) Counts().glyphBytes += glyph->coverage.size() + glyph->ink.size() * sizeof(InkSpan);
+      return kept;
+    }
   }
+  std::unique_ptr<RealizedFont> font = fresh();
   if (recall) ++Counts().fontsRealized;
   std::shared_ptr<FreeTypeFace> shared = chosen ? SharedFace(choice) : nullptr;
   FT_Size size = nullptr;
