@@ -10,9 +10,9 @@ namespace win16::gdi {
 namespace {
 
 // Pixel memory of surfaces just dropped, for the next ones: a host that makes an off-screen bitmap
-// at every paint reuses it instead of having fresh pages faulted in each time. Past the C
-// library's largest mapping threshold (32 MB) every allocation is a fresh mapping, so a large
-// store, too, is kept: one, the last, up to the largest picture kdx draws (8000 x 4000).
+// at every paint reuses it instead of having fresh pages faulted in each time. Small surfaces and
+// copies of pixels are vectors: two are kept, and one large vector, the last, up to the largest
+// picture kdx draws (8000 x 4000). Large surfaces are mappings, kept alike (below).
 constexpr size_t kSpareBuffers = 2;
 constexpr size_t kMaxSparePixels = size_t{1} << 21;        // 8 MB
 constexpr size_t kMaxLargeSparePixels = size_t{1} << 25;  // 128 MB

@@ -77,6 +77,16 @@ bool WriteCacheFile(const std::string& folder, const std::string& name, const st
   return false;
 }
 
+std::string LoadedFile(const char* soname) {
+  void* handle = dlopen(soname, RTLD_LAZY | RTLD_NOLOAD);
+  if (!handle) return {};
+  link_map* map = nullptr;
+  std::string file;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) file = map->l_name;
+  dlclose(handle);
+  return file;
+}
+
 namespace {
 
 constexpr const char* kFormat = "kdx-font-answers 1";
@@ -99,10 +109,9 @@ std::string Header(const std::string& configuration) {
     }
     header += '\n';
   }
-  uint64_t hash = 1469598103934665603ull;  // FNV-1a
-  for (unsigned char c : configuration) hash = (hash ^ c) * 1099511628211ull;
   char line[64];
-  std::snprintf(line, sizeof line, "configuration %016llx\n", static_cast<unsigned long long>(hash));
+  std::snprintf(line, sizeof line, "configuration %016llx\n",
+                static_cast<unsigned long long>(HashBytes(configuration)));
   return header + line;
 }
 
@@ -163,17 +172,6 @@ Stored& TheStored(const std::string& configuration) {
   return stored;
 }
 
-// The file the dynamic linker opened for fontconfig: the library the answers came from.
-std::string FontconfigFile() {
-  void* handle = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD);
-  if (!handle) return {};
-  link_map* map = nullptr;
-  std::string file;
-  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) file = map->l_name;
-  dlclose(handle);
-  return file;
-}
-
 void AddFolders(FcStrList* list, std::vector<std::string>& paths) {
   if (!list) return;
   while (FcChar8* path = FcStrListNext(list)) paths.emplace_back(reinterpret_cast<const char*>(path));
@@ -185,7 +183,7 @@ void AddFolders(FcStrList* list, std::vector<std::string>& paths) {
 // folder), those it was told of and did not find, and the folders of its own caches.
 std::vector<std::string> PathsOf(FcConfig* config) {
   std::vector<std::string> paths = {"/etc/ld.so.cache"};
-  std::string library = FontconfigFile();
+  std::string library = LoadedFile("libfontconfig.so.1");  // the library the answers came from
   if (library.empty()) return {};
   paths.push_back(library);
   AddFolders(FcConfigGetConfigDirs(config), paths);

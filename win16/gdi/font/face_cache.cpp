@@ -7,7 +7,6 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
-#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,12 +22,6 @@ constexpr const char kMagic[] = "kdx-font-face 1\n";
 constexpr off_t kLargestFace = 8 << 20;
 constexpr size_t kMostKeptFaces = 512;  // beyond that a write clears the folder of older ones
 constexpr const char* kLoaderSettings[] = {"LD_LIBRARY_PATH", "LD_PRELOAD"};
-
-uint64_t Fnv(std::string_view bytes) {
-  uint64_t hash = 1469598103934665603ull;
-  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
-  return hash;
-}
 
 void Put(std::string& out, const void* data, size_t size) { out.append(static_cast<const char*>(data), size); }
 template <class T>
@@ -76,17 +69,6 @@ class Reader {
   bool ok_ = true;
 };
 
-// The file a loaded library came from; empty when it is not loaded.
-std::string LoadedFile(const char* soname) {
-  void* handle = dlopen(soname, RTLD_LAZY | RTLD_NOLOAD);
-  if (!handle) return {};
-  link_map* map = nullptr;
-  std::string file;
-  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) file = map->l_name;
-  dlclose(handle);
-  return file;
-}
-
 // What every kept font of this process depends on besides its own file: this layer's code, and
 // what decides which FreeType the loader would open.
 const std::string& Surroundings() {
@@ -110,7 +92,7 @@ const std::string& Surroundings() {
 
 std::string FileNameOf(const std::string& key) {
   char name[24];
-  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(Fnv(key)));
+  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(HashBytes(key)));
   return name;
 }
 
@@ -242,7 +224,7 @@ bool RecallFace(const std::string& key, RealizedFont& font) {
   uint64_t hash;
   std::memcpy(&hash, bytes.data() + head, 8);
   std::string_view rest = std::string_view(bytes).substr(head + 8);
-  if (hash != Fnv(rest)) return false;
+  if (hash != HashBytes(rest)) return false;
   Reader in(rest);
   std::string storedKey = in.String();
   std::string library = in.String();
@@ -251,7 +233,6 @@ bool RecallFace(const std::string& key, RealizedFont& font) {
   if (!DecodeFace(in.Rest(), font)) return false;
   font.keptKey = key;
   font.sourcePending = true;
-  ++Counts().facesRecalled;
   return true;
 }
 
@@ -276,7 +257,7 @@ void KeptFaces::Write() {
     PutString(rest, library);
     PutString(rest, libraryState);
     rest += EncodeFace(*font);
-    uint64_t hash = Fnv(rest);
+    uint64_t hash = HashBytes(rest);
     std::string bytes = kMagic;
     Put(bytes, hash);
     bytes += rest;

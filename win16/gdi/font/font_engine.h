@@ -200,7 +200,6 @@ struct FontEngineCounts {
   uint32_t facesOpened = 0;
   uint32_t glyphsRendered = 0;
   uint32_t cacheFlushes = 0;  // times the cache was emptied for holding more than its budget
-  uint32_t facesRecalled = 0;  // fonts taken, with their glyphs, from an earlier run's
   size_t glyphBytes = 0;      // rendered glyph pixels the cache holds now
 };
 FontEngineCounts GetFontEngineCounts();

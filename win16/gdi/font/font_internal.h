@@ -153,6 +153,14 @@ std::string PathState(const std::string& path);
 // A regular file of at most `limit` bytes, or empty; written whole or not at all.
 std::string ReadCacheFile(const std::string& path, off_t limit);
 bool WriteCacheFile(const std::string& folder, const std::string& name, const std::string& bytes);
+// The file a loaded library came from; empty when it is not loaded.
+std::string LoadedFile(const char* soname);
+// FNV-1a over the bytes, as the caches name and check what they keep.
+inline uint64_t HashBytes(std::string_view bytes) {
+  uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
 
 // Realised fonts with their glyphs kept between runs (face_cache.cpp), a file each in the user's
 // cache folder, beside the state of what they were made from: the font file, the layer and the

@@ -36,9 +36,7 @@ struct FontKey {
 
 struct FontKeyHash {
   size_t operator()(const FontKey& k) const {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (unsigned char b : k.bytes) h = (h ^ b) * 1099511628211ull;
-    return static_cast<size_t>(h);
+    return static_cast<size_t>(HashBytes({reinterpret_cast<const char*>(k.bytes), sizeof k.bytes}));
   }
 };
 
